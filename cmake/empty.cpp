@@ -1,0 +1,1 @@
+// An empty subsystem until its first source lands.

@@ -1,0 +1,104 @@
+// Subsystem 6, battle screen controls. Until its issue lands these are placeholders for
+// what the application frame calls; tests may set the flags below to stand in for a
+// running battle.
+#pragma once
+
+#include "app/app.h"
+
+// Battle session and run state
+extern u8 g_appSuspended;
+extern u8 g_battleRunning;
+extern u8 g_battleHold;
+extern u8 g_inBattleStep;
+extern u8 g_uiModeBusy;
+extern u8 g_actorRebuildBusy;
+extern u32 g_endBattleKind;
+
+void App_UpdateFrame();
+void App_EndBattle();
+void App_AbandonBattle();
+bool App_IsBattleRunning();
+bool App_IsBattleClockOn();
+bool App_IsBattleHeld();
+void App_RunBattle2();
+void App_RunBattle3();
+void App_ShowBattleTime();
+bool App_IsSuspended();
+void App_Suspend();
+void App_Resume();
+
+struct BattleTicker {
+  u32 framePeriod;  // ms between battle-screen frames
+  u32 chatWindow;   // ms between chat expiry passes
+};
+extern BattleTicker* g_battleTicker;
+void BRun_TickerFitFrameTime(BattleTicker* ticker, u32 frameMs);
+
+bool Boot_OnMenuCommand();
+
+// Battle screen
+struct Team;
+Team* BScreen_GetSelectedTeam();
+void BScreen_CentreOnTeam(Team* team);
+void BScreen_DropDeadFocusSoldier();
+bool BScreen_IsSpriteReloadPending();
+void BScreen_ReloadSoldierSprites();
+void BScreen_EdgeScroll();
+void BScreen_RunFrame(i32 a, i32 b);
+void BScreen_FrameUpdate();
+void BScreen_OnScrollKey(u32 virtualKey);
+void BScreen_Layout(i32 mode);
+void BScreen_OnShowVLsChanged();
+void BScreen_OnShowTreesChanged();
+void BScreen_OnDrawKiaChanged();
+void BScreen_OnInsetMapChanged();
+void BScreen_OnPlaySoundsChanged();
+void BScreen_OnPlayMusicChanged();
+void GSSolMon_Resize();
+void GSSolMon_Refresh();
+void GSSolMon_Invalidate();
+
+bool MsgBox_IsShown();
+bool MsgBox_IsKind2();
+void MsgBox_Hide();
+
+struct StatusBox {
+  sys::Rect rect;
+  u8 shown;
+};
+extern StatusBox* g_statusBox;
+StatusBox* StatusBox_Create(StatusBox* box);
+void StatusBox_FreePorts(StatusBox* box);
+
+bool Text_ChatLineIsOpen();
+void Text_ChatLineKey(const InputEvent* event);
+void Text_ExpireChatMessages();
+
+void uimodes_ResolveButtonHold(u32 now);
+void uimodes_FinishWaypoints(u32 virtualKey);
+void uimodes_ClearMode();
+
+// Battle-screen objects the shutdown releases
+struct Selection {};
+struct InsetMap {};
+struct Overlay {
+  u8 shown;
+};
+struct SideMarker {};
+struct ImageWidget {};
+extern Selection* g_selection;
+extern InsetMap* g_insetMap;
+extern Overlay* g_overlay;
+extern SideMarker* g_sideMarkers[2];
+extern ImageWidget* g_orderMarkerImages;
+extern ImageWidget* g_waypointImages;
+void Sel_Destroy(Selection* selection);
+void InsetMap_Destroy(InsetMap* insetMap);
+void Overlay_Destroy(Overlay* overlay);
+void SideMarker_Destroy(SideMarker* marker);
+void ImageWidget_Destroy(ImageWidget* widget);
+void VL_Free();
+
+// Orders
+void Cmd_CreateLists();
+void Cmd_DestroyLists();

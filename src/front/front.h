@@ -1,0 +1,95 @@
+// Subsystem 7, front-end screens and dialogs. Until its issues land these are
+// placeholders for what the application frame calls; the message box and the modal
+// dialog runner are real enough for the reports and the text-entry dialogs.
+#pragma once
+
+#include "app/app.h"
+
+#include <string>
+
+// GameState: the game set-up and session object (its full 1776-byte layout comes with
+// the front-end issue).
+struct GameState {
+  u8 localSide;
+  u8 localPlayer;
+  u32 networkGame;
+  u32 gameKind;
+  u8 replay;
+  u8 offline;
+  u8 zoomedView;
+  u8 battleRealTime;
+};
+GameState* GameState_InitFromSettings(GameState* gameState);
+
+// Screens
+extern u32 g_screenMode;
+void Screen_Init();
+void Screen_InitWindowRects();
+void Screen_GoToMode(u32 mode);
+void Screen_EnterFirstMode();
+void Screen_RunPendingMode();
+void Screen_IdleTick();
+u32 Screen_GetMode();
+void Screen_RouteKey(const InputEvent* event);
+void Screen_RouteMouse(const InputEvent* event);
+void Screen_OnPaint();
+void Screen_Redraw(i32 clearFirst);
+void Screen_RestoreWindow();
+void Screen_DeleteAll();
+void List_FreeAll();
+
+class CommandScreen {
+ public:
+  void RefreshIfShown();
+};
+extern CommandScreen* g_commandScreen;
+
+class DebriefScreen {
+ public:
+  static bool SaveGame();
+};
+
+void App_RunOptionsSheet(i32 sheet);
+
+void Chat_Init();
+void Chat_Free();
+bool Chat_IsOpen();
+void Chat_OnKey(const InputEvent* event);
+
+void Gadget_ResetArt();
+void Gadget_LoadArt(i32 which);
+void Gadget_FreeArt();
+
+// Dialogs and boxes
+int Dlg_MessageBox(HWindow owner, const char* text, const char* caption, u32 flags);
+// Runs template `templateId` of the library modally: the procedure gets
+// sys::msg::InitDialog, then the player's commands, until it calls Dlg_EndDialog.
+// -1 when the template does not exist.
+int Dlg_RunModal(const ResourceLibrary* module, u32 templateId, HWindow owner, DialogProc proc,
+                 sys::iptr flag);
+void Dlg_CenterWindow(HDialog dialog);
+void Dlg_BringToFront(HDialog dialog);
+[[noreturn]] void Dlg_FatalErrorAndQuit(const char* text);
+bool Dlg_ConfirmQuit();
+void Dlg_WarningBox(const char* text);
+int Dlg_InsertDiskOrQuit();
+void Dlg_ShowDiskFull();
+void Dlg_ShowWriteProtected();
+bool Dlg_ValidateFileName(char* text, HDialog dialog);
+const char* Settings_FileErrorText();
+
+// What a dialog procedure does to its dialog (the controls of its template).
+void Dlg_EndDialog(HDialog dialog, i32 result);
+bool Dlg_HasItem(HDialog dialog, i32 id);
+bool Dlg_EnableItem(HDialog dialog, i32 id, bool enable);
+void Dlg_SetItemText(HDialog dialog, i32 id, const char* text);
+// Copies at most size - 1 characters; returns the length copied.
+i32 Dlg_GetItemText(HDialog dialog, i32 id, char* buffer, i32 size);
+void Dlg_LimitText(HDialog dialog, i32 id, i32 limit);
+void Dlg_SetTitle(HDialog dialog, const char* title);
+HWindow Dlg_GetParent(HDialog dialog);
+// The modal dialog nesting depth (0 when none runs).
+i32 Dlg_ModalDepth();
+
+// Notifications of an edit control (high word of a command's wparam).
+enum : u32 { EN_MAXTEXT_NOTIFY = 0x0501 };

@@ -1,0 +1,48 @@
+// Subsystem 1, graphics: the display layer, drawing ports, pens, fonts, text, palette,
+// images and cursors. Until the display issue lands these are placeholders that do
+// the least their callers need.
+#pragma once
+
+#include "app/app.h"
+
+// Display layer
+bool dd_Init();
+void dd_Release();
+bool dd_IsWindowed();
+void dd_RestoreAllSurfaces();
+bool dd_TestCooperativeLevel();  // true when the surfaces are lost
+void dd_OnFatalError();
+
+// Drawing ports
+struct DrawPort {
+  sys::Rect portRect;
+  u32 kind;
+};
+DrawPort* qdOpenPort(u32 kind, const sys::Rect* rect);
+void qdSetPort(DrawPort* port);
+void qdEndDrawAllPorts();
+void qdCloseAllPorts();
+void qdReleaseAllPorts();
+
+// Pens, brushes, fonts and text
+void qdInitPensBrushes();
+void qdFreePensBrushes();
+void Text_InitDefaultFont();
+void Text_InitFontFace();
+
+// Palette
+struct Palette;
+extern Palette* g_palette;
+void Pal_LoadPalette();
+void Pal_InitColours();
+void Pal_FreePalette();
+
+// Images
+void TBX_PurgeResources();
+
+// Cursors
+void App_LoadCursors();
+void App_FreeCursors();
+void App_SelectCursor(i32 cursor);
+void App_ShowProgramCursor();
+void App_RestoreSavedCursor();

@@ -1,0 +1,272 @@
+// The platform layer: everything the game needs of the operating system, the window
+// system and the input devices. Game code includes only this header; SDL and Linux
+// headers stay inside src/platform/.
+//
+// Two back ends sit behind it: `sdl` (a real window, keyboard, mouse, message boxes
+// and clipboard) and `headless` (a virtual clock, a scripted input file and a trace
+// file, for tests and benchmarks). TQVM_DISPLAY=headless selects the second.
+//
+// Messages, virtual-key codes, message-box flags and button ids keep the numbers the
+// game's window procedure and its recordings were written against (the Windows
+// values), so the tables of the game code read the same on every back end.
+#pragma once
+
+#include <cstdarg>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace sys {
+
+using u8 = std::uint8_t;
+using u16 = std::uint16_t;
+using u32 = std::uint32_t;
+using i16 = std::int16_t;
+using i32 = std::int32_t;
+using i64 = std::int64_t;
+using uptr = std::uintptr_t;
+using iptr = std::intptr_t;
+
+// ---------------------------------------------------------------------------
+// Start and end
+
+enum class Backend { Sdl, Headless };
+
+// Chooses and starts the back end (TQVM_DISPLAY), opens the script and the trace.
+// Must be the first call of the program; false when no back end could start.
+bool init();
+Backend backend();
+bool is_headless();
+
+// Ends the process at once with the code, flushing the trace first. Safe while other
+// threads run: no destructors of static or thread objects run.
+[[noreturn]] void exit_process(int code);
+
+// Program arguments after the program path, joined by single blanks (Windows' command
+// line without the program name). Set by main.
+void set_command_line(int argc, char** argv);
+const char* command_line();
+
+// ---------------------------------------------------------------------------
+// Paths. The game builds paths in Windows form ("Data\Base\x.txt", a folder ends in
+// "\"). The layer maps "\" to "/" and resolves each component without regard to case.
+// A path from the layer is in the game's form: "\home\me\game\" for /home/me/game/.
+
+std::string to_native_path(const std::string& game_path);  // resolved, case folded to disk
+std::string to_game_path(const std::string& native_path);
+
+std::string program_path();                       // game form, from /proc/self/exe
+bool set_current_folder(const std::string& game_path);
+std::string current_folder();                     // game form, ends in "\"
+// Expands %NAME% variables; "%USERPROFILE%\Application Data\" becomes the XDG config
+// folder ($XDG_CONFIG_HOME, default ~/.config) in game form.
+std::string expand_environment(const std::string& text);
+
+// Files and folders (game-form paths).
+std::FILE* open_file(const std::string& game_path, const char* mode);
+bool file_exists(const std::string& game_path);
+bool folder_exists(const std::string& game_path);
+bool remove_file(const std::string& game_path);
+bool make_folder(const std::string& game_path);
+bool is_writable(const std::string& game_path);   // access(W_OK)
+// Read-only, or an ISO 9660 / UDF file system: what the game calls a CD-ROM.
+bool is_on_read_only_medium(const std::string& game_path);
+// Names (not paths) of the entries of a folder, sorted, without "." and "..".
+std::vector<std::string> list_folder(const std::string& game_path, bool folders);
+int last_error();  // errno of the last failed call of this layer
+
+// ---------------------------------------------------------------------------
+// System information
+
+struct MemoryInfo {
+  u32 load_percent;
+  std::uint64_t total_physical;
+  std::uint64_t available_physical;
+};
+MemoryInfo memory_info();  // TQVM_FAKE_MEMORY_MB overrides the total (tests)
+// The primary language of the user's locale, as a Windows primary language id
+// (9 English, 12 French, 7 German, 17 Japanese, 4 Chinese, 18 Korean ...).
+u16 system_language();
+u32 double_click_time_ms();
+bool mouse_buttons_swapped();
+int screen_width();
+int screen_height();
+int screen_bits_per_pixel();
+
+// ---------------------------------------------------------------------------
+// Clocks. The headless back end runs a virtual clock that only the script, sleeps and
+// idle polls advance, so a headless run repeats exactly.
+
+u32 millis();                 // wraps after 49 days
+i64 performance_counter();
+i64 performance_frequency();  // counts per second
+void sleep_ms(u32 ms);
+
+// ---------------------------------------------------------------------------
+// Single instance. One lock per user, named after the window class, in
+// $XDG_RUNTIME_DIR (else /tmp).
+
+// Takes the lock. False when another instance holds it.
+bool claim_single_instance(const char* class_name);
+// Asks the instance holding the lock to restore and raise its window.
+bool raise_other_instance(const char* class_name);
+
+// ---------------------------------------------------------------------------
+// Windows and messages
+
+struct WindowRec;
+using Window = WindowRec*;
+using WindowProc = iptr (*)(Window, u32 message, uptr wparam, iptr lparam);
+
+namespace msg {
+enum : u32 {
+  Create = 0x0001, Destroy = 0x0002, Activate = 0x0006, SetFocus = 0x0007,
+  KillFocus = 0x0008, Paint = 0x000F, Close = 0x0010, Quit = 0x0012,
+  EraseBackground = 0x0014, SettingChange = 0x001A, ActivateApp = 0x001C,
+  SetCursor = 0x0020, NcActivate = 0x0086, KeyDown = 0x0100, KeyUp = 0x0101,
+  Char = 0x0102, SysKeyDown = 0x0104, SysKeyUp = 0x0105, InitDialog = 0x0110,
+  Command = 0x0111, SysCommand = 0x0112, Timer = 0x0113, InitMenu = 0x0116,
+  MouseMove = 0x0200, LButtonDown = 0x0201, LButtonUp = 0x0202,
+  RButtonDown = 0x0204, RButtonUp = 0x0205, DisplayChange = 0x007E,
+  KeyFirst = 0x0100, KeyLast = 0x0108, MouseFirst = 0x0200, MouseLast = 0x0209,
+};
+}  // namespace msg
+
+// System commands (wparam of msg::SysCommand).
+namespace syscmd {
+enum : u32 {
+  Size = 0xF000, Move = 0xF010, Minimize = 0xF020, Maximize = 0xF030, Close = 0xF060,
+  MouseMenu = 0xF090, KeyMenu = 0xF100, Restore = 0xF120, ScreenSave = 0xF140,
+  MonitorPower = 0xF170,
+};
+}  // namespace syscmd
+
+// Activation states (low word of msg::Activate's wparam).
+constexpr u32 kInactive = 0;
+
+namespace vk {
+enum : u32 {
+  LButton = 0x01, RButton = 0x02, Back = 0x08, Tab = 0x09, Return = 0x0D, Shift = 0x10,
+  Control = 0x11, Menu = 0x12, Pause = 0x13, Capital = 0x14, Escape = 0x1B, Space = 0x20,
+  Prior = 0x21, Next = 0x22, End = 0x23, Home = 0x24, Left = 0x25, Up = 0x26, Right = 0x27,
+  Down = 0x28, Insert = 0x2D, Delete = 0x2E, Numpad0 = 0x60, Numpad1 = 0x61, Numpad5 = 0x65,
+  Numpad9 = 0x69, Multiply = 0x6A, Add = 0x6B, Subtract = 0x6D, Decimal = 0x6E,
+  Divide = 0x6F, F1 = 0x70, F12 = 0x7B,
+};
+}  // namespace vk
+
+struct Message {
+  Window window = nullptr;
+  u32 message = 0;
+  uptr wparam = 0;
+  iptr lparam = 0;
+};
+
+inline iptr make_point_param(int x, int y) {
+  return static_cast<iptr>((static_cast<u32>(y & 0xFFFF) << 16) | static_cast<u32>(x & 0xFFFF));
+}
+inline u16 low_word(uptr v) { return static_cast<u16>(v & 0xFFFF); }
+inline u16 high_word(uptr v) { return static_cast<u16>((v >> 16) & 0xFFFF); }
+
+struct Rect {
+  i32 left = 0, top = 0, right = 0, bottom = 0;
+};
+
+// The class is the window procedure under a name; a second registration of the
+// same name replaces the first.
+bool register_window_class(const char* class_name, WindowProc proc);
+// Creates the window and sends it msg::Create. x, y, width, height in screen pixels.
+Window create_window(const char* class_name, const char* title, int x, int y, int width,
+                     int height, bool topmost);
+void destroy_window(Window w);  // sends msg::Destroy
+Window find_window(const char* class_name);  // a window of this process, or null
+bool is_window(Window w);
+
+enum class Show { Hide, Show, Restore, Minimize };
+bool show_window(Window w, Show how);
+bool is_minimized(Window w);
+bool is_foreground(Window w);
+bool set_foreground(Window w);
+bool client_size(Window w, int* width, int* height);
+bool client_to_screen(Window w, int* x, int* y);
+void invalidate_rect(Window w, const Rect* r);  // null: the whole client area
+void validate_rect(Window w, const Rect* r);
+bool has_update_region(Window w);
+
+// Message queue of the main thread.
+bool peek_message(Message* out);  // takes one message; false when none
+bool wait_message(Message* out);  // blocks; false when it took msg::Quit
+void post_message(Window w, u32 message, uptr wparam, iptr lparam);
+void post_quit_message(int code);
+iptr dispatch_message(const Message& m);  // calls the window's procedure
+iptr send_message(Window w, u32 message, uptr wparam, iptr lparam);
+// Makes the character messages of a key-down message (after the accelerators declined it).
+void translate_message(const Message& m);
+iptr default_window_proc(Window w, u32 message, uptr wparam, iptr lparam);
+// Drops pending messages of the window in [first, last].
+void remove_messages(Window w, u32 first, u32 last);
+
+// Accelerators: a key with modifiers that becomes msg::Command with the command id.
+struct Accelerator {
+  enum : u8 { Shift = 0x04, Control = 0x08, Alt = 0x10 };
+  u8 modifiers = 0;
+  u32 key = 0;  // virtual-key code
+  u16 command = 0;
+};
+// When the message is a key-down that matches an entry, sends msg::Command to the
+// window at once and returns true; the key makes no character message then.
+bool translate_accelerator(Window w, const std::vector<Accelerator>& table, const Message& m);
+
+// Polled state. key_state answers as of the message being handled; async_key_state as
+// of now, with bit 0 set when the key was pressed since the last async query of it.
+u16 key_state(u32 virtual_key);         // 0x8000 when held
+u16 async_key_state(u32 virtual_key);   // 0x8000 held | 1 pressed since asked
+bool cursor_pos(int* x, int* y);        // screen coordinates
+int show_cursor(bool show);             // display counter; the cursor shows at >= 0
+
+// The system screen saver.
+bool screen_saver_active();
+void set_screen_saver_active(bool active);
+
+// ---------------------------------------------------------------------------
+// Message boxes, dialogs and the clipboard
+
+namespace mb {
+enum : u32 {
+  Ok = 0x0, OkCancel = 0x1, AbortRetryIgnore = 0x2, YesNoCancel = 0x3, YesNo = 0x4,
+  RetryCancel = 0x5, TypeMask = 0xF, IconError = 0x10, IconQuestion = 0x20,
+  IconWarning = 0x30, IconInformation = 0x40, IconMask = 0xF0, TaskModal = 0x2000,
+  SetForeground = 0x10000,
+};
+}  // namespace mb
+namespace id {
+enum : int { Ok = 1, Cancel = 2, Abort = 3, Retry = 4, Ignore = 5, Yes = 6, No = 7 };
+}  // namespace id
+
+// Shows a modal box and returns the button pressed. Works before any window exists.
+int message_box(Window owner, const char* text, const char* caption, u32 flags);
+
+// Headless back end only: the answer the script gives the next dialog of this
+// template (its button id and, when the script gives one, the text typed into its
+// edit control). The SDL back end answers `fallback` with no text.
+struct DialogAnswer {
+  int button = 0;
+  bool has_text = false;
+  std::string text;
+};
+DialogAnswer next_dialog_answer(int template_id, int fallback);
+
+bool clipboard_open();
+bool clipboard_empty();
+bool clipboard_set_text(const char* text);
+void clipboard_close();
+
+// ---------------------------------------------------------------------------
+// Trace: one line per event a test or a maintainer wants to see (message boxes,
+// dialogs, clipboard writes, start-up and shutdown steps, frames). No-op without
+// TQVM_TRACE.
+void trace(const char* format, ...) __attribute__((format(printf, 1, 2)));
+bool tracing();
+
+}  // namespace sys

@@ -1,0 +1,29 @@
+// Subsystem 1, sound: the sound thread, sound banks, play channels and movies. Until
+// the sound issue lands these are placeholders: no thread is started and nothing plays.
+#pragma once
+
+#include "app/app.h"
+
+class SoundThread {
+ public:
+  SoundThread();
+  ~SoundThread();
+};
+
+class SoundListener {
+ public:
+  SoundListener();
+  ~SoundListener();
+};
+
+extern SoundThread* g_soundThread;
+extern SoundListener* g_soundListener;
+
+void Snd_PostStop();
+void Snd_PostResume();
+void Snd_PlayCue(i32 cue);
+void Snd_CloseAllBanks();
+
+void Movie_Init();
+void Movie_Shutdown();
+void Movie_Stop();

@@ -1,0 +1,22 @@
+// Subsystem 4, battle view rendering. Until its issue lands these are placeholders for
+// what the application frame calls.
+#pragma once
+
+#include "app/app.h"
+
+struct EffectSlot;
+struct TimedTerrainEvent;
+extern EffectSlot* g_effectSlots;
+extern TimedTerrainEvent* g_timedTerrainEvents;
+
+struct WreckList {};
+struct FxSystem {};
+extern WreckList* g_wreckList;
+extern FxSystem* g_fxSystem;
+
+void BView_ClearSpriteLayers();
+void Rle_InitSpriteCache();
+void MapView_DimScreen();
+void VActor_DestroyWreckList(WreckList* list);
+void VActor_FreeTable();
+void Fx_ResetEffects(FxSystem* fx);
