@@ -1,0 +1,305 @@
+#include "tools/installer.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <system_error>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using Json = nlohmann::json;
+
+const char* const kResourceFileName = "TQResourceDLL.json";
+
+const char* const kFolders[] = {
+    "Videos",        "Temp",          "LocalFX",       "Games/Save",
+    "Games/Save/Temp", "Games/Battles", "Games/OpOrders/Army", "Games/OpOrders/OPFOR",
+    "Graphics",      "Data/Base",     "Data/HELP",     "Data/Battles",
+    "Data/Ops",      "Data/Campaign", "Data/Camp_Ops", "Data/Bootcamp",
+    "Maps",
+};
+
+const char* const kControlKinds[] = {"button", "defbutton", "edit", "static",
+                                     "check",  "group",     "list", "combo"};
+
+bool Fail(std::string* error, const std::string& text) {
+  if (error) *error = text;
+  return false;
+}
+
+// nlohmann keeps the last of two equal keys without a word; a text given twice in
+// one file must not vanish that quietly.
+class DuplicateKeyFinder : public nlohmann::json_sax<Json> {
+ public:
+  std::string duplicate;
+  std::string syntaxError;
+
+  bool null() override { return true; }
+  bool boolean(bool) override { return true; }
+  bool number_integer(number_integer_t) override { return true; }
+  bool number_unsigned(number_unsigned_t) override { return true; }
+  bool number_float(number_float_t, const string_t&) override { return true; }
+  bool string(string_t&) override { return true; }
+  bool binary(binary_t&) override { return true; }
+  bool start_object(std::size_t) override {
+    keys_.emplace_back();
+    return true;
+  }
+  bool key(string_t& name) override {
+    if (!keys_.empty() && !keys_.back().insert(name).second && duplicate.empty())
+      duplicate = name;
+    return true;
+  }
+  bool end_object() override {
+    keys_.pop_back();
+    return true;
+  }
+  bool start_array(std::size_t) override {
+    keys_.emplace_back();
+    return true;
+  }
+  bool end_array() override {
+    keys_.pop_back();
+    return true;
+  }
+  bool parse_error(std::size_t, const std::string&,
+                   const nlohmann::detail::exception& e) override {
+    syntaxError = e.what();
+    return false;
+  }
+
+ private:
+  std::vector<std::set<std::string>> keys_;
+};
+
+bool ReadJsonFile(const fs::path& path, Json* out, std::string* error) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return Fail(error, path.string() + ": cannot be read");
+  std::stringstream buffer;
+  buffer << in.rdbuf();
+  std::string content = buffer.str();
+
+  DuplicateKeyFinder finder;
+  if (!Json::sax_parse(content, &finder))
+    return Fail(error, path.string() + ": not valid JSON: " + finder.syntaxError);
+  if (!finder.duplicate.empty())
+    return Fail(error, path.string() + ": key \"" + finder.duplicate + "\" given twice");
+  *out = Json::parse(content);
+  return true;
+}
+
+// Ids are decimal numbers 1 to 65535 without leading zeros, so that two spellings of
+// one id cannot both slip in.
+bool IsResourceId(const std::string& text) {
+  if (text.empty() || text.size() > 5 || text[0] == '0') return false;
+  if (!std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
+    return false;
+  return std::stoul(text) <= 0xFFFF;
+}
+
+bool IsOptionalInteger(const Json& object, const char* name) {
+  auto it = object.find(name);
+  return it == object.end() || it->is_number_integer();
+}
+
+bool IsRect(const Json& object) {
+  auto it = object.find("rect");
+  if (it == object.end() || !it->is_array() || it->size() != 4) return false;
+  return std::all_of(it->begin(), it->end(), [](const Json& v) { return v.is_number_integer(); });
+}
+
+bool IsOptionalString(const Json& object, const char* name) {
+  auto it = object.find(name);
+  return it == object.end() || it->is_string();
+}
+
+using i64 = long long;
+
+std::string CheckDialog(const std::string& id, const Json& dialog) {
+  std::string where = "dialog " + id + ": ";
+  if (!dialog.is_object()) return where + "not an object";
+  if (!IsOptionalString(dialog, "caption")) return where + "caption is not a text";
+  if (!IsRect(dialog)) return where + "rect needs four integers";
+  if (!IsOptionalInteger(dialog, "style")) return where + "style is not an integer";
+  auto controls = dialog.find("controls");
+  if (controls == dialog.end()) return {};
+  if (!controls->is_array()) return where + "controls is not a list";
+  std::set<i64> ids;
+  for (const Json& control : *controls) {
+    if (!control.is_object()) return where + "a control is not an object";
+    auto kind = control.find("kind");
+    if (kind == control.end() || !kind->is_string() ||
+        std::find(std::begin(kControlKinds), std::end(kControlKinds),
+                  kind->get<std::string>()) == std::end(kControlKinds))
+      return where + "a control has no known kind";
+    if (!IsRect(control)) return where + "a control's rect needs four integers";
+    if (!IsOptionalInteger(control, "id") || !IsOptionalInteger(control, "style"))
+      return where + "a control's id or style is not an integer";
+    if (!IsOptionalString(control, "text")) return where + "a control's text is not a text";
+    auto cid = control.find("id");
+    if (cid != control.end() && cid->get<i64>() != -1 && !ids.insert(cid->get<i64>()).second)
+      return where + "control id " + std::to_string(cid->get<i64>()) + " given twice";
+  }
+  return {};
+}
+
+std::string CheckAcceleratorTable(const std::string& id, const Json& table) {
+  std::string where = "accelerator table " + id + ": ";
+  if (!table.is_array()) return where + "not a list";
+  for (const Json& entry : table) {
+    if (!entry.is_object()) return where + "an entry is not an object";
+    auto key = entry.find("key");
+    if (key == entry.end() || !(key->is_string() || key->is_number_integer()))
+      return where + "an entry has no key";
+    auto modifiers = entry.find("modifiers");
+    if (modifiers != entry.end()) {
+      if (!modifiers->is_array()) return where + "modifiers is not a list";
+      for (const Json& m : *modifiers) {
+        if (!m.is_string()) return where + "a modifier is not a text";
+        std::string name = m.get<std::string>();
+        if (name != "ctrl" && name != "control" && name != "shift" && name != "alt")
+          return where + "unknown modifier \"" + name + "\"";
+      }
+    }
+    auto command = entry.find("command");
+    if (command == entry.end() || !command->is_number_integer() || command->get<i64>() < 1 ||
+        command->get<i64>() > 0xFFFF)
+      return where + "an entry has no command id of 1 to 65535";
+  }
+  return {};
+}
+
+// An object keyed by resource ids whose values each pass `check`.
+template <typename Check>
+bool CheckIdObject(const fs::path& file, const Json& object, Check check, std::string* error) {
+  if (!object.is_object()) return Fail(error, file.string() + ": not an object of ids");
+  for (auto it = object.begin(); it != object.end(); ++it) {
+    if (!IsResourceId(it.key()))
+      return Fail(error, file.string() + ": \"" + it.key() + "\" is not an id of 1 to 65535");
+    std::string problem = check(it.key(), it.value());
+    if (!problem.empty()) return Fail(error, file.string() + ": " + problem);
+  }
+  return true;
+}
+
+bool MergeStrings(const fs::path& folder, Json* strings, std::string* error) {
+  std::error_code ec;
+  if (!fs::is_directory(folder, ec)) return Fail(error, folder.string() + ": no such folder");
+  std::vector<fs::path> files;
+  for (const auto& entry : fs::directory_iterator(folder, ec))
+    if (entry.is_regular_file() && entry.path().extension() == ".json")
+      files.push_back(entry.path());
+  if (ec) return Fail(error, folder.string() + ": " + ec.message());
+  std::sort(files.begin(), files.end());
+
+  *strings = Json::object();
+  std::map<std::string, fs::path> origin;
+  for (const fs::path& file : files) {
+    Json texts;
+    if (!ReadJsonFile(file, &texts, error)) return false;
+    auto isText = [](const std::string& id, const Json& value) -> std::string {
+      return value.is_string() ? std::string() : "text " + id + " is not a text";
+    };
+    if (!CheckIdObject(file, texts, isText, error)) return false;
+    for (auto it = texts.begin(); it != texts.end(); ++it) {
+      auto [at, fresh] = origin.emplace(it.key(), file);
+      if (!fresh)
+        return Fail(error, "text " + it.key() + " is in both " + at->second.string() + " and " +
+                               file.string());
+      (*strings)[it.key()] = it.value();
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+bool Install_BuildResourceFile(const std::string& resourcesDir, const std::string& outFile,
+                               std::string* error) {
+  const fs::path root(resourcesDir);
+  Json library = Json::object();
+
+  Json strings;
+  if (!MergeStrings(root / "strings", &strings, error)) return false;
+
+  Json dialogs;
+  if (!ReadJsonFile(root / "dialogs.json", &dialogs, error) ||
+      !CheckIdObject(root / "dialogs.json", dialogs, CheckDialog, error))
+    return false;
+
+  Json accelerators;
+  if (!ReadJsonFile(root / "accelerators.json", &accelerators, error) ||
+      !CheckIdObject(root / "accelerators.json", accelerators, CheckAcceleratorTable, error))
+    return false;
+
+  Json about;
+  if (!ReadJsonFile(root / "library.json", &about, error)) return false;
+  auto version = about.is_object() ? about.find("version") : about.end();
+  if (!about.is_object() || version == about.end() || !version->is_string())
+    return Fail(error, (root / "library.json").string() + ": needs a \"version\" text");
+
+  library["version"] = *version;
+  library["strings"] = std::move(strings);
+  library["dialogs"] = std::move(dialogs);
+  library["accelerators"] = std::move(accelerators);
+
+  // Written aside and renamed, so a running game never reads half a file.
+  const fs::path out(outFile);
+  fs::path temp = out;
+  temp += ".part";
+  {
+    std::ofstream file(temp, std::ios::binary | std::ios::trunc);
+    if (!file) return Fail(error, temp.string() + ": cannot be written");
+    file << library.dump(1) << '\n';
+    if (!file.flush()) return Fail(error, temp.string() + ": cannot be written");
+  }
+  std::error_code ec;
+  fs::rename(temp, out, ec);
+  if (ec) return Fail(error, out.string() + ": " + ec.message());
+  return true;
+}
+
+bool Install_MakeFolders(const std::string& gameDir, std::string* error) {
+  std::error_code ec;
+  for (const char* folder : kFolders) {
+    fs::path path = fs::path(gameDir) / folder;
+    fs::create_directories(path, ec);
+    if (ec) return Fail(error, path.string() + ": " + ec.message());
+  }
+  return true;
+}
+
+bool Install_Assemble(const std::string& dataDir, const std::string& gameDir,
+                      const std::string& programPath, std::string* error) {
+  if (!Install_MakeFolders(gameDir, error)) return false;
+  if (!Install_BuildResourceFile((fs::path(dataDir) / "resources").string(),
+                                 (fs::path(gameDir) / kResourceFileName).string(), error))
+    return false;
+  if (programPath.empty()) return true;
+
+  std::error_code ec;
+  const fs::path program(programPath);
+  const fs::path target = fs::path(gameDir) / program.filename();
+  fs::path temp = target;
+  temp += ".part";
+  // A copy beside the target, renamed over it: the old program may still be running.
+  fs::copy_file(program, temp, fs::copy_options::overwrite_existing, ec);
+  fs::file_status status;
+  if (!ec) status = fs::status(program, ec);
+  if (!ec) fs::permissions(temp, status.permissions(), ec);
+  if (!ec) fs::rename(temp, target, ec);
+  if (ec) {
+    std::error_code ignored;
+    fs::remove(temp, ignored);
+    return Fail(error, program.string() + " -> " + target.string() + ": " + ec.message());
+  }
+  return true;
+}

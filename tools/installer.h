@@ -1,0 +1,19 @@
+// The installation builder: lays out a game folder the program can run from and
+// assembles its resource library from the sources under data/resources/.
+#pragma once
+
+#include <string>
+
+// Merges <resourcesDir>/strings/*.json, dialogs.json, accelerators.json and
+// library.json into the one resource library file. False with *error set when a
+// source is missing or malformed or an id is given twice.
+bool Install_BuildResourceFile(const std::string& resourcesDir, const std::string& outFile,
+                               std::string* error);
+
+// Makes the folders of an installation under gameDir (existing ones are kept).
+bool Install_MakeFolders(const std::string& gameDir, std::string* error);
+
+// The folders, the resource library from <dataDir>/resources and, unless programPath
+// is empty, a copy of the program that keeps its permissions.
+bool Install_Assemble(const std::string& dataDir, const std::string& gameDir,
+                      const std::string& programPath, std::string* error);
