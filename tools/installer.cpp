@@ -1,3 +1,5 @@
+// Builds game folders for the build tree and for tests; it runs on the build machine,
+// not inside the game.
 #include "tools/installer.h"
 
 #include <nlohmann/json.hpp>
@@ -19,12 +21,14 @@ using Json = nlohmann::json;
 
 const char* const kResourceFileName = "TQResourceDLL.json";
 
+// The folders the program expects beside it.
 const char* const kFolders[] = {
-    "Videos",        "Temp",          "LocalFX",       "Games/Save",
-    "Games/Save/Temp", "Games/Battles", "Games/OpOrders/Army", "Games/OpOrders/OPFOR",
-    "Graphics",      "Data/Base",     "Data/HELP",     "Data/Battles",
-    "Data/Ops",      "Data/Campaign", "Data/Camp_Ops", "Data/Bootcamp",
-    "Maps",
+    "Videos",        "Temp",          "LocalFX",
+    "Games/Save",    "Games/Save/Temp", "Games/Battles",
+    "Games/OpOrders/Army", "Games/OpOrders/OPFOR", "Graphics",
+    "Data/Base",     "Data/HELP",     "Data/Battles",
+    "Data/Ops",      "Data/Campaign", "Data/Camp_Ops",
+    "Data/Bootcamp", "Maps",
 };
 
 const char* const kControlKinds[] = {"button", "defbutton", "edit", "static",
@@ -145,6 +149,8 @@ std::string CheckDialog(const std::string& id, const Json& dialog) {
       return where + "a control's id or style is not an integer";
     if (!IsOptionalString(control, "text")) return where + "a control's text is not a text";
     auto cid = control.find("id");
+    if (cid != control.end() && (cid->get<i64>() < -1 || cid->get<i64>() > 0xFFFF))
+      return where + "a control's id is not -1 or 0 to 65535";
     if (cid != control.end() && cid->get<i64>() != -1 && !ids.insert(cid->get<i64>()).second)
       return where + "control id " + std::to_string(cid->get<i64>()) + " given twice";
   }

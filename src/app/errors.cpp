@@ -1,14 +1,14 @@
 // Fatal errors, warnings, the assertion report and the plain-text logs in the Temp
 // folder; also the version texts of the program and of the resource library.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
 #include "app/app.h"
 #include "data/data.h"
 #include "front/front.h"
 #include "gfx/gfx.h"
 #include "sound/sound.h"
-
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
 
 #ifndef TQVM_VERSION
 #define TQVM_VERSION "1.0.0.1"
@@ -55,6 +55,12 @@ const char* ReplayMapName() { return ""; }
 i32 ReplaySetUpSeconds() { return 0; }
 
 HWindow BoxOwner() { return App_IsMinimized() ? nullptr : App_GetMainWindow(); }
+
+// Before the resource library is open (an allocation failing that early) asking for
+// the caption would end the program on the missing text instead of showing the error.
+const char* ErrorCaption() {
+  return Res_GetModule() ? OrEmpty(Res_GetString(kErrorCaption)) : "Torvane Error";
+}
 
 // Name and extension of a source path as the report shows them: the folder is
 // dropped, the extension keeps its dot.
@@ -126,7 +132,8 @@ bool CopyReportToClipboard() {
 bool FormatVersion(const char* version, char* text) {
   text[0] = '\0';
   unsigned parts[4];
-  if (!version || std::sscanf(version, "%u.%u.%u.%u", &parts[0], &parts[1], &parts[2], &parts[3]) != 4)
+  if (!version ||
+      std::sscanf(version, "%u.%u.%u.%u", &parts[0], &parts[1], &parts[2], &parts[3]) != 4)
     return false;
   std::snprintf(text, 256, "%d.%d.%d.%d", static_cast<int>(parts[0] & 0xFFFF),
                 static_cast<int>(parts[1] & 0xFFFF), static_cast<int>(parts[2] & 0xFFFF),
@@ -145,7 +152,7 @@ void Err_Fatal(const char* text) {
   HWindow owner = BoxOwner();
   u32 flags = sys::mb::IconError | sys::mb::SetForeground;
   if (!owner) flags |= sys::mb::TaskModal;
-  Dlg_MessageBox(owner, OrEmpty(text), OrEmpty(Res_GetString(kErrorCaption)), flags);
+  Dlg_MessageBox(owner, OrEmpty(text), ErrorCaption(), flags);
   g_fatalErrorShown = 1;
   App_Shutdown();
 }
@@ -157,7 +164,7 @@ void Err_Warning(const char* text) {
   Snd_PostStop();
   u32 flags = sys::mb::IconWarning | sys::mb::SetForeground;
   if (!owner) flags |= sys::mb::TaskModal;
-  Dlg_MessageBox(owner, OrEmpty(text), OrEmpty(Res_GetString(kErrorCaption)), flags);
+  Dlg_MessageBox(owner, OrEmpty(text), ErrorCaption(), flags);
   g_reportBoxUp = 0;
   Snd_PostResume();
 }

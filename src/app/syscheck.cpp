@@ -1,12 +1,12 @@
 // Checks made before anything is set up: a usable installation folder, a sufficient
 // system and memory, and the system language that decides on double-byte text.
-#include "app/app.h"
-#include "front/front.h"
-
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+
+#include "app/app.h"
+#include "front/front.h"
 
 u16 g_systemLanguage = 0;
 u32 g_farEastLanguage = 0;
@@ -85,9 +85,13 @@ T* NewRecord() {
   return static_cast<T*>(std::calloc(1, sizeof(T)));
 }
 
+const char* Text(u32 id) {
+  const char* text = Res_GetString(id);
+  return text ? text : "";
+}
+
 void ErrorBox(u32 textId) {
-  Dlg_MessageBox(App_GetMainWindow(), Res_GetString(textId), Res_GetString(30628),
-                 sys::mb::IconError);
+  Dlg_MessageBox(App_GetMainWindow(), Text(textId), Text(30628), sys::mb::IconError);
 }
 
 // A name in the folder that nothing has yet: the probe must never replace a file of
@@ -168,7 +172,7 @@ bool App_CheckRequirements() {
 bool App_CheckMemory() {
   App_RefreshMemoryStatus();
   if (App_GetTotalPhysicalMemory() >= kRecommendedMemory) return true;
-  Dlg_MessageBox(App_GetMainWindow(), Res_GetString(30006), Res_GetString(30014), sys::mb::Ok);
+  Dlg_MessageBox(App_GetMainWindow(), Text(30006), Text(30014), sys::mb::Ok);
   return false;
 }
 
@@ -201,8 +205,8 @@ u32 App_CheckInstallFolder() {
 
 bool App_ReadSystemLanguage() {
   g_systemLanguage = static_cast<u16>(sys::system_language() & 0x3FF);
-  g_farEastLanguage = (g_systemLanguage == kLanguageChinese || g_systemLanguage == kLanguageJapanese ||
-                       g_systemLanguage == kLanguageKorean)
+  g_farEastLanguage = (g_systemLanguage == kLanguageChinese ||
+                       g_systemLanguage == kLanguageJapanese || g_systemLanguage == kLanguageKorean)
                           ? 1
                           : 0;
   return true;

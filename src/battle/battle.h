@@ -70,6 +70,8 @@ extern StatusBox* g_statusBox;
 StatusBox* StatusBox_Create(StatusBox* box);
 void StatusBox_FreePorts(StatusBox* box);
 
+// Whether the battle chat input line is open; tests set it to stand in for the line.
+extern u8 g_chatLineOpen;
 bool Text_ChatLineIsOpen();
 void Text_ChatLineKey(const InputEvent* event);
 void Text_ExpireChatMessages();

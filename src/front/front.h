@@ -51,6 +51,8 @@ class DebriefScreen {
 
 void App_RunOptionsSheet(i32 sheet);
 
+// Whether the network chat panel is open; tests set it to stand in for the panel.
+extern u8 g_chatPanelOpen;
 void Chat_Init();
 void Chat_Free();
 bool Chat_IsOpen();

@@ -1,0 +1,143 @@
+// Stand-ins for the battle screen controls until their issue lands: no battle ever
+// runs on its own. The hooks the frame calls on settings changes and input trace what
+// they receive, so the frame's routing can be checked.
+#include "battle/battle.h"
+#include "front/front.h"
+#include "net/net.h"
+
+u8 g_appSuspended = 0;
+u8 g_battleRunning = 0;
+u8 g_battleHold = 0;
+u8 g_inBattleStep = 0;
+u8 g_uiModeBusy = 0;
+u8 g_actorRebuildBusy = 0;
+u32 g_endBattleKind = 0;
+
+BattleTicker* g_battleTicker = nullptr;
+StatusBox* g_statusBox = nullptr;
+u8 g_chatLineOpen = 0;
+
+Selection* g_selection = nullptr;
+InsetMap* g_insetMap = nullptr;
+Overlay* g_overlay = nullptr;
+SideMarker* g_sideMarkers[2] = {nullptr, nullptr};
+ImageWidget* g_orderMarkerImages = nullptr;
+ImageWidget* g_waypointImages = nullptr;
+
+namespace {
+void Hook(const char* name) { sys::trace("hook %s", name); }
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Battle session and run state
+
+void App_UpdateFrame() {
+  if (g_battleRunning) App_FrameTick();
+}
+
+void App_EndBattle() {
+  g_battleRunning = 0;
+  g_battleClockOn = 0;
+}
+
+void App_AbandonBattle() { Hook("App_AbandonBattle"); }
+bool App_IsBattleRunning() { return g_battleRunning != 0; }
+bool App_IsBattleClockOn() { return g_battleClockOn != 0; }
+bool App_IsBattleHeld() { return g_battleHold != 0; }
+
+void App_RunBattle2() {
+  g_battleClockOn = 1;
+  g_battleHold = 0;
+}
+
+void App_RunBattle3() {
+  g_battleClockOn = 1;
+  g_battleHold = 0;
+}
+
+void App_ShowBattleTime() { g_battleClockOn = 0; }
+
+bool App_IsSuspended() { return g_appSuspended != 0; }
+
+void App_Suspend() {
+  g_appSuspended = 1;
+  if (g_gameState) net_SetAppStatus(2, 0);  // window inactive
+}
+
+void App_Resume() {
+  g_appSuspended = 0;
+  if (g_gameState) net_SetAppStatus(253, 0);  // window inactive bit cleared
+}
+
+void BRun_TickerFitFrameTime(BattleTicker*, u32) {}
+
+bool Boot_OnMenuCommand() {
+  Hook("Boot_OnMenuCommand");
+  return true;
+}
+
+// ---------------------------------------------------------------------------
+// Battle screen
+
+Team* BScreen_GetSelectedTeam() { return nullptr; }
+void BScreen_CentreOnTeam(Team*) { Hook("BScreen_CentreOnTeam"); }
+void BScreen_DropDeadFocusSoldier() {}
+bool BScreen_IsSpriteReloadPending() { return false; }
+void BScreen_ReloadSoldierSprites() {}
+void BScreen_EdgeScroll() {}
+void BScreen_RunFrame(i32, i32) {}
+void BScreen_FrameUpdate() {}
+void BScreen_OnScrollKey(u32 virtualKey) { sys::trace("scroll key=0x%02X", virtualKey); }
+void BScreen_Layout(i32) { Hook("BScreen_Layout"); }
+void BScreen_OnShowVLsChanged() { Hook("BScreen_OnShowVLsChanged"); }
+void BScreen_OnShowTreesChanged() { Hook("BScreen_OnShowTreesChanged"); }
+void BScreen_OnDrawKiaChanged() { Hook("BScreen_OnDrawKiaChanged"); }
+void BScreen_OnInsetMapChanged() { Hook("BScreen_OnInsetMapChanged"); }
+void BScreen_OnPlaySoundsChanged() { Hook("BScreen_OnPlaySoundsChanged"); }
+void BScreen_OnPlayMusicChanged() { Hook("BScreen_OnPlayMusicChanged"); }
+void GSSolMon_Resize() { Hook("GSSolMon_Resize"); }
+void GSSolMon_Refresh() { Hook("GSSolMon_Refresh"); }
+void GSSolMon_Invalidate() { Hook("GSSolMon_Invalidate"); }
+
+bool MsgBox_IsShown() {
+  Hook("MsgBox_IsShown");
+  return false;
+}
+
+bool MsgBox_IsKind2() {
+  Hook("MsgBox_IsKind2");
+  return false;
+}
+
+void MsgBox_Hide() { Hook("MsgBox_Hide"); }
+
+StatusBox* StatusBox_Create(StatusBox* box) {
+  box->rect = sys::Rect{0, 0, 400, 30};
+  box->shown = 0;
+  return box;
+}
+
+void StatusBox_FreePorts(StatusBox*) {}
+
+bool Text_ChatLineIsOpen() { return g_chatLineOpen != 0; }
+void Text_ChatLineKey(const InputEvent* event) { sys::trace("chatline key=0x%02X", event->key); }
+void Text_ExpireChatMessages() {}
+
+void uimodes_ResolveButtonHold(u32) {}
+void uimodes_FinishWaypoints(u32 virtualKey) {
+  sys::trace("hook uimodes_FinishWaypoints key=0x%X", virtualKey);
+}
+void uimodes_ClearMode() {}
+
+// ---------------------------------------------------------------------------
+// Battle-screen objects and orders
+
+void Sel_Destroy(Selection*) {}
+void InsetMap_Destroy(InsetMap*) {}
+void Overlay_Destroy(Overlay*) {}
+void SideMarker_Destroy(SideMarker*) {}
+void ImageWidget_Destroy(ImageWidget*) {}
+void VL_Free() {}
+
+void Cmd_CreateLists() {}
+void Cmd_DestroyLists() {}

@@ -1,0 +1,74 @@
+// Stand-ins for the front-end screens until their issues land: the screen manager only
+// keeps the mode number, and the routed input and screen switches go to the trace so
+// the frame's routing can be checked.
+#include "front/front.h"
+
+#include <cstring>
+
+u32 g_screenMode = 0;
+CommandScreen* g_commandScreen = nullptr;
+u8 g_chatPanelOpen = 0;
+
+GameState* GameState_InitFromSettings(GameState* gameState) {
+  std::memset(gameState, 0, sizeof *gameState);
+  gameState->networkGame = 0;
+  gameState->zoomedView = 0;
+  gameState->battleRealTime = 1;
+  return gameState;
+}
+
+// ---------------------------------------------------------------------------
+// Screens
+
+void Screen_Init() {}
+void Screen_InitWindowRects() {}
+
+void Screen_GoToMode(u32 mode) {
+  g_screenMode = mode;
+  sys::trace("screen mode=%u", mode);
+}
+
+void Screen_EnterFirstMode() { sys::trace("screen first"); }
+void Screen_RunPendingMode() {}
+void Screen_IdleTick() {}
+u32 Screen_GetMode() { return g_screenMode; }
+
+void Screen_RouteKey(const InputEvent* event) {
+  sys::trace("event kind=%u key=0x%X x=%d y=%d flags=0x%04X", event->kind, event->key, 0, 0,
+             event->flags);
+}
+
+void Screen_RouteMouse(const InputEvent* event) {
+  sys::trace("event kind=%u key=0x%X x=%d y=%d flags=0x%04X", event->kind, event->key, event->x,
+             event->y, event->flags);
+}
+
+void Screen_OnPaint() {
+  // Nothing is drawn yet; the update region still has to be emptied.
+  if (g_mainWindow) sys::validate_rect(g_mainWindow, nullptr);
+}
+
+void Screen_Redraw(i32) {}
+void Screen_RestoreWindow() {}
+void Screen_DeleteAll() {}
+void List_FreeAll() {}
+
+void CommandScreen::RefreshIfShown() {}
+
+bool DebriefScreen::SaveGame() { return false; }
+
+void App_RunOptionsSheet(i32) { sys::trace("hook App_RunOptionsSheet"); }
+
+// ---------------------------------------------------------------------------
+// Chat panel and gadget art
+
+void Chat_Init() {}
+void Chat_Free() {}
+bool Chat_IsOpen() { return g_chatPanelOpen != 0; }
+void Chat_OnKey(const InputEvent* event) { sys::trace("chat key=0x%02X", event->key); }
+
+void Gadget_ResetArt() {}
+void Gadget_LoadArt(i32) {}
+void Gadget_FreeArt() {}
+
+const char* Settings_FileErrorText() { return nullptr; }

@@ -1,0 +1,48 @@
+// Stand-ins for the display layer until its issue lands: nothing is drawn, and the only
+// check made is that there is a display at all.
+#include "gfx/gfx.h"
+
+Palette* g_palette = nullptr;
+
+// ---------------------------------------------------------------------------
+// Display layer
+
+bool dd_Init() {
+  // The real layer reports a missing display itself; here the start simply stops.
+  return sys::screen_bits_per_pixel() != 0;
+}
+
+void dd_Release() {}
+bool dd_IsWindowed() { return false; }
+void dd_RestoreAllSurfaces() {}
+bool dd_TestCooperativeLevel() { return false; }
+void dd_OnFatalError() {}
+
+// ---------------------------------------------------------------------------
+// Drawing ports, pens, fonts and text
+
+DrawPort* qdOpenPort(u32, const sys::Rect*) { return nullptr; }
+void qdSetPort(DrawPort*) {}
+void qdEndDrawAllPorts() {}
+void qdCloseAllPorts() {}
+void qdReleaseAllPorts() {}
+
+void qdInitPensBrushes() {}
+void qdFreePensBrushes() {}
+void Text_InitDefaultFont() {}
+void Text_InitFontFace() {}
+
+// ---------------------------------------------------------------------------
+// Palette, images and cursors
+
+void Pal_LoadPalette() {}
+void Pal_InitColours() {}
+void Pal_FreePalette() {}
+
+void TBX_PurgeResources() {}
+
+void App_LoadCursors() {}
+void App_FreeCursors() {}
+void App_SelectCursor(i32) {}
+void App_ShowProgramCursor() {}
+void App_RestoreSavedCursor() {}

@@ -1,0 +1,20 @@
+// Stand-ins for the sound system until its issue lands: no thread, nothing plays.
+#include "sound/sound.h"
+
+SoundThread* g_soundThread = nullptr;
+SoundListener* g_soundListener = nullptr;
+
+SoundThread::SoundThread() {}
+SoundThread::~SoundThread() {}
+
+SoundListener::SoundListener() {}
+SoundListener::~SoundListener() {}
+
+void Snd_PostStop() {}
+void Snd_PostResume() {}
+void Snd_PlayCue(i32) {}
+void Snd_CloseAllBanks() {}
+
+void Movie_Init() {}
+void Movie_Shutdown() {}
+void Movie_Stop() {}

@@ -1,0 +1,14 @@
+// Stand-ins for the battle view until its issue lands: there is nothing to draw or free.
+#include "view/view.h"
+
+EffectSlot* g_effectSlots = nullptr;
+TimedTerrainEvent* g_timedTerrainEvents = nullptr;
+WreckList* g_wreckList = nullptr;
+FxSystem* g_fxSystem = nullptr;
+
+void BView_ClearSpriteLayers() {}
+void Rle_InitSpriteCache() {}
+void MapView_DimScreen() {}
+void VActor_DestroyWreckList(WreckList*) {}
+void VActor_FreeTable() {}
+void Fx_ResetEffects(FxSystem*) {}

@@ -1,0 +1,152 @@
+// The whole program, headless: start-up order, shutdown order, the stops of start-up
+// and the single-instance rule.
+#include "platform/platform.h"
+#include "support/install_fixture.h"
+#include "support/run_program.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace tqvm_test;
+
+// The text of `id` in the installation's resource library, as the trace shows it.
+std::string LibraryText(const Installation& inst, int id) {
+  nlohmann::json library = nlohmann::json::parse(ReadFile(inst.library()));
+  std::string text = library.at("strings").at(std::to_string(id)).get<std::string>();
+  std::string escaped;
+  for (char c : text) {
+    if (c == '\n')
+      escaped += "\\n";
+    else if (c == '\r')
+      escaped += "\\r";
+    else if (c == '"')
+      escaped += "\\\"";
+    else if (c == '\\')
+      escaped += "\\\\";
+    else
+      escaped += c;
+  }
+  return escaped;
+}
+
+std::vector<std::string> Steps(const RunResult& r, const std::string& prefix) {
+  return r.LinesStartingWith(prefix + " ");
+}
+
+std::vector<std::string> Numbered(const std::string& prefix, int count) {
+  std::vector<std::string> lines;
+  for (int i = 1; i <= count; ++i) lines.push_back(prefix + " " + std::to_string(i));
+  return lines;
+}
+
+std::unique_ptr<Installation> Install() {
+  std::string error;
+  auto inst = MakeInstallationFromData(true, &error);
+  EXPECT_TRUE(inst) << error;
+  return inst;
+}
+
+TEST(Startup, ClosedAtOnceRunsEveryStepInOrderAndExitsZero) {
+  auto inst = Install();
+  ASSERT_TRUE(inst);
+  RunResult r = RunProgram(*inst, {.script = "close\nbox yes\n"});
+  ASSERT_TRUE(r.error.empty()) << r.error;
+  EXPECT_EQ(r.exitCode, 0) << r.output;
+  EXPECT_EQ(Steps(r, "init"), Numbered("init", 25));
+  EXPECT_EQ(Steps(r, "shutdown"), Numbered("shutdown", 14));
+  // The quit is confirmed first.
+  std::string confirm = "box caption=\"" + LibraryText(*inst, 30014) + "\" text=\"" +
+                        LibraryText(*inst, 30389) + "\"";
+  bool asked = false;
+  for (const std::string& line : r.trace) asked |= line.rfind(confirm, 0) == 0;
+  EXPECT_TRUE(asked);
+}
+
+TEST(Startup, DeclinedQuitKeepsRunningUntilTheNextClose) {
+  auto inst = Install();
+  ASSERT_TRUE(inst);
+  RunResult r = RunProgram(*inst, {.script = "box no\nbox yes\nclose\nwait 100\nclose\n"});
+  EXPECT_EQ(r.exitCode, 0) << r.output;
+  EXPECT_EQ(r.LinesStartingWith("box ").size(), 2u);
+  EXPECT_EQ(Steps(r, "shutdown"), Numbered("shutdown", 14));
+}
+
+TEST(Startup, QuitAcceleratorEndsThroughTheShutdown) {
+  auto inst = Install();
+  ASSERT_TRUE(inst);
+  RunResult r = RunProgram(*inst, {.script = "wait 10\nkey down alt\nkey f4\nkey up alt\n"});
+  EXPECT_EQ(r.exitCode, 0) << r.output;
+  EXPECT_EQ(r.LinesStartingWith("box ").size(), 1u);
+  EXPECT_EQ(Steps(r, "shutdown"), Numbered("shutdown", 14));
+}
+
+TEST(Startup, DisplayFailureEndsWithZeroAndRunsNoShutdown) {
+  auto inst = Install();
+  ASSERT_TRUE(inst);
+  RunResult r = RunProgram(*inst, {.script = "close\n", .env = {{"TQVM_HEADLESS_NODISPLAY", "1"}}});
+  EXPECT_EQ(r.exitCode, 0) << r.output;
+  EXPECT_EQ(Steps(r, "init"), Numbered("init", 10));
+  EXPECT_TRUE(Steps(r, "shutdown").empty());
+}
+
+TEST(Startup, SecondInstanceEndsAtOnceAndRaisesTheFirst) {
+  auto inst = Install();
+  ASSERT_TRUE(inst);
+  // This test process holds the lock the first instance would hold.
+  setenv("XDG_RUNTIME_DIR", inst->runtime.c_str(), 1);
+  ASSERT_TRUE(sys::claim_single_instance("ZAV3EzaRidivo"));
+  RunResult r = RunProgram(*inst, {.script = "close\n"});
+  EXPECT_EQ(r.exitCode, 0) << r.output;
+  EXPECT_TRUE(Steps(r, "init").empty());
+  EXPECT_TRUE(r.LinesStartingWith("box ").empty());
+}
+
+struct MemoryCase {
+  const char* megabytes;
+  int boxText;     // 0: no box
+  int boxCaption;
+  bool runsOn;     // start-up goes on to the shutdown
+};
+
+class StartupMemory : public ::testing::TestWithParam<MemoryCase> {};
+
+TEST_P(StartupMemory, ThresholdsStopOrWarn) {
+  const MemoryCase& c = GetParam();
+  auto inst = Install();
+  ASSERT_TRUE(inst);
+  RunResult r = RunProgram(*inst, {.script = "close\n", .env = {{"TQVM_FAKE_MEMORY_MB", c.megabytes}}});
+  EXPECT_EQ(r.exitCode, 0) << r.output;
+  std::vector<std::string> boxes = r.LinesStartingWith("box ");
+  if (c.boxText) {
+    ASSERT_FALSE(boxes.empty());
+    std::string expected = "box caption=\"" + LibraryText(*inst, c.boxCaption) + "\" text=\"" +
+                           LibraryText(*inst, c.boxText) + "\"";
+    EXPECT_EQ(boxes[0].rfind(expected, 0), 0u) << boxes[0];
+  }
+  EXPECT_EQ(!Steps(r, "shutdown").empty(), c.runsOn);
+  if (!c.runsOn) EXPECT_EQ(Steps(r, "init").back(), "init 4");
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, StartupMemory,
+                         ::testing::Values(MemoryCase{"100", 30002, 30628, false},
+                                           MemoryCase{"200", 30006, 30014, true},
+                                           MemoryCase{"300", 0, 0, true}),
+                         [](const auto& info) { return std::string(info.param.megabytes) + "MiB"; });
+
+TEST(Input, AcceleratorKeyGivesItsCommandAndNoKeyEvent) {
+  auto inst = Install();
+  ASSERT_TRUE(inst);
+  RunResult r = RunProgram(
+      *inst, {.script = "wait 10\nkey down ctrl\nkey t\nkey up ctrl\nwait 10\nclose\n"});
+  EXPECT_EQ(r.exitCode, 0) << r.output;
+  EXPECT_TRUE(r.HasLine("hook BScreen_OnShowTreesChanged"));
+  EXPECT_TRUE(r.LinesStartingWith("event ").empty());
+}
+
+}  // namespace
