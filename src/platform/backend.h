@@ -79,5 +79,10 @@ void push_typed_chars(const std::string& windows1252);
 void push_message(WindowRec* w, u32 message, uptr wparam, iptr lparam);
 WindowRec* main_window();  // the first window created, or null
 
+// Shared-code internals: init() starts from an empty window and message state, and
+// every pump looks for raise requests of a second instance.
+void reset_windows_and_messages();
+void poll_instance_requests();
+
 }  // namespace detail
 }  // namespace sys
