@@ -252,7 +252,8 @@ extern char g_errorText[512];
 void Err_Fatal(const char* text);
 void Err_Warning(const char* text);
 void Err_Warn(const char* text);
-void Err_WarnWithArg(i32 value);
+// Text 2067 formatted with the text (a scenario file's path).
+void Err_WarnWithArg(const char* text);
 int Err_Assert(const char* text, const char* sourcePath, i32 line, i32 mode);
 sys::iptr Err_ReportDialogProc(HDialog dialog, u32 message, sys::uptr wparam, sys::iptr lparam);
 void Log_Message(const char* text, const char* sourcePath, i32 line);

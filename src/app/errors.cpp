@@ -171,7 +171,10 @@ void Err_Warning(const char* text) {
 
 void Err_Warn(const char* text) { Err_Warning(text); }
 
-void Err_WarnWithArg(i32 value) {
+void Err_WarnWithArg(const char* text) {
+  // The text may itself have been formatted into the shared buffer.
+  char value[sizeof g_errorText];
+  std::snprintf(value, sizeof value, "%s", OrEmpty(text));
   g_errorText[0] = '\0';
   if (const char* format = Res_GetString(kWarnWithArgText))
     std::snprintf(g_errorText, sizeof g_errorText, format, value);

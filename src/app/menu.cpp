@@ -1,6 +1,6 @@
 // The game's keyboard shortcuts as menu commands, the order hotkeys of the battle
 // screen, the system menu of the main window and a frame-time statistic.
-#include <cstring>
+#include <limits>
 
 #include "app/app.h"
 #include "battle/battle.h"
@@ -158,8 +158,9 @@ void App_SampleFrameTime() {
     g_frameTimeMax = 0;
     g_frameTimeTotal = 0;
     g_frameLastCount = sys::performance_counter();
-    // Any real interval is smaller than the counter's own value.
-    g_frameTimeMin = g_frameLastCount;
+    // Larger than any real interval. The counter's own value is not: a counter that
+    // starts near zero (the headless clock) would keep the minimum there.
+    g_frameTimeMin = std::numeric_limits<i64>::max();
     g_frameStatsStarted = 1;
     return;
   }

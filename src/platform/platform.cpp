@@ -37,16 +37,17 @@ void close_trace() {
   g_traceFd = -1;
 }
 
-// Texts in the trace stay on one line and keep their quotes readable.
+// Texts in the trace stay on one line, and a reader can undo the escapes exactly.
 std::string quoted(const char* text) {
   std::string out;
   for (const char* p = text ? text : ""; *p; ++p) {
-    if (*p == '\n')
-      out += "\\n";
-    else if (*p == '"')
-      out += "\\\"";
-    else
-      out += *p;
+    switch (*p) {
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      case '"': out += "\\\""; break;
+      case '\\': out += "\\\\"; break;
+      default: out += *p;
+    }
   }
   return out;
 }

@@ -24,7 +24,7 @@ namespace fs = std::filesystem;
 inline const char kLibrary[] = R"({
   "version": "2.03.4.5",
   "strings": {
-    "2067": "Warning number %d",
+    "2067": "Cannot read %s.",
     "30002": "Not enough memory.",
     "30003": "This system is too old.",
     "30006": "More memory is recommended.",
@@ -155,6 +155,9 @@ class GameRun {
   ~GameRun() {
     Res_FreeLibrary();
     App_FreePaths();
+    g_shutdownStarted = 0;
+    g_fatalErrorShown = 0;
+    g_reportBoxUp = 0;
   }
 
   // The home folder in the game's form, with the drive root it needs beside it.

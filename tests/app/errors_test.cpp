@@ -121,10 +121,10 @@ TEST(Boxes, NothingIsShownOnceAFatalErrorWas) {
 TEST(Boxes, WarningWithArgFormatsText2067) {
   GameRun run;
   ASSERT_TRUE(run.Start());
-  Err_WarnWithArg(-17);
+  Err_WarnWithArg("Games\\Battles\\Ridge.btl");
   std::vector<Box> boxes = run.Boxes();
   ASSERT_EQ(boxes.size(), 1u);
-  EXPECT_EQ(boxes[0].text, "Warning number -17");
+  EXPECT_EQ(boxes[0].text, "Cannot read Games\\Battles\\Ridge.btl.");
 }
 
 struct OwnerCase {
@@ -251,6 +251,32 @@ TEST(ReportGuards, ClipboardIsEmptiedOnlyForTheFirstCopy) {
   std::vector<std::string> clips = run.TraceLines("clipboard ");
   ASSERT_EQ(clips.size(), 2u);
   EXPECT_EQ(report_test::Field(clips[1], "text"), "<two> | <File: b [.cpp] Line: 2 VER: 1.0.0.1>");
+}
+
+TEST(ReportGuards, ReportWithoutItsQuitButtonIsRefused) {
+  std::string library = report_test::kLibrary;
+  const std::string quit =
+      R"({"id": 10001, "kind": "button", "rect": [64, 96, 116, 112], "text": "Quit", "style": 0},)";
+  size_t at = library.find(quit);
+  ASSERT_NE(at, std::string::npos);
+  library.erase(at, quit.size());
+  GameRun run;
+  ASSERT_TRUE(run.Start("dialog 10000 10003\n", library.c_str()));
+  EXPECT_EQ(Err_Assert("report", "a.cpp", 1, 0), -1);
+  EXPECT_EQ(g_reportBoxUp, 0u);
+  EXPECT_EQ(g_fatalErrorShown, 0u);
+  EXPECT_TRUE(run.TraceLines("clipboard ").empty());
+}
+
+TEST(Boxes, BeforeTheLibraryIsOpenTheCaptionIsBuiltIn) {
+  GameRun run;
+  ASSERT_TRUE(run.Start());
+  Res_FreeLibrary();
+  Err_Warning("early");
+  std::vector<Box> boxes = run.Boxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].caption, "Torvane Error");
+  EXPECT_EQ(boxes[0].text, "early");
 }
 
 // ---------------------------------------------------------------------------

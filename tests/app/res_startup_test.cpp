@@ -22,6 +22,8 @@ const StartupCase kCases[] = {
      R"(box caption="Torvane Error" text="String Error /rPlease reinstall." flags=0x10)"},
 };
 
+void PrintTo(const StartupCase& c, std::ostream* os) { *os << c.name; }
+
 class BrokenLibrary : public ::testing::TestWithParam<StartupCase> {};
 
 TEST_P(BrokenLibrary, ShowsItsBoxAndEndsWithCodeZero) {

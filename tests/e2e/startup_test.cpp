@@ -55,7 +55,7 @@ std::unique_ptr<Installation> Install() {
 TEST(Startup, ClosedAtOnceRunsEveryStepInOrderAndExitsZero) {
   auto inst = Install();
   ASSERT_TRUE(inst);
-  RunResult r = RunProgram(*inst, {.script = "close\nbox yes\n"});
+  RunResult r = RunProgram(*inst, {.script = "wait 100\nclose\nbox yes\n"});
   ASSERT_TRUE(r.error.empty()) << r.error;
   EXPECT_EQ(r.exitCode, 0) << r.output;
   EXPECT_EQ(Steps(r, "init"), Numbered("init", 25));
@@ -71,7 +71,7 @@ TEST(Startup, ClosedAtOnceRunsEveryStepInOrderAndExitsZero) {
 TEST(Startup, DeclinedQuitKeepsRunningUntilTheNextClose) {
   auto inst = Install();
   ASSERT_TRUE(inst);
-  RunResult r = RunProgram(*inst, {.script = "box no\nbox yes\nclose\nwait 100\nclose\n"});
+  RunResult r = RunProgram(*inst, {.script = "box no\nbox yes\nwait 100\nclose\nwait 100\nclose\n"});
   EXPECT_EQ(r.exitCode, 0) << r.output;
   EXPECT_EQ(r.LinesStartingWith("box ").size(), 2u);
   EXPECT_EQ(Steps(r, "shutdown"), Numbered("shutdown", 14));

@@ -20,9 +20,9 @@ extern char** environ;
 namespace tqvm_test {
 
 struct RunOptions {
-  std::string script;                         // TQVM_SCRIPT contents
-  std::map<std::string, std::string> env;     // more variables, or overrides
-  std::vector<std::string> args;              // after the program path
+  std::string script = {};                      // TQVM_SCRIPT contents
+  std::map<std::string, std::string> env = {};  // more variables, or overrides
+  std::vector<std::string> args = {};           // after the program path
   int timeoutSeconds = 60;
 };
 

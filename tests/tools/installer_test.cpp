@@ -81,6 +81,8 @@ const RefusalCase kRefusals[] = {
     {"NoLibraryFile", "library.json", nullptr, "library.json"},
 };
 
+void PrintTo(const RefusalCase& c, std::ostream* os) { *os << c.name; }
+
 class Refusal : public ::testing::TestWithParam<RefusalCase> {};
 
 TEST_P(Refusal, RefusesWithAMessageAndWritesNothing) {

@@ -77,7 +77,7 @@ class SdlBackend final : public Backend {
       flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     }
     if (w->topmost) flags |= SDL_WINDOW_ALWAYS_ON_TOP;
-    SDL_Window* win = SDL_CreateWindow(w->title.c_str(), x, y, w->width, w->height, flags);
+    SDL_Window* win = SDL_CreateWindow(sdl::windows1252_to_utf8(w->title).c_str(), x, y, w->width, w->height, flags);
     if (!win) return false;
     w->native = win;
     windows_[SDL_GetWindowID(win)] = {w, win};
@@ -300,7 +300,7 @@ class SdlBackend final : public Backend {
   // moving between two of them, or lost and regained within one batch, is no
   // deactivation, as on Windows.
   void end_of_batch() {
-    if (!app_active_ || SDL_GetKeyboardFocus() != nullptr) return;
+    if (!app_active_) return;
     for (auto& [id, win] : windows_)
       if (win.rec->foreground) return;
     app_active_ = false;
