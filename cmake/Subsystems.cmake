@@ -21,14 +21,11 @@ function(tqvm_test_folder name)
   add_executable(test_${name} ${srcs})
   target_include_directories(test_${name} PRIVATE ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR}/tests)
   target_link_libraries(test_${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main)
-  set(env
-    TQVM_DISPLAY=headless SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
-    TQVM_DATA_DIR=${CMAKE_SOURCE_DIR}/data TQVM_TEST_GAME=${CMAKE_BINARY_DIR}/game
-    TQVM_PROGRAM=$<TARGET_FILE:tqvm>)
-  # The list must reach the test properties whole, not split at its semicolons.
-  string(REPLACE ";" "\\;" env "${env}")
-  gtest_discover_tests(test_${name}
-    DISCOVERY_MODE PRE_TEST
-    PROPERTIES ENVIRONMENT "${env}")
+  target_sources(test_${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests/support/test_env.cpp)
+  target_compile_definitions(test_${name} PRIVATE
+    TQVM_TEST_DATA_DIR="${CMAKE_SOURCE_DIR}/data"
+    TQVM_TEST_PROGRAM="$<TARGET_FILE:tqvm>"
+    TQVM_TEST_GAME_DIR="${CMAKE_BINARY_DIR}/game")
+  gtest_discover_tests(test_${name} DISCOVERY_MODE PRE_TEST)
   add_dependencies(test_${name} tqvm)
 endfunction()

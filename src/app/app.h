@@ -260,6 +260,7 @@ void Log_Message(const char* text, const char* sourcePath, i32 line);
 void Log_ResupplyMessage(const char* text, const char* sourcePath, i32 line);
 void Log_ReplayError(const char* text, const char* sourcePath, i32 line);
 void Log_DeleteGenericMessages();
+// A heap copy of text `id` (std::free it); an empty copy when the text is lost.
 char* Res_DupString(u32 id);
 bool App_GetModuleVersionText(HModule module, char* text);
 const char* App_GetGameVersionText();

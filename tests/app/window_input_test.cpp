@@ -74,7 +74,9 @@ const InputCase kCases[] = {
     {"NumpadDigitScrollsTheMap", "key numpad1\n", 0, 0, {"scroll key=0x61"}},
     {"NumpadDigitGoesToTheChatLineOnce", "key numpad1\n", 1, 0, {"chatline key=0x31"}},
     {"NumpadDigitGoesToTheChatPanel", "key numpad9\n", 0, 1, {"chat key=0x39"}},
-    {"NumpadFiveDoesNothing", "key numpad5\n", 0, 0, {}},
+    // Keypad 5 makes no key event; the character it types arrives as any character does.
+    {"NumpadFiveMakesNoKeyEvent", "key numpad5\n", 0, 0,
+     {"event kind=0 key=0x35 x=0 y=0 flags=0x0000"}},
     {"DigitWithoutCtrlArrivesAsCharacter", "key 5\n", 0, 0,
      {"event kind=0 key=0x35 x=0 y=0 flags=0x0000"}},
     {"DigitWithCtrlArrivesAsKey", "key down ctrl\nkey 5\nkey up ctrl\n", 0, 0,

@@ -145,12 +145,12 @@ class ResourceTexts : public ::testing::Test {
   static void SetUpTestSuite() {
     texts_ = new std::map<unsigned, Text>();
     problems_ = new std::vector<std::string>();
+    // Without TQVM_DATA_DIR the sources next to this test are read.
     const char* data = std::getenv("TQVM_DATA_DIR");
-    if (!data) {
-      problems_->push_back("TQVM_DATA_DIR is not set");
-      return;
-    }
-    fs::path folder = fs::path(data) / "resources" / "strings";
+    fs::path root = data && *data ? fs::path(data)
+                                  : fs::path(__FILE__).parent_path().parent_path().parent_path() /
+                                        "data";
+    fs::path folder = root / "resources" / "strings";
     std::vector<fs::path> files;
     std::error_code ec;
     for (const auto& entry : fs::directory_iterator(folder, ec))

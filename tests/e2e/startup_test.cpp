@@ -130,7 +130,9 @@ TEST_P(StartupMemory, ThresholdsStopOrWarn) {
     EXPECT_EQ(boxes[0].rfind(expected, 0), 0u) << boxes[0];
   }
   EXPECT_EQ(!Steps(r, "shutdown").empty(), c.runsOn);
-  if (!c.runsOn) EXPECT_EQ(Steps(r, "init").back(), "init 4");
+  if (!c.runsOn) {
+    EXPECT_EQ(Steps(r, "init").back(), "init 4");
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, StartupMemory,
