@@ -496,7 +496,28 @@ namespace {
 
 constexpr i32 kEditControl = 1031;
 
+// What both text-entry dialogs do alike: Cancel and the close box end them with 0, a
+// full edit line sounds the cue. True when the message was one of those.
+bool EntryDialogCommon(HDialog dialog, u32 message, sys::uptr wparam) {
+  if (message == sys::msg::SysCommand && (wparam & 0xFFF0) == sys::syscmd::Close) {
+    Dlg_EndDialog(dialog, 0);
+    return true;
+  }
+  if (message != sys::msg::Command) return false;
+  u16 id = sys::low_word(wparam);
+  if (id == sys::id::Cancel) {
+    Dlg_EndDialog(dialog, 0);
+    return true;
+  }
+  if (id == kEditControl && sys::high_word(wparam) == EN_MAXTEXT_NOTIFY) {
+    Snd_PlayCue(76);
+    return true;
+  }
+  return false;
+}
+
 sys::iptr NameDialogProc(HDialog dialog, u32 message, sys::uptr wparam, sys::iptr /*lparam*/) {
+  if (EntryDialogCommon(dialog, message, wparam)) return 1;
   switch (message) {
     case sys::msg::InitDialog:
       g_openDialogWindow = nullptr;
@@ -514,22 +535,8 @@ sys::iptr NameDialogProc(HDialog dialog, u32 message, sys::uptr wparam, sys::ipt
         if (Dlg_ValidateFileName(g_nameBuffer, dialog)) Dlg_EndDialog(dialog, 1);
         return 1;
       }
-      if (id == sys::id::Cancel) {
-        Dlg_EndDialog(dialog, 0);
-        return 1;
-      }
-      if (id == kEditControl && sys::high_word(wparam) == EN_MAXTEXT_NOTIFY) {
-        Snd_PlayCue(76);
-        return 1;
-      }
       return 0;
     }
-    case sys::msg::SysCommand:
-      if ((wparam & 0xFFF0) == sys::syscmd::Close) {
-        Dlg_EndDialog(dialog, 0);
-        return 1;
-      }
-      return 0;
   }
   return 0;
 }
@@ -538,6 +545,7 @@ sys::iptr NameDialogProc(HDialog dialog, u32 message, sys::uptr wparam, sys::ipt
 constexpr const char kAddressForbidden[] = "!@#$%^&*()-_=+[]{}\\|;:'\",<>/?`~";
 
 sys::iptr AddressDialogProc(HDialog dialog, u32 message, sys::uptr wparam, sys::iptr /*lparam*/) {
+  if (EntryDialogCommon(dialog, message, wparam)) return 1;
   switch (message) {
     case sys::msg::InitDialog:
       g_openDialogWindow = dialog;
@@ -553,22 +561,8 @@ sys::iptr AddressDialogProc(HDialog dialog, u32 message, sys::uptr wparam, sys::
         Dlg_EndDialog(dialog, forbidden ? 0 : 1);
         return 1;
       }
-      if (id == sys::id::Cancel) {
-        Dlg_EndDialog(dialog, 0);
-        return 1;
-      }
-      if (id == kEditControl && sys::high_word(wparam) == EN_MAXTEXT_NOTIFY) {
-        Snd_PlayCue(76);
-        return 1;
-      }
       return 0;
     }
-    case sys::msg::SysCommand:
-      if ((wparam & 0xFFF0) == sys::syscmd::Close) {
-        Dlg_EndDialog(dialog, 0);
-        return 1;
-      }
-      return 0;
   }
   return 0;
 }
