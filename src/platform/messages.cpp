@@ -288,10 +288,13 @@ bool is_window(Window w) {
   return false;
 }
 
+// Answers whether the window was visible before, as ShowWindow does. The back end
+// may keep the flags itself; they end as `how` says either way.
 bool show_window(Window w, Show how) {
   if (!is_window(w)) return false;
-  if (!detail::backend().show_window(w, how)) return false;
+  const bool was_visible = w->visible;
   const bool was_showing = w->visible && !w->minimized;
+  detail::backend().show_window(w, how);
   switch (how) {
     case Show::Hide:
       w->visible = false;
@@ -311,7 +314,7 @@ bool show_window(Window w, Show how) {
   }
   // A window that comes into view paints itself.
   if (!was_showing && w->visible && !w->minimized) w->update_pending = true;
-  return true;
+  return was_visible;
 }
 
 bool is_minimized(Window w) { return is_window(w) && w->minimized; }

@@ -80,9 +80,12 @@ TEST(Startup, DeclinedQuitKeepsRunningUntilTheNextClose) {
 TEST(Startup, QuitAcceleratorEndsThroughTheShutdown) {
   auto inst = Install();
   ASSERT_TRUE(inst);
-  RunResult r = RunProgram(*inst, {.script = "wait 10\nkey down alt\nkey f4\nkey up alt\n"});
+  // Had the key not quit at once, the text typed after it would reach the screen.
+  RunResult r = RunProgram(
+      *inst, {.script = "wait 10\nkey down alt\nkey f4\nkey up alt\nwait 10\ntext x\n"});
   EXPECT_EQ(r.exitCode, 0) << r.output;
   EXPECT_EQ(r.LinesStartingWith("box ").size(), 1u);
+  EXPECT_TRUE(r.LinesStartingWith("event ").empty());
   EXPECT_EQ(Steps(r, "shutdown"), Numbered("shutdown", 14));
 }
 

@@ -119,6 +119,8 @@ TEST_F(Input, KeyStateFollowsTakenMessagesAsyncStateFollowsTheDevice) {
   sys::detail::push_input(msg::KeyUp, 'B', 0);
   EXPECT_EQ(sys::async_key_state('B'), 0x0001);
   EXPECT_EQ(sys::async_key_state('B'), 0);
+  Take();
+  Take();
 
   // Left and right modifier keys are the plain ones.
   sys::detail::push_input(msg::KeyDown, 0xA1, 1);

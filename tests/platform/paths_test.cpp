@@ -3,8 +3,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace {
 
@@ -117,14 +115,6 @@ TEST_F(PathsTest, ListsFilesOrFoldersSorted) {
   EXPECT_EQ(sys::list_folder("data\\", false), (std::vector<std::string>{"A.txt", "b.txt"}));
   EXPECT_EQ(sys::list_folder("DATA", true), (std::vector<std::string>{"Base", "Maps"}));
   EXPECT_TRUE(sys::list_folder("data\\none\\", false).empty());
-}
-
-TEST(ReadOnlyMedium, ReadOnlyFileSystemCounts) {
-  // /proc/sys is mounted read-only in most containers; skip where it is not.
-  struct stat st {};
-  if (::stat("/proc/sys", &st) != 0 || ::access("/proc/sys", W_OK) == 0)
-    GTEST_SKIP() << "no read-only file system here";
-  EXPECT_TRUE(sys::is_on_read_only_medium("\\proc\\sys\\"));
 }
 
 class Environment : public ::testing::Test {

@@ -56,9 +56,9 @@ TEST(ScriptParse, TimesFollowTheWaitsAndAnswersAreUntimed) {
 TEST(ScriptParse, MalformedLinesAreNamed) {
   const char* bad_lines[] = {
       "wait",          "wait -1",         "wait x",          "wait 1 2",
-      "key",           "key sideways a",  "key down",        "key nosuchkey",
+      "key",           "key sideways a",  "key down up a",   "key nosuchkey",
       "key 0x100",     "key f13",         "key ?",           "char",
-      "char ab",       "char 0x100",      "char 0",          "mouse move 1",
+      "char ab",       "char 0x100",      "char 0x0",        "mouse move 1",
       "mouse down middle 1 2",            "mouse up left 1 y", "mouse move 1 99999",
       "focus maybe",   "activate",        "close now",       "quit 1",
       "command",       "command 70000",   "box maybe",       "box",

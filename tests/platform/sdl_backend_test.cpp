@@ -34,8 +34,9 @@ std::vector<Got>& got() {
 }
 
 // Records and closes nothing, so a close request stays a message to look at.
-iptr record(sys::Window, u32 message, uptr wparam, iptr lparam) {
+iptr record(sys::Window w, u32 message, uptr wparam, iptr lparam) {
   got().push_back({message, wparam, lparam});
+  if (message == msg::Paint) sys::validate_rect(w, nullptr);
   return 0;
 }
 
@@ -189,16 +190,20 @@ TEST_F(SdlDummy, MouseButtonsCarryHeldButtonsModifiersAndClientPoint) {
 }
 
 TEST_F(SdlDummy, FocusChangesActivateAndDeactivateTheApplication) {
+  WindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED);
+  Drain();
+  EXPECT_TRUE(sys::is_foreground(window_));
   WindowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
   Drain();
+  EXPECT_FALSE(sys::is_foreground(window_));
   WindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED);
   Drain();
   const std::vector<Got> want = {
+      {msg::ActivateApp, 1, 0}, {msg::Activate, 1, 0},   {msg::SetFocus, 0, 0},
       {msg::Activate, 0, 0},    {msg::KillFocus, 0, 0},  {msg::ActivateApp, 0, 0},
       {msg::ActivateApp, 1, 0}, {msg::Activate, 1, 0},   {msg::SetFocus, 0, 0},
   };
   EXPECT_EQ(Only({msg::Activate, msg::ActivateApp, msg::SetFocus, msg::KillFocus}), want);
-  EXPECT_TRUE(sys::is_foreground(window_));
 }
 
 TEST_F(SdlDummy, FocusLostAndRegainedInOneBatchKeepsTheApplicationActive) {
@@ -226,9 +231,10 @@ TEST_F(SdlDummy, ACloseAndTheQuitAfterItAskOnce) {
 TEST_F(SdlDummy, ExposureAndMinimizingUpdateTheWindow) {
   sys::validate_rect(window_, nullptr);
   WindowEvent(SDL_WINDOWEVENT_EXPOSED);
+  Drain();
+  EXPECT_EQ(Only({msg::Paint}).size(), 1u);
   WindowEvent(SDL_WINDOWEVENT_MINIMIZED);
   Drain();
-  EXPECT_FALSE(Only({msg::Paint}).empty());
   EXPECT_TRUE(sys::is_minimized(window_));
   WindowEvent(SDL_WINDOWEVENT_RESTORED);
   Drain();

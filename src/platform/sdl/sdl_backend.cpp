@@ -26,6 +26,9 @@ class SdlBackend final : public Backend {
 
   bool start() override {
     if (started_) return true;
+    // A signal ends the process as it would any program; SDL would otherwise turn it
+    // into a quit request that waits for the player's confirmation.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
       SDL_Quit();
       return false;
@@ -193,7 +196,7 @@ class SdlBackend final : public Backend {
     push_input(message, wparam, lparam);
     ++pushed_;
   }
-  void message(WindowRec* w, u32 message, uptr wparam, iptr lparam) {
+  void queue(WindowRec* w, u32 message, uptr wparam, iptr lparam) {
     push_message(w, message, wparam, lparam);
     ++pushed_;
   }
@@ -221,12 +224,12 @@ class SdlBackend final : public Backend {
         break;
       case SDL_WINDOWEVENT: window_event(e.window); break;
       case SDL_QUIT:
-        // The last window's close already asked; a quit from elsewhere (a signal, the
-        // session) asks the same way, so the game can confirm.
+        // The last window's close already asked; a quit from elsewhere (the session)
+        // asks the same way, so the game can confirm.
         if (close_seen_) {
           close_seen_ = false;
         } else if (WindowRec* w = main_window()) {
-          message(w, msg::SysCommand, syscmd::Close, 0);
+          queue(w, msg::SysCommand, syscmd::Close, 0);
         }
         break;
       default: break;
@@ -267,15 +270,15 @@ class SdlBackend final : public Backend {
         w->foreground = true;
         if (!app_active_) {
           app_active_ = true;
-          message(w, msg::ActivateApp, 1, 0);
+          queue(w, msg::ActivateApp, 1, 0);
         }
-        message(w, msg::Activate, 1, 0);
-        message(w, msg::SetFocus, 0, 0);
+        queue(w, msg::Activate, 1, 0);
+        queue(w, msg::SetFocus, 0, 0);
         break;
       case SDL_WINDOWEVENT_FOCUS_LOST:
         w->foreground = false;
-        message(w, msg::Activate, kInactive, 0);
-        message(w, msg::KillFocus, 0, 0);
+        queue(w, msg::Activate, kInactive, 0);
+        queue(w, msg::KillFocus, 0, 0);
         break;
       case SDL_WINDOWEVENT_EXPOSED: w->update_pending = true; break;
       case SDL_WINDOWEVENT_MINIMIZED: w->minimized = true; break;
@@ -290,7 +293,7 @@ class SdlBackend final : public Backend {
         break;
       case SDL_WINDOWEVENT_CLOSE:
         close_seen_ = true;
-        message(w, msg::SysCommand, syscmd::Close, 0);
+        queue(w, msg::SysCommand, syscmd::Close, 0);
         break;
       default: break;
     }
@@ -304,7 +307,7 @@ class SdlBackend final : public Backend {
     for (auto& [id, win] : windows_)
       if (win.rec->foreground) return;
     app_active_ = false;
-    if (WindowRec* w = main_window()) message(w, msg::ActivateApp, 0, 0);
+    if (WindowRec* w = main_window()) queue(w, msg::ActivateApp, 0, 0);
   }
 
   bool started_ = false;
