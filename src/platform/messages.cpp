@@ -462,7 +462,11 @@ bool translate_accelerator(Window w, const std::vector<Accelerator>& table, cons
         r->chars.clear();
       }
     }
-    send_message(w, msg::Command, (uptr{1} << 16) | a.command, 0);
+    // Commands of the window menu arrive as system commands, as on Windows.
+    const bool window_menu = a.command == syscmd::Size || a.command == syscmd::Move ||
+                             a.command == syscmd::Minimize || a.command == syscmd::Maximize ||
+                             a.command == syscmd::Close || a.command == syscmd::Restore;
+    send_message(w, window_menu ? msg::SysCommand : msg::Command, (uptr{1} << 16) | a.command, 0);
     return true;
   }
   return false;

@@ -15,7 +15,7 @@ void Drain(Headless& run, const std::vector<Accelerator>& table = {}) {
 
 std::vector<Seen> KeyTraffic() {
   return Headless::Only({msg::KeyDown, msg::KeyUp, msg::SysKeyDown, msg::SysKeyUp, msg::Char,
-                         msg::Command});
+                         msg::Command, msg::SysCommand, msg::Close, msg::Destroy});
 }
 
 struct KeyCase {
@@ -32,6 +32,8 @@ Seen SysDown(u32 k) { return {msg::SysKeyDown, k, 1}; }
 Seen SysUp(u32 k) { return {msg::SysKeyUp, k, kUp}; }
 Seen Char(u32 c) { return {msg::Char, c, 1}; }
 Seen Command(u32 id) { return {msg::Command, (1u << 16) | id, 0}; }
+Seen Close() { return {msg::Close, 0, 0}; }
+Seen Destroy() { return {msg::Destroy, 0, 0}; }
 
 class Keys : public ::testing::TestWithParam<KeyCase> {};
 
@@ -70,6 +72,9 @@ const KeyCase kKeyCases[] = {
      {SysDown(0x12), SysDown(0x58), SysUp(0x58), SysUp(0x12)}},
     {"AltAccelerator", "key down alt\nkey x\nkey up alt\n", {{Accelerator::Alt, 'X', 3}},
      {SysDown(0x12), Command(3), SysUp(0x58), SysUp(0x12)}},
+    {"WindowMenuCommandsAreSystemCommands", "key down alt\nkey f4\nkey up alt\n",
+     {{Accelerator::Alt, 0x73, 0xF060}},
+     {SysDown(0x12), {msg::SysCommand, 0x1F060, 0}, Close(), Destroy()}},
     {"F10IsASystemKey", "key f10\n", {}, {SysDown(0x79), SysUp(0x79)}},
     {"CharAndTextTypeWithoutKeys", "char 5\nchar 0x41\nchar \xC3\xA9\ntext H\xC3\xA9 !\n", {},
      {Char('5'), Char(0x41), Char(0xE9), Char('H'), Char(0xE9), Char(' '), Char('!')}},

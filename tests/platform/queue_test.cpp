@@ -62,7 +62,7 @@ TEST(Windows, PaintComesOnlyWhenNothingElseWaitsAndUntilValidated) {
 TEST(Windows, MinimizedAndHiddenWindowsWaitWithTheirPaint) {
   Headless run("");
   Drain(run);
-  sys::show_window(run.window(), sys::Show::Minimize);
+  EXPECT_TRUE(sys::show_window(run.window(), sys::Show::Minimize)) << "was visible";
   EXPECT_TRUE(sys::is_minimized(run.window()));
   EXPECT_FALSE(sys::is_foreground(run.window()));
   Recorded().clear();
@@ -71,6 +71,15 @@ TEST(Windows, MinimizedAndHiddenWindowsWaitWithTheirPaint) {
   EXPECT_TRUE(Recorded().empty());
   sys::show_window(run.window(), sys::Show::Restore);
   EXPECT_FALSE(sys::is_minimized(run.window()));
+  Drain(run);
+  EXPECT_EQ(Recorded(), (std::vector<Seen>{{sys::msg::Paint, 0, 0}}));
+
+  Recorded().clear();
+  EXPECT_TRUE(sys::show_window(run.window(), sys::Show::Hide));
+  sys::invalidate_rect(run.window(), nullptr);
+  Drain(run);
+  EXPECT_TRUE(Recorded().empty());
+  EXPECT_FALSE(sys::show_window(run.window(), sys::Show::Show)) << "was hidden";
   Drain(run);
   EXPECT_EQ(Recorded(), (std::vector<Seen>{{sys::msg::Paint, 0, 0}}));
 }
