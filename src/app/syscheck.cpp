@@ -287,7 +287,10 @@ std::uint64_t App_GetAvailablePhysicalMemory() {
 
 u32 App_GetMemoryLoad() { return App_RefreshMemoryStatus() ? g_memoryStatus->memoryLoad : 0; }
 
-void App_ClearLastError() { g_lastError = 0; }
+void App_ClearLastError() {
+  g_lastError = 0;
+  sys::clear_last_error();
+}
 
 bool App_CheckWriteError() {
   g_lastError = sys::last_error();

@@ -244,5 +244,6 @@ std::vector<std::string> list_folder(const std::string& game_path, bool folders)
 }
 
 int last_error() { return g_lastError; }
+void clear_last_error() { g_lastError = 0; }
 
 }  // namespace sys

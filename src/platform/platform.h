@@ -75,6 +75,7 @@ bool is_on_read_only_medium(const std::string& game_path);
 // Names (not paths) of the entries of a folder, sorted, without "." and "..".
 std::vector<std::string> list_folder(const std::string& game_path, bool folders);
 int last_error();  // errno of the last failed call of this layer
+void clear_last_error();
 
 // ---------------------------------------------------------------------------
 // System information
