@@ -47,50 +47,8 @@ const KeyName kKeyNames[] = {
     {"pagedown", sys::vk::Next},
 };
 
-// Windows-1252 bytes 0x80..0x9F by the character they stand for.
-const u32 kCp1252High[32] = {
-    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178,
-};
-
-char ToCp1252(u32 codePoint) {
-  if (codePoint < 0x80 || (codePoint >= 0xA0 && codePoint <= 0xFF))
-    return static_cast<char>(codePoint);
-  for (u32 i = 0; i < 32; ++i)
-    if (kCp1252High[i] == codePoint) return static_cast<char>(0x80 + i);
-  return '?';
-}
-
 // The file is UTF-8; the game's texts are in the Windows code page.
-std::string ToGameText(const std::string& utf8) {
-  std::string out;
-  out.reserve(utf8.size());
-  for (size_t i = 0; i < utf8.size();) {
-    unsigned char c = static_cast<unsigned char>(utf8[i]);
-    int extra = c < 0x80 ? 0 : (c >> 5) == 6 ? 1 : (c >> 4) == 14 ? 2 : (c >> 3) == 30 ? 3 : -1;
-    if (extra < 0 || i + static_cast<size_t>(extra) >= utf8.size()) {
-      out += '?';
-      ++i;
-      continue;
-    }
-    u32 cp = extra == 0 ? c : (c & (0x3F >> extra));
-    bool ok = true;
-    for (int k = 1; k <= extra; ++k) {
-      unsigned char d = static_cast<unsigned char>(utf8[i + k]);
-      if ((d & 0xC0) != 0x80) ok = false;
-      cp = (cp << 6) | (d & 0x3F);
-    }
-    if (!ok) {
-      out += '?';
-      ++i;
-      continue;
-    }
-    out += ToCp1252(cp);
-    i += static_cast<size_t>(extra) + 1;
-  }
-  return out;
-}
+std::string ToGameText(const std::string& utf8) { return sys::utf8_to_windows1252(utf8, '?'); }
 
 // Resource ids are decimal texts of 1 to 65535.
 u32 ParseId(const std::string& text) {

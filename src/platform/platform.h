@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace sys {
@@ -262,6 +263,12 @@ bool clipboard_open();
 bool clipboard_empty();
 bool clipboard_set_text(const char* text);
 void clipboard_close();
+
+// ---------------------------------------------------------------------------
+// Text: the game's texts are Windows-1252. Characters 1252 cannot hold become
+// `unmappable`, or are dropped when it is 0; malformed UTF-8 is dropped.
+std::string utf8_to_windows1252(std::string_view utf8, char unmappable = 0);
+std::string windows1252_to_utf8(std::string_view text);
 
 // ---------------------------------------------------------------------------
 // Trace: one line per event a test or a maintainer wants to see (message boxes,

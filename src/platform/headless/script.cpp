@@ -126,7 +126,7 @@ bool parse_line(const std::string& line, std::uint64_t* now, Script* script, int
   } else if (command == "char") {
     if (n != 2) return false;
     e.kind = ScriptEvent::Kind::Char;
-    std::string c = utf8_to_windows1252(t[1]);
+    std::string c = sys::utf8_to_windows1252(t[1], '?');
     if (c.size() == 1) {
       e.value = static_cast<u8>(c[0]);
     } else if (parse_number(t[1], &v) && v > 0 && v <= 0xFF) {
@@ -136,7 +136,7 @@ bool parse_line(const std::string& line, std::uint64_t* now, Script* script, int
     }
   } else if (command == "text") {
     e.kind = ScriptEvent::Kind::Text;
-    e.text = utf8_to_windows1252(rest_after(line, 1));
+    e.text = sys::utf8_to_windows1252(rest_after(line, 1), '?');
   } else if (command == "mouse") {
     if (n == 4 && t[1] == "move") {
       e.kind = ScriptEvent::Kind::MouseMove;
@@ -176,7 +176,7 @@ bool parse_line(const std::string& line, std::uint64_t* now, Script* script, int
     if (!parse_button_id(t[2], &rule.answer.button)) return false;
     if (n > 3) {
       rule.answer.has_text = true;
-      rule.answer.text = utf8_to_windows1252(rest_after(line, 3));
+      rule.answer.text = sys::utf8_to_windows1252(rest_after(line, 3), '?');
     }
     script->dialogs.push_back(rule);
     return true;

@@ -37,8 +37,6 @@ struct Script {
 // False at the first malformed line, its number (from 1) in *bad_line.
 bool parse_script(const std::string& text, Script* out, int* bad_line);
 
-// What 1252 cannot show becomes '?'; bytes that are not UTF-8 pass unchanged.
-std::string utf8_to_windows1252(const std::string& utf8);
 
 // A <key> of the script as a virtual-key code; 0 when it is none.
 u32 parse_key(const std::string& token);

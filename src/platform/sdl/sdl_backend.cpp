@@ -2,7 +2,6 @@
 // clipboard and the screen saver.
 #include "platform/backend.h"
 #include "platform/sdl/input_map.h"
-#include "platform/sdl/text_1252.h"
 
 #include <SDL.h>
 
@@ -80,7 +79,7 @@ class SdlBackend final : public Backend {
       flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     }
     if (w->topmost) flags |= SDL_WINDOW_ALWAYS_ON_TOP;
-    SDL_Window* win = SDL_CreateWindow(sdl::windows1252_to_utf8(w->title).c_str(), x, y, w->width, w->height, flags);
+    SDL_Window* win = SDL_CreateWindow(windows1252_to_utf8(w->title).c_str(), x, y, w->width, w->height, flags);
     if (!win) return false;
     w->native = win;
     windows_[SDL_GetWindowID(win)] = {w, win};
@@ -158,7 +157,7 @@ class SdlBackend final : public Backend {
   DialogAnswer next_dialog_answer(int, int fallback) override { return {fallback, false, ""}; }
 
   bool clipboard_set_text(const char* text) override {
-    return SDL_SetClipboardText(sdl::windows1252_to_utf8(text ? text : "").c_str()) == 0;
+    return SDL_SetClipboardText(windows1252_to_utf8(text ? text : "").c_str()) == 0;
   }
 
   bool screen_saver_active() override { return SDL_IsScreenSaverEnabled() == SDL_TRUE; }
@@ -208,7 +207,7 @@ class SdlBackend final : public Backend {
       case SDL_TEXTINPUT:
         // Left Alt combinations are system keys on Windows and type no characters.
         if (!(SDL_GetModState() & KMOD_LALT) || (SDL_GetModState() & KMOD_CTRL)) {
-          const std::string text = sdl::utf8_to_1252(e.text.text);
+          const std::string text = utf8_to_windows1252(e.text.text);
           if (!text.empty()) {
             push_typed_chars(text);
             ++pushed_;
@@ -367,8 +366,8 @@ int SdlBackend::message_box(WindowRec* owner, const char* text, const char* capt
     case mb::IconQuestion: box_flags |= SDL_MESSAGEBOX_INFORMATION; break;  // SDL has no question icon
     default: break;
   }
-  const std::string utf8_text = sdl::windows1252_to_utf8(text ? text : "");
-  const std::string utf8_caption = sdl::windows1252_to_utf8(caption ? caption : "");
+  const std::string utf8_text = windows1252_to_utf8(text ? text : "");
+  const std::string utf8_caption = windows1252_to_utf8(caption ? caption : "");
   SDL_MessageBoxData data = {};
   data.flags = box_flags;
   data.window = owner ? static_cast<SDL_Window*>(owner->native) : nullptr;

@@ -1,11 +1,11 @@
-#include "platform/sdl/text_1252.h"
+#include "platform/platform.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-using sys::sdl::utf8_to_1252;
-using sys::sdl::windows1252_to_utf8;
+
+using sys::windows1252_to_utf8;
 
 struct Case {
   const char* utf8;
@@ -31,7 +31,7 @@ TEST(SdlText, Utf8To1252) {
       {"a\xC3", "a"},                           // cut off at the end
       {"\xC3" "b", "b"},                        // cut off before an ASCII byte
   };
-  for (const Case& c : cases) EXPECT_EQ(utf8_to_1252(c.utf8), c.cp1252) << c.utf8;
+  for (const Case& c : cases) EXPECT_EQ(sys::utf8_to_windows1252(c.utf8), c.cp1252) << c.utf8;
 }
 
 TEST(SdlText, Windows1252ToUtf8) {
@@ -49,7 +49,7 @@ TEST(SdlText, Windows1252ToUtf8) {
 TEST(SdlText, EveryByteSurvivesARoundTrip) {
   for (int b = 1; b < 256; ++b) {
     const std::string one(1, static_cast<char>(b));
-    EXPECT_EQ(utf8_to_1252(windows1252_to_utf8(one)), one) << "byte 0x" << std::hex << b;
+    EXPECT_EQ(sys::utf8_to_windows1252(windows1252_to_utf8(one)), one) << "byte 0x" << std::hex << b;
   }
 }
 

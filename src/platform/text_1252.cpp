@@ -1,8 +1,9 @@
-#include "platform/sdl/text_1252.h"
+// The game's texts are Windows-1252; SDL, script files and the resource sources are UTF-8.
+#include "platform/platform.h"
 
 #include <cstdint>
 
-namespace sys::sdl {
+namespace sys {
 namespace {
 
 // Code points of the bytes 0x80..0x9F. The five bytes Windows-1252 leaves undefined
@@ -38,7 +39,7 @@ void append_utf8(std::string& out, char32_t c) {
 
 }  // namespace
 
-std::string utf8_to_1252(std::string_view in) {
+std::string utf8_to_windows1252(std::string_view in, char unmappable) {
   std::string out;
   std::size_t i = 0;
   while (i < in.size()) {
@@ -62,7 +63,10 @@ std::string utf8_to_1252(std::string_view in) {
     // Overlong forms and surrogates are malformed; they must not sneak in as ASCII.
     if (!ok || c < min || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) continue;
     const int byte = to_byte(c);
-    if (byte >= 0) out += static_cast<char>(byte);
+    if (byte >= 0)
+      out += static_cast<char>(byte);
+    else if (unmappable)
+      out += unmappable;
   }
   return out;
 }
@@ -77,4 +81,4 @@ std::string windows1252_to_utf8(std::string_view in) {
   return out;
 }
 
-}  // namespace sys::sdl
+}  // namespace sys
