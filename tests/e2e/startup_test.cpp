@@ -110,6 +110,16 @@ TEST(Startup, SecondInstanceEndsAtOnceAndRaisesTheFirst) {
   EXPECT_TRUE(r.LinesStartingWith("box ").empty());
 }
 
+TEST(Startup, EveryStartBeginsWithAnEmptyMessageLog) {
+  auto inst = Install();
+  ASSERT_TRUE(inst);
+  fs::path log = inst->game / "Temp" / "GenericMessage.txt";
+  ASSERT_TRUE(WriteFile(log, "File: old.cpp Line: 1 VER: 1.0.0.1: left from the last run\n"));
+  RunResult r = RunProgram(*inst, {.script = "wait 100\nclose\n"});
+  EXPECT_EQ(r.exitCode, 0) << r.output;
+  EXPECT_FALSE(fs::exists(log));
+}
+
 struct MemoryCase {
   const char* megabytes;
   int boxText;     // 0: no box
