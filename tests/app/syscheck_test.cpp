@@ -1,7 +1,10 @@
 // The start-up checks: memory thresholds, the installation folder, the system
 // language and the probe file of the system folder.
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
@@ -9,6 +12,7 @@
 
 #include "app/app.h"
 #include "app/errors_fixture.h"
+#include "support/read_only_folder.h"
 
 namespace {
 
@@ -154,31 +158,33 @@ TEST_F(InstallFolder, MissingOrNonFolderHomeIsReadOnly) {
 TEST_F(InstallFolder, WriteProtectedFolderIsReadOnly) {
   fs::path folder = run_.root() / "locked";
   fs::create_directories(folder);
-  ASSERT_EQ(chmod(folder.c_str(), 0555), 0);
-  bool refused = access(folder.c_str(), W_OK) != 0;
-  if (refused) {
-    EXPECT_EQ(CheckFolder(folder), 1u);
-    EXPECT_EQ(CheckText(), kReadOnlyText);
-  }
-  chmod(folder.c_str(), 0755);
-  if (!refused) GTEST_SKIP() << "this user writes into a 0555 folder (root)";
+  tqvm_test::ReadOnlyFolder locked(folder);
+  if (!locked.effective()) GTEST_SKIP() << "this file system lets the folder be written";
+  EXPECT_EQ(CheckFolder(folder), 1u);
+  EXPECT_EQ(CheckText(), kReadOnlyText);
 }
 
 // Running from a read-only medium is named as such before the folder's own
 // attributes are looked at.
 TEST_F(InstallFolder, ReadOnlyMediumIsTheCdRom) {
-  const char* candidates[] = {"/proc/sys", "/sys"};
-  const char* readOnly = nullptr;
-  for (const char* candidate : candidates) {
-    struct statvfs info {};
-    if (statvfs(candidate, &info) == 0 && (info.f_flag & ST_RDONLY)) {
-      readOnly = candidate;
-      break;
-    }
+  // A read-only file system of our own, mounted in a mount namespace of a child process
+  // so that nothing outlives the test.
+  fs::path medium = run_.root() / "medium";
+  fs::create_directories(medium);
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        mount("tqvm-test", medium.c_str(), "tmpfs", MS_RDONLY, nullptr) != 0)
+      _exit(77);
+    bool named = CheckFolder(medium) == 1u && CheckText() == kCdRomText;
+    _exit(named ? 0 : 1);
   }
-  if (!readOnly) GTEST_SKIP() << "no read-only mount to run from";
-  EXPECT_EQ(CheckFolder(readOnly), 1u);
-  EXPECT_EQ(CheckText(), kCdRomText);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "no right to mount a read-only file system";
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "a read-only medium was not named as the CD-ROM";
 }
 
 // ---------------------------------------------------------------------------

@@ -1,53 +1,15 @@
 // The installation folder check, on the real program: a home folder the program cannot
 // write to stops the start with the check's own box.
 #include "support/install_fixture.h"
+#include "support/read_only_folder.h"
 #include "support/run_program.h"
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <linux/fs.h>
-#include <sys/ioctl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
 using namespace tqvm_test;
-
-// Makes a folder unwritable even for root (the immutable attribute), else by its mode.
-class ReadOnlyFolder {
- public:
-  explicit ReadOnlyFolder(const fs::path& folder) : folder_(folder) {
-    int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY);
-    if (fd >= 0) {
-      int flags = 0;
-      if (ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0) {
-        int immutable = flags | FS_IMMUTABLE_FL;
-        immutable_ = ioctl(fd, FS_IOC_SETFLAGS, &immutable) == 0;
-      }
-      close(fd);
-    }
-    if (!immutable_) chmod(folder.c_str(), 0555);
-  }
-  ~ReadOnlyFolder() {
-    if (immutable_) {
-      int fd = open(folder_.c_str(), O_RDONLY | O_DIRECTORY);
-      int flags = 0;
-      if (fd >= 0 && ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0) {
-        flags &= ~FS_IMMUTABLE_FL;
-        ioctl(fd, FS_IOC_SETFLAGS, &flags);
-      }
-      if (fd >= 0) close(fd);
-    }
-    chmod(folder_.c_str(), 0755);
-  }
-  bool effective() const { return access(folder_.c_str(), W_OK) != 0; }
-
- private:
-  fs::path folder_;
-  bool immutable_ = false;
-};
 
 TEST(InstallCheck, ReadOnlyHomeFolderStopsWithItsBox) {
   std::string error;
