@@ -56,9 +56,3 @@ const char* File_GetVolumePath(i32 slot) {
 }
 
 void File_FreeFolderStrings() {}
-
-void File_InitResourceFiles() {}
-void File_CloseArchives() {}
-void File_PurgeSaveTemp() {}
-void File_FreePopupTable() {}
-void File_FreeResourceFiles() {}
