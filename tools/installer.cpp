@@ -1,6 +1,7 @@
 // Builds game folders for the build tree and for tests; it runs on the build machine,
 // not inside the game.
 #include "tools/installer.h"
+#include "tools/ozp.h"
 
 #include <nlohmann/json.hpp>
 
@@ -289,6 +290,8 @@ bool Install_Assemble(const std::string& dataDir, const std::string& gameDir,
   if (!Install_BuildResourceFile((fs::path(dataDir) / "resources").string(),
                                  (fs::path(gameDir) / kResourceFileName).string(), error))
     return false;
+  // The six pack archives, from data/archives/<Name>/ (empty until their art exists).
+  if (!Ozp_WriteInstallationArchives(dataDir, gameDir, error)) return false;
   if (programPath.empty()) return true;
 
   std::error_code ec;

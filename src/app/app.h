@@ -187,56 +187,409 @@ const char* App_CmdLineHostPlayer();
 const char* App_CmdLineArgB();
 
 // ===========================================================================
-// Settings table and settings file (placeholder until the settings issue)
+// Settings table and settings file
 
 struct GameState;
 extern GameState* g_gameState;
 
-bool Settings_OpenFile();
-u32 Settings_CloseFile();
-void Settings_LoadAtStartup();
-void Settings_SaveAll();
-void Settings_FreeStrings();
-u32 Settings_Get(u32 id);
-void Settings_Set(u32 id, u32 value);
-void Settings_SetBool(u32 id, u32 value);
-u32 Settings_Toggle(u32 id);
-u8 GameState_IsZoomedView(const GameState* gameState);
-
-// Setting ids used across the program.
+// Setting ids: the index of each entry of the table.
 enum : u32 {
+  SETTING_SHOW_DS_ALERT = 0,
+  SETTING_SHOW_QHELP = 1,
   SETTING_PLAY_SOUNDS = 2,
   SETTING_PLAY_MUSIC = 3,
   SETTING_PLAY_VIDEOS = 4,
   SETTING_GAME_SPEED = 5,
+  SETTING_SCROLL = 6,
+  SETTING_OUTLINE_TYPE = 7,
+  SETTING_BAR_TYPE = 8,
+  SETTING_SCREEN_X = 9,
+  SETTING_SCREEN_Y = 10,
   SETTING_SAVE = 11,
   SETTING_SHOW_TREES = 12,
   SETTING_DRAW_KIA = 13,
   SETTING_EXPANDED = 14,
+  SETTING_STATIC_FPS = 15,
+  SETTING_RUSS_VOX = 16,
+  SETTING_GER_VOX = 17,
   SETTING_INSET_MAP = 18,
+  SETTING_INSET_X = 19,
+  SETTING_INSET_Y = 20,
+  SETTING_ITYPE = 21,
+  SETTING_PLAYER_NAME = 22,
+  SETTING_PLAYER_SIDE = 23,
+  SETTING_END_DEATH = 24,
+  SETTING_END_TIMER = 25,
+  SETTING_TIMER_VAL = 26,
+  SETTING_END_SDEATH = 27,
+  SETTING_END_SDWARN = 28,
+  SETTING_DIFF_LEVEL = 29,
+  SETTING_STRENGTH_P = 30,
+  SETTING_STRENGTH_O = 31,
+  SETTING_OBEY_P = 32,
+  SETTING_OBEY_O = 33,
+  SETTING_FEAR_P = 34,
+  SETTING_FEAR_O = 35,
+  SETTING_SEE_ENEMY_P = 36,
+  SETTING_SEE_ENEMY_O = 37,
+  SETTING_FULL_INFO_P = 38,
+  SETTING_FULL_INFO_O = 39,
+  SETTING_INITIATIVE_P = 40,
+  SETTING_INITIATIVE_O = 41,
   SETTING_SOLDIER_MON = 42,
+  SETTING_END_BAT_MOR = 43,
+  SETTING_END_CAMP_MOR = 44,
+  SETTING_NET_LOBBY_CONNECT_TYPE = 45,
+  SETTING_VOLUME = 46,
   SETTING_VOICE_CUES = 47,
   SETTING_SHOW_VLS = 48,
   SETTING_COUNT = 49,
 };
 
+enum : u32 { SETTING_TYPE_BOOL = 0, SETTING_TYPE_INT = 1, SETTING_TYPE_TEXT = 2 };
+
+// A number setting (bool or int; an int is an i32 in its u32) lives in `value`. A text
+// setting lives in `text`, which is its default text or a heap copy: a u32 cannot hold
+// a pointer here, so texts have accessors of their own.
+struct SettingEntry {
+  u32 id;
+  const char* key;
+  u32 type;
+  u32 value;
+  u32 defaultValue;
+  const char* text;  // null for ScreenX and ScreenY until they are read or set
+  const char* defaultText;
+  u32 loaded;  // read, defaulted or set: only such entries are saved
+};
+extern SettingEntry g_settingsTable[SETTING_COUNT];
+
+constexpr u32 kSettingsPathSize = 1024;
+constexpr u32 kSettingsTextSize = 1024;  // a text read from the file holds less than this
+extern char g_settingsPath[kSettingsPathSize];
+extern u32 g_settingsFileOpen;  // reads and writes are refused while it is 0
+
+// The table. An unknown id is the fatal error 30239 (2055 for Settings_IsLoaded).
+u32 Settings_Get(u32 id);  // 0 for a text setting
+u32 Settings_GetInt(u32 id);
+const char* Settings_GetString(u32 id);  // null for a number setting
+i32 Settings_GetIntFromText(u32 id);
+u32 Settings_GetByIndex(u32 index);  // 0 out of range
+u32 Settings_IsLoaded(u32 id);
+// Stores and writes the file at once (memory only after Settings_CloseFile). A number
+// given to a text setting, or a text to a number setting, is the fatal error 2053.
+void Settings_Set(u32 id, u32 value);
+void Settings_SetInt(u32 id, u32 value);
+void Settings_SetBool(u32 id, u32 value);
+void Settings_SetString(u32 id, const char* text);
+void Settings_SetIntText(u32 id, i32 number);
+u32 Settings_Toggle(u32 id);
+
+u32 Settings_GetGameSpeed();
+u32 Settings_ShouldPlayVideos();
+u8 Settings_PlayMusic();
+u8 Settings_ShowQHelp();
+u8 Settings_ShowTrees();
+u8 Settings_ShowVLs();
+u32 Settings_FramePeriod();
+void Settings_SetStaticFPS(u32 value);
+void Settings_SetShowTrees(u32 value);
+void Settings_SetShowVLs(u32 value);
+void Settings_SetIType(u32 value);
+void Settings_SetOutlineType(u32 value);
+void Settings_SetBarType(u32 value);
+u32 Settings_GetIType();
+u8 GameState_IsZoomedView(const GameState* gameState);
+
+// The file and the whole table.
+bool Settings_OpenFile();
+u32 Settings_CloseFile();
+bool Settings_ReadAll();
+void Settings_ResetMissing();
+void Settings_SaveAll();  // nothing without the file
+void Settings_FreeStrings();
+void Settings_LoadAtStartup();
+
+// Section "TQVM" of the file; each returns 0 without touching it while the file is not
+// open or the key is null.
+u32 Settings_ReadInt(const char* key, u32* value, u32 fallback);
+u32 Settings_ReadBool(const char* key, u32* value, u32 fallback);
+// *text := a new kSettingsTextSize heap buffer (std::free it); returns its length.
+u32 Settings_ReadString(const char* key, char** text, const char* fallback);
+u32 Settings_WriteBool(const char* key, u32 value);
+u32 Settings_WriteInt(const char* key, u32 value);
+u32 Settings_WriteString(const char* key, const char* text);
+
 // ===========================================================================
-// File manager, volumes and data folders (placeholder until the files issue)
+// File manager, volumes and data folders
 
-using FileVolume = i16;  // a volume handle holds its slot index
+// Status codes of the file operations.
+enum : u32 {
+  FILE_OK = 0,
+  FILE_NO_FOLDER = 2,      // the folder of a new volume does not exist
+  FILE_NOT_CURRENT = 3,    // current folder not registered, or cannot be made current
+  FILE_FAILED = 4,         // bad argument, unknown volume, failed or partial call
+  FILE_NOT_OPEN = 6,       // close of a file that is not open; copy failed
+  FILE_NOT_DELETED = 7,    // cannot delete; copy source cannot be opened
+  FILE_AT_END = 9,         // a read found the end of the file
+};
+
+constexpr i32 kVolumeSlotCount = 32;
+constexpr u16 kNoVolume = 32;    // written into a released handle
+constexpr u32 kFilePathSize = 260;  // every composed path fits in this, terminator included
+
+struct VolumeSlot {
+  u32 inUse;
+  u32 permanent;
+  char* path;
+};
+extern VolumeSlot g_volumes[kVolumeSlotCount];
+
+// A volume handle: a heap u16 holding a slot index.
+using FileVolume = u16;
+
+enum : u32 {
+  FILE_KIND_ORDINARY = 1,
+  FILE_KIND_PLACEHOLDER = 2,  // open, close and existence tests succeed doing nothing
+};
+enum : u32 { FILE_STATE_CLOSED = 1, FILE_STATE_OPEN = 2 };
+
+struct FileSpec {
+  sys::OpenFile* handle;  // null when closed
+  char* path;         // kFilePathSize heap buffer
+  u32 kind;
+  u32 state;
+};
+
+extern const char* g_volumeSeparator;
+extern char* g_currentFolderText;
+extern char* g_windowsFolderText;
+extern char* g_systemFolderText;
+extern const char* g_fileNameFormat;
+
+// Volumes of the installation's data folders.
+extern FileVolume* g_installVolume;
+extern FileVolume* g_videosVolume;
+extern FileVolume* g_netTempVolume;
+extern FileVolume* g_tempVolume;
 extern FileVolume* g_logVolume;
+extern FileVolume* g_localFxVolume;
 extern FileVolume* g_saveVolume;
+extern FileVolume* g_saveTempVolume;
+extern FileVolume* g_userBattlesVolume;
+extern FileVolume* g_armyOrdersVolume;
+extern FileVolume* g_opforOrdersVolume;
+extern FileVolume* g_graphicsVolume;
+extern FileVolume* g_dataVolume;
+extern FileVolume* g_helpVolume;
+extern FileVolume* g_battlesVolume;
+extern FileVolume* g_opsVolume;
+extern FileVolume* g_campaignVolume;
+extern FileVolume* g_bootcampVolume;
+extern FileVolume* g_mapsVolume;
+// Volumes other modules may fill; released with the data folders.
+extern FileVolume* g_extraVolumes[5];
 
-void File_InitVolumes();
-const char* File_GetVolumePath(i32 slot);
+extern char* g_pathBuffers[3];
+extern u8 g_dataFoldersBuilt;
+
+// Volumes
+u32 File_InitVolumes();
+u32 File_OpenVolume(FileVolume* base, const char* name, FileVolume** out);
+u32 File_FreeVolume(FileVolume* volume);
+i32 File_FindVolume(const char* path);
+i32 File_FindFreeVolume();
+VolumeSlot* File_GetVolumeSlot(const char* path);
+const char* File_GetVolumePath(i32 slot);  // null for a slot out of range or not in use
+u32 File_GetCurrentVolume(u16* slot);
+u32 File_SetCurrentDirToVolume(FileVolume* volume);
+
+// File specs and files
+u32 File_MakeSpec(FileVolume* volume, const char* name, u32 kind, FileSpec** out);
+u32 File_FreeSpec(FileSpec* spec);
+u32 File_OpenRead(FileSpec* spec);
+u32 File_OpenReadWrite(FileSpec* spec);
+u32 File_Create(FileSpec* spec);
+u32 File_Close(FileSpec* spec);
+u32 File_Read(FileSpec* spec, void* buffer, u32 count);
+u32 File_Write(FileSpec* spec, const void* buffer, u32 count);
+u32 File_Seek(FileSpec* spec, u32 offset);
+u32 File_Tell(FileSpec* spec, u32* offset);
+u32 File_GetSize(FileSpec* spec, u32* size);
+bool File_IsAtEnd(FileSpec* spec);
+u32 File_Exists(FileSpec* spec, u32* exists);
+u32 File_DeleteSpec(FileSpec* spec);
+u32 File_Copy(FileSpec* source, FileSpec* destination);
+// `out` holds kFilePathSize bytes.
+u32 File_FormatName(const char* a, const char* b, char* out);
+
+// Folders and texts
+bool File_GetCurrentFolder(char** out);
+bool File_GetWindowsFolder(char** out);
+bool File_GetSystemFolder(char** out);
+bool File_FolderExists(const char* path);
+bool File_StripTrailingBackslash(char* text);
+bool File_EndsWithBackslash(const char* text);
+char* File_DupString(const char* text);
+const char* File_FindChar(const char* text, int c);
+u32 File_TextLength(const char* text);
 void File_FreeFolderStrings();
+u32 File_GetMaxComponentLength();
 
-// Pack archives and resource files (placeholder until the files issue)
-void File_InitResourceFiles();
+// Data folders
+void Path_InitDataFolders();
+void Path_BuildDataFolders();
+char* Path_GetBuffer(i32 index);
+void Path_FreeDataFolders();
+
+// C streams. File_FOpenRetry never returns null (the program ends instead);
+// File_FOpenOptional is for files that may be missing and returns null then.
+u32 File_AllocZeroed(u32 size, void** block);
+void File_FreeAndNull(void** block);
+std::FILE* File_FOpenRetry(const char* name, const char* mode);
+std::FILE* File_FOpenOptional(const char* name, const char* mode);
+u32 File_FWriteRetry(const void* buffer, u32 size, u32 count, std::FILE* stream);
+i32 File_FClose(std::FILE* stream);
+char* File_FGets(char* buffer, i32 size, std::FILE* stream);
+i32 File_FSeek(std::FILE* stream, i32 offset, i32 origin);
+i32 File_FGetc(std::FILE* stream);
+i32 File_FPutc(i32 c, std::FILE* stream);
+i32 File_FPuts(const char* text, std::FILE* stream);
+u32 File_FRead(void* buffer, u32 size, u32 count, std::FILE* stream);
+i32 File_FFlush(std::FILE* stream);
+u32 File_FTell(std::FILE* stream);
+
+// ===========================================================================
+// Pack archives and resource files
+
+// One entry of an archive's directory (264 bytes in the file).
+struct ZFileEntry {
+  char name[256];  // terminated
+  u32 offset;      // of the member's first byte, from the start of the archive
+  u32 size;
+};
+
+// A ".ozp" pack archive, open for reading while the object lives. Its members share the
+// one FileSpec, so one member is read whole before the next is opened.
+class ZFile {
+ public:
+  // A missing or malformed archive is the fatal error 2062.
+  ZFile(FileVolume* volume, const char* name);
+  virtual ~ZFile();
+  // The archive's spec at the member's first byte (name in any case); null when the
+  // archive has no such member.
+  virtual FileSpec* Open(const char* name, u32* size);
+
+  ZFile(const ZFile&) = delete;
+  ZFile& operator=(const ZFile&) = delete;
+
+ private:
+  FileSpec* spec;
+  std::vector<ZFileEntry> directory;
+};
+
+enum : u32 {
+  ARCHIVE_FT = 0,
+  ARCHIVE_GUNS = 1,
+  ARCHIVE_TANKS = 2,
+  ARCHIVE_SHADOWS = 3,
+  ARCHIVE_EFFECTS = 4,
+  ARCHIVE_WRECKS = 5,
+  ARCHIVE_COUNT = 6,
+};
+extern ZFile* g_archives[ARCHIVE_COUNT];
+
+// A screen area and the lines of help shown for it.
+constexpr u32 kHotSpotLines = 51;
+struct HotSpot {
+  i32 left;
+  i32 top;
+  i32 right;
+  i32 bottom;
+  char* lines[kHotSpotLines];  // ended by a null pointer unless all are used
+};
+extern HotSpot* g_hotSpots;
+extern u32 g_hotSpotCount;
+extern u32 g_hotSpotCapacity;  // records allocated at g_hotSpots
+extern char* g_hotSpotText;    // the block the lines point into
+
+extern u32 g_diskErrorKind;
+
+void File_OpenArchives();
 void File_CloseArchives();
-void File_PurgeSaveTemp();
-void File_FreePopupTable();
+void File_InitResourceFiles();
 void File_FreeResourceFiles();
+void TBX_AppendBytes(void* destination, u32* offset, u32 count, const void* source);
+// Six hex digits "rrggbb" as red * 65536 + green * 256 + blue; the letters read are
+// lowered in the text. A digit missing at the end of the text or not hexadecimal counts 0.
+u32 File_ParseHexColour(char* text);
+void File_ReportMissingFile(const char* name, u32 kind);
+void File_ClearDiskError();
+bool File_HadDiskError();
+u32 File_WaitForFile(FileSpec* spec);
+// Up to four numbers into the rectangle of record g_hotSpotCount; returns where it stopped.
+const char* File_ParseRectLine(const char* text);
+void File_FreePopupTable();
+void File_PurgeSaveTemp();
+
+// ===========================================================================
+// File mapping and exceptions
+
+// The exceptions the program throws itself; their catchers report a fatal error.
+class TQException {
+ public:
+  TQException();
+  TQException(const TQException& other);
+  TQException& operator=(const TQException& other);
+  virtual ~TQException();
+
+  char message[1024];  // terminated
+};
+
+// A failed system call: its error code (errno values: 2 for a missing file) and the
+// system's text for it.
+class TQWinException : public TQException {
+ public:
+  TQWinException();  // the platform layer's last error
+  explicit TQWinException(u32 code);
+  TQWinException(const TQWinException& other);
+  TQWinException& operator=(const TQWinException& other);
+  void FormatText();
+
+  u32 errorCode;
+};
+
+// The empty common base of the dialogs.
+class TQObject {
+ public:
+  TQObject();
+  TQObject(const TQObject& other);
+  TQObject& operator=(const TQObject& other);
+  virtual ~TQObject();
+};
+
+enum : u32 {
+  MAP_READ_ONLY = 0,
+  MAP_COPY_ON_WRITE = 1,  // writes to the view stay in the process
+  MAP_READ_WRITE = 2,
+};
+
+// All of an existing file in memory while the object lives. Any failure closes what was
+// opened and throws TQWinException; a file of 0 bytes cannot be mapped.
+class AutoMemoryMap {
+ public:
+  AutoMemoryMap(const char* fileName, u32 mode);
+  virtual ~AutoMemoryMap();
+  virtual void* GetData();
+  virtual u32 GetSize();
+
+  AutoMemoryMap(const AutoMemoryMap&) = delete;
+  AutoMemoryMap& operator=(const AutoMemoryMap&) = delete;
+
+ private:
+  int file;
+  void* view;
+  u32 size;
+};
 
 // ===========================================================================
 // Errors, warnings, assertion reports and logs
@@ -390,7 +743,80 @@ void App_UpdateSystemMenu(HWindow window);
 void App_SampleFrameTime();
 
 // ===========================================================================
-// Random numbers and geometry (placeholders until their issue)
+// Random numbers and geometry
 
-void Rand_SeedFromClock();
+// The game's one generator. Every random decision draws from it in a fixed order, so a
+// recording that keeps the starting seed replays the battle exactly.
+extern i32 g_randomSeed;
+extern i32 g_captureCounter;  // number of the last screen capture
+
+i32 Rand_Next();  // 0 to 32766
+void Rand_SetSeed(i32 seed);
+i32 Rand_GetSeed();
+u32 Rand_SeedFromClock();  // the time used
+// (a * b) mod 100000000 in four-digit halves with 32-bit arithmetic, as Rand_Next uses.
+i32 Rand_MulMod8(i32 a, i32 b);
+
+// Bring the cursor's display counter to exactly 0 (shown) or -1 (hidden); both return it.
+int App_ForceShowCursor();
+int App_ForceHideCursor();
+void App_Sleep(u32 milliseconds);
+
+// A picture for a capture file: rows bottom-up, each padded to a multiple of 4 bytes.
+struct CaptureBitmap {
+  i32 width;
+  i32 height;
+  u16 bitsPerPixel;    // 1, 4, 8, 16, 24 or 32
+  const u32* colours;  // 2^bits palette entries 0x00RRGGBB up to 8 bits; red, green and
+                       // blue masks for 16 and 32 bits; unused for 24
+  const u8* pixels;
+};
+// Writes "<log folder>ScreenCapture<n>.bmp", n counting 1 to 110 and then from 0 again.
+bool App_WriteCaptureBmp(const CaptureBitmap* bitmap);
+bool App_CaptureScreen(HWindow window);
+
+// Screen geometry: x grows to the right and y downwards; headings (128 steps) and compass
+// directions count clockwise from north, which is up. Angles are radians in floats.
+struct AngleBound {
+  float bound;  // upper bound of the angle's magnitude for this direction
+  i32 direction;
+};
+struct Dir8Bounds {
+  AngleBound nonNegative[5];
+  AngleBound negative[5];
+};
+struct Dir16Bounds {
+  AngleBound nonNegative[9];
+  AngleBound negative[9];
+};
+extern float g_angle128[128];
+extern float g_piFractions[6];  // pi/32, pi/16, pi/8, pi/4, pi/2, pi
+extern float g_dir8Angles[8];
+extern float g_dir16Angles[16];
+extern Dir8Bounds g_dir8Bounds;
+extern Dir16Bounds g_dir16Bounds;
+
+enum : i32 { SEGMENTS_APART = 0, SEGMENTS_MEET = 1, SEGMENTS_COLLINEAR = 2 };
+
 void Geom_InitTables();
+void Geom_CenterRect(sys::Rect* rect, const sys::Rect* frame);
+void Geom_CenterRectIn(sys::Rect* rect, const DrawPort* port);
+Point* Geom_PolarOffset(i32 x, i32 y, i32 heading, i32 distance, Point* point);
+i32 Geom_Direction128(i32 dx, i32 dy);
+i32 Geom_AngleToDir8(float angle);
+i32 Geom_AngleToDir16(float angle);
+float Geom_AngleTableValue(i32 direction8);  // 0 for a direction out of range
+float Geom_Dir16Angle(i32 index);            // 0 for an index out of range
+long double Geom_Atan2(long double x, long double y);  // atan2(y, x)
+double Geom_HeadingDegrees(i32 dx, i32 dy);  // north 0, east 90, south 180, west -90
+double Geom_Length(i32 dx, i32 dy);
+i32 Geom_Distance(i32 x1, i32 y1, i32 x2, i32 y2);
+void Geom_ScaleVector(i16 dx, i16 dy, float factor, i16* x, i16* y);
+void Geom_ScaleToLength(i16 dx, i16 dy, i16 length, i16* x, i16* y);
+void Geom_RotateAbout(i32 cx, i32 cy, i32* x, i32* y, float angle);
+i32 Geom_Abs(i32 value);
+// SEGMENTS_MEET with the crossing rounded to the nearest point in *x, *y.
+i32 Geom_SegmentIntersect(i32 x1, i32 y1, i32 x2, i32 y2, i32 x3, i32 y3, i32 x4, i32 y4,
+                          i32* x, i32* y);
+void Geom_ClipSegmentLeftTop(i32 x1, i32 y1, i32 x2, i32 y2, const sys::Rect* rect, i32* outX1,
+                             i32* outY1, i32* outX2, i32* outY2);

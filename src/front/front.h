@@ -9,6 +9,7 @@
 
 // GameState: the game set-up and session object (its full 1776-byte layout comes with
 // the front-end issue).
+// Pairs of per-side options hold side 0 from the "O" setting and side 1 from the "P" one.
 struct GameState {
   u8 localSide;
   u8 localPlayer;
@@ -18,6 +19,23 @@ struct GameState {
   u8 offline;
   u8 zoomedView;
   u8 battleRealTime;
+  char playerName[64];  // terminated
+  u8 drawKIA;
+  u8 endDeath;
+  u8 endTimer;
+  i32 timerValue;
+  u8 endSuddenDeath;
+  u8 endSuddenDeathWarning;
+  i32 difficulty;
+  i32 strength[2];
+  u8 obeyOrders[2];
+  u8 fear[2];
+  u32 seeEnemy[2];
+  u32 fullInfo[2];
+  u8 initiative[2];
+  u8 soldierMonitor;
+  u8 endBattleMorale;
+  u8 endCampaignMorale;
 };
 GameState* GameState_InitFromSettings(GameState* gameState);
 

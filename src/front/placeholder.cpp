@@ -2,6 +2,7 @@
 // keeps the mode number, and the routed input and screen switches go to the trace so
 // the frame's routing can be checked.
 #include "front/front.h"
+#include "net/net.h"
 
 #include <cstring>
 
@@ -11,7 +12,34 @@ u8 g_chatPanelOpen = 0;
 
 GameState* GameState_InitFromSettings(GameState* gameState) {
   std::memset(gameState, 0, sizeof *gameState);
-  gameState->networkGame = 0;
+  gameState->networkGame = net_IsHost() || net_IsClient() ? 1 : 0;
+  if (const char* name = Settings_GetString(SETTING_PLAYER_NAME))
+    Str_CopyN(gameState->playerName, name, sizeof gameState->playerName - 1);
+  u32 side = Settings_Get(SETTING_PLAYER_SIDE);
+  gameState->localSide = static_cast<u8>(side >= 2 ? 0 : side);
+  gameState->endDeath = static_cast<u8>(Settings_Get(SETTING_END_DEATH));
+  gameState->endTimer = static_cast<u8>(Settings_Get(SETTING_END_TIMER));
+  gameState->timerValue = static_cast<i32>(Settings_Get(SETTING_TIMER_VAL));
+  gameState->endSuddenDeath = static_cast<u8>(Settings_Get(SETTING_END_SDEATH));
+  gameState->endSuddenDeathWarning = static_cast<u8>(Settings_Get(SETTING_END_SDWARN));
+  gameState->difficulty = static_cast<i32>(Settings_Get(SETTING_DIFF_LEVEL));
+  gameState->strength[0] = static_cast<i32>(Settings_Get(SETTING_STRENGTH_O));
+  gameState->strength[1] = static_cast<i32>(Settings_Get(SETTING_STRENGTH_P));
+  gameState->obeyOrders[0] = static_cast<u8>(Settings_Get(SETTING_OBEY_O));
+  gameState->obeyOrders[1] = static_cast<u8>(Settings_Get(SETTING_OBEY_P));
+  gameState->fear[0] = static_cast<u8>(Settings_Get(SETTING_FEAR_O));
+  gameState->fear[1] = static_cast<u8>(Settings_Get(SETTING_FEAR_P));
+  gameState->seeEnemy[0] = Settings_Get(SETTING_SEE_ENEMY_O);
+  gameState->seeEnemy[1] = Settings_Get(SETTING_SEE_ENEMY_P);
+  gameState->fullInfo[0] = Settings_Get(SETTING_FULL_INFO_O);
+  gameState->fullInfo[1] = Settings_Get(SETTING_FULL_INFO_P);
+  gameState->initiative[0] = static_cast<u8>(Settings_Get(SETTING_INITIATIVE_O));
+  gameState->initiative[1] = static_cast<u8>(Settings_Get(SETTING_INITIATIVE_P));
+  gameState->soldierMonitor = static_cast<u8>(Settings_Get(SETTING_SOLDIER_MON));
+  gameState->endBattleMorale = static_cast<u8>(Settings_Get(SETTING_END_BAT_MOR));
+  gameState->endCampaignMorale = static_cast<u8>(Settings_Get(SETTING_END_CAMP_MOR));
+  // Fallen soldiers are always drawn in a game; the player's own DrawKIA stays in the file.
+  gameState->drawKIA = 1;
   gameState->zoomedView = 0;
   gameState->battleRealTime = 1;
   return gameState;

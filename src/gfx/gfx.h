@@ -12,6 +12,11 @@ bool dd_IsWindowed();
 void dd_RestoreAllSurfaces();
 bool dd_TestCooperativeLevel();  // true when the surfaces are lost
 void dd_OnFatalError();
+// Display modes. Until the mode list comes every size is offered and the choice capped
+// at 800 x 600 is 800 x 600.
+struct DisplayModeNode;
+bool dd_FindMode(i32 width, i32 height, DisplayModeNode** node);
+bool dd_ChooseDisplayMode(i32* width, i32* height, DisplayModeNode** node);
 
 // Drawing ports
 struct DrawPort {

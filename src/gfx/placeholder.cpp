@@ -18,6 +18,18 @@ void dd_RestoreAllSurfaces() {}
 bool dd_TestCooperativeLevel() { return false; }
 void dd_OnFatalError() {}
 
+bool dd_FindMode(i32, i32, DisplayModeNode** node) {
+  if (node) *node = nullptr;
+  return true;
+}
+
+bool dd_ChooseDisplayMode(i32* width, i32* height, DisplayModeNode** node) {
+  *width = 800;
+  *height = 600;
+  if (node) *node = nullptr;
+  return true;
+}
+
 // ---------------------------------------------------------------------------
 // Drawing ports, pens, fonts and text
 

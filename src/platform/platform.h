@@ -265,6 +265,72 @@ bool clipboard_set_text(const char* text);
 void clipboard_close();
 
 // ---------------------------------------------------------------------------
+// Memory-mapped files: all of an existing file in memory. Failures hand back the errno
+// code (2 for a missing file); a file of 0 bytes cannot be mapped (EINVAL).
+
+enum class MapAccess {
+  ReadOnly,     // file opened for reading, view read-only
+  CopyOnWrite,  // file opened for reading; writes to the view stay in this process
+  ReadWrite,    // file opened for reading and writing; writes to the view reach it
+};
+// The descriptor of the existing file (never created), or -1 with *error set.
+int open_mapped_file(const std::string& game_path, MapAccess access, int* error);
+// False with *error set; EFBIG for a file of 4 GiB or more.
+bool mapped_file_size(int file, u32* size, int* error);
+// A view of the first `size` bytes, or null with *error set.
+void* map_file_view(int file, u32 size, MapAccess access, int* error);
+void unmap_file_view(void* view, u32 size);
+void close_mapped_file(int file);
+// The system's text for an errno code ("No such file or directory" for 2).
+std::string error_text(int code);
+
+// ---------------------------------------------------------------------------
+// File manager support (game-form paths).
+
+// A file read and written without a stream buffer, so reads, writes and seeks may
+// follow each other in any order. Opening fails for a folder.
+struct OpenFile;
+OpenFile* open_existing_file(const std::string& game_path, bool write);
+OpenFile* create_file(const std::string& game_path);  // created or truncated, read/write
+// Bytes moved (fewer only at the end of the file or on an error), -1 when nothing could be.
+i64 read_file(OpenFile* file, void* buffer, u32 count);
+i64 write_file(OpenFile* file, const void* buffer, u32 count);
+bool seek_file(OpenFile* file, i64 offset);  // from the start
+bool tell_file(OpenFile* file, i64* offset);
+bool size_of_file(OpenFile* file, i64* size);
+bool close_file(OpenFile* file);  // the record is gone either way
+
+// What the game knows as the Windows folder and the system folder: "\usr\share" and
+// "\usr\lib", without a trailing "\". Empty when the folder is not there.
+std::string windows_folder();
+std::string system_folder();
+// Copies the file's bytes over `to` (created or replaced); false when either side fails.
+bool copy_file(const std::string& from, const std::string& to);
+// Gives the owner write permission again, so a read-only file can be replaced.
+bool clear_read_only(const std::string& game_path);
+// The longest file name the file system of the folder allows; 0 when it cannot be asked.
+u32 max_name_length(const std::string& game_path);
+
+// ---------------------------------------------------------------------------
+// Private-profile files (game-form paths): "[section]" lines, each followed by its
+// "key=value" lines. Section and key names match without regard to case; values are
+// read without the blanks around them. A write replaces or adds only its key's line
+// (ended by LF) and keeps every other byte; it creates the section and the file when
+// they are missing, never the folder. Lines may end in CRLF or LF.
+
+// False when the file, the section or the key is missing.
+bool profile_read(const std::string& game_path, const std::string& section,
+                  const std::string& key, std::string* value);
+// The value as a signed decimal number (the digits after an optional sign, 0 when there
+// are none, held to the i32 range); `fallback` when the key is missing or empty.
+i32 profile_read_int(const std::string& game_path, const std::string& section,
+                     const std::string& key, i32 fallback);
+// False when the file cannot be read or written, and for what would not read back as
+// written: an empty name, "=" in the key, "]" in the section, a line break anywhere.
+bool profile_write(const std::string& game_path, const std::string& section,
+                   const std::string& key, const std::string& value);
+
+// ---------------------------------------------------------------------------
 // Text: the game's texts are Windows-1252. Characters 1252 cannot hold become
 // `unmappable`, or are dropped when it is 0; malformed UTF-8 is dropped.
 std::string utf8_to_windows1252(std::string_view utf8, char unmappable = 0);

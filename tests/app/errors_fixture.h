@@ -34,6 +34,9 @@ inline const char kLibrary[] = R"({
     "30027": "Text missing",
     "30625": "File: %s [%s] Line: %d",
     "30626": "<%s> | <%s>",
+    "30239": "The settings file cannot be written.",
+    "30468": "\\",
+    "30469": "%s%s",
     "30628": "Test Error",
     "30723": "Move;m;M",
     "30724": "Fast Move;f;F\r\n",
@@ -152,7 +155,23 @@ class GameRun {
     return Res_GetModule() != nullptr;
   }
 
+  // Registers the installation's volumes and data folders as the start-up does, from
+  // its game folder (the log volume is one of them).
+  bool OpenDataFolders() {
+    previousFolder_ = sys::current_folder();
+    if (!sys::set_current_folder(sys::to_game_path(inst_->game.string()))) return false;
+    File_InitVolumes();
+    Path_InitDataFolders();
+    foldersOpen_ = true;
+    return g_logVolume != nullptr;
+  }
+
   ~GameRun() {
+    if (foldersOpen_) {
+      Path_FreeDataFolders();
+      File_FreeFolderStrings();
+      sys::set_current_folder(previousFolder_);
+    }
     Res_FreeLibrary();
     App_FreePaths();
     g_shutdownStarted = 0;
@@ -190,6 +209,8 @@ class GameRun {
  private:
   std::unique_ptr<tqvm_test::Installation> inst_;
   fs::path trace_;
+  std::string previousFolder_;
+  bool foldersOpen_ = false;
 };
 
 }  // namespace report_test

@@ -40,6 +40,7 @@ TEST_P(LogLines, AppendOneLinePerCall) {
   const LogCase& c = GetParam();
   GameRun run;
   ASSERT_TRUE(run.Start());
+  ASSERT_TRUE(run.OpenDataFolders());
   for (int i = 0; i < 2; ++i) {
     if (c.kind == LogKind::Message)
       Log_Message(c.text, c.source, c.line);
@@ -69,6 +70,7 @@ INSTANTIATE_TEST_SUITE_P(Table, LogLines, ::testing::ValuesIn(kLogCases),
 TEST(Logs, DeletingTheMessageLogLeavesTheOthers) {
   GameRun run;
   ASSERT_TRUE(run.Start());
+  ASSERT_TRUE(run.OpenDataFolders());
   Log_Message("first", "a.cpp", 1);
   Log_ResupplyMessage("kept", "b.cpp", 2);
   fs::path temp = run.game() / "Temp";
@@ -84,6 +86,7 @@ TEST(Logs, DeletingTheMessageLogLeavesTheOthers) {
 TEST(Logs, WithoutATempFolderNothingIsWritten) {
   GameRun run;
   ASSERT_TRUE(run.Start());
+  ASSERT_TRUE(run.OpenDataFolders());
   fs::remove_all(run.game() / "Temp");
   Log_Message("lost", "a.cpp", 1);
   Log_ResupplyMessage("lost", "a.cpp", 1);

@@ -1,0 +1,104 @@
+// The settings file through the whole program: where a run finds or creates TQVM.INI
+// and what it leaves there after quitting.
+#include "support/install_fixture.h"
+#include "support/run_program.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace tqvm_test;
+
+const std::vector<std::string> kDefaultFile = {
+    "[TQVM]",        "ShowDSAlert=1", "ShowQHelp=1",   "PlaySounds=1",  "PlayMusic=1",
+    "PlayVideos=0",  "GameSpeed=0",   "Scroll=1",      "OutlineType=0", "BarType=0",
+    "ScreenX=1024",  "ScreenY=768",   "Save=0",        "ShowTrees=1",   "DrawKIA=1",
+    "Expanded=1",    "StaticFPS=10",  "RussVox=1",     "GerVox=1",      "InsetMap=1",
+    "InsetX=2000",   "InsetY=2000",   "IType=2",       "PlayerName=Commander",
+    "PlayerSide=0",  "EndDeath=0",    "EndTimer=1",    "TimerVal=24000", "EndSDeath=1",
+    "EndSDWarn=1",   "DiffLevel=3",   "StrengthP=2",   "StrengthO=2",   "ObeyP=0",
+    "ObeyO=0",       "FearP=0",       "FearO=0",       "SeeEnemyP=2",   "SeeEnemyO=2",
+    "FullInfoP=2",   "FullInfoO=2",   "InitiativeP=1", "InitiativeO=1", "SoldierMon=0",
+    "EndBatMor=0",   "EndCampMor=1",  "NetLobbyConnectType=0",           "Volume=0",
+    "VoiceCues=1",   "ShowVLs=1",
+};
+
+const char kQuit[] = "wait 100\nclose\nbox yes\n";
+
+std::unique_ptr<Installation> Install() {
+  std::string error;
+  auto inst = MakeInstallationFromData(true, &error);
+  EXPECT_TRUE(inst) << error;
+  return inst;
+}
+
+// The section line, then the keys in any order: a start-up step may set one before the
+// shutdown saves the rest.
+std::vector<std::string> Sorted(std::vector<std::string> lines) {
+  if (!lines.empty()) std::sort(lines.begin() + 1, lines.end());
+  return lines;
+}
+
+// The lines of a file split at LF only, so that a CR would show.
+std::vector<std::string> LfLines(const fs::path& path) {
+  std::string text = ReadFile(path);
+  std::vector<std::string> lines;
+  size_t begin = 0;
+  while (begin < text.size()) {
+    size_t end = text.find('\n', begin);
+    if (end == std::string::npos) end = text.size();
+    lines.push_back(text.substr(begin, end - begin));
+    begin = end + 1;
+  }
+  return lines;
+}
+
+TEST(SettingsFile, AFirstStartCreatesItInTheHomeFolderWithEveryDefault) {
+  auto inst = Install();
+  ASSERT_TRUE(inst);
+  ASSERT_FALSE(fs::exists(inst->game / "TQVM.INI"));
+  RunResult r = RunProgram(*inst, {.script = kQuit});
+  ASSERT_TRUE(r.error.empty()) << r.error;
+  EXPECT_EQ(r.exitCode, 0) << r.output;
+  EXPECT_TRUE(r.HasLine("shutdown 14"));
+  EXPECT_EQ(Sorted(LfLines(inst->game / "TQVM.INI")), Sorted(kDefaultFile));
+  // The profile folder is never made.
+  EXPECT_FALSE(fs::exists(inst->config / "Quorvallen"));
+
+  // The next start reads it back and leaves it as it was.
+  const std::string first = ReadFile(inst->game / "TQVM.INI");
+  RunResult again = RunProgram(*inst, {.script = kQuit});
+  EXPECT_EQ(again.exitCode, 0) << again.output;
+  EXPECT_EQ(ReadFile(inst->game / "TQVM.INI"), first);
+}
+
+TEST(SettingsFile, AFileInTheProfileFolderIsUsedAndNoneAppearsInTheHomeFolder) {
+  auto inst = Install();
+  ASSERT_TRUE(inst);
+  // The folders and the file in other cases than the program names them.
+  fs::path profile = inst->root.path() / "profile";
+  fs::path file = profile / "quorvallen" / "TORVANE VELMONT" / "tqvm.ini";
+  ASSERT_TRUE(
+      WriteFile(file, "; the player's own note\r\n[tqvm]\r\ngamespeed=2\r\nVolume=-600\r\n"));
+  RunResult r =
+      RunProgram(*inst, {.script = kQuit, .env = {{"XDG_CONFIG_HOME", profile.string()}}});
+  ASSERT_TRUE(r.error.empty()) << r.error;
+  EXPECT_EQ(r.exitCode, 0) << r.output;
+  EXPECT_FALSE(fs::exists(inst->game / "TQVM.INI"));
+
+  std::vector<std::string> lines = LfLines(file);
+  ASSERT_EQ(lines.size(), kDefaultFile.size() + 1);
+  // Lines the program does not write keep their CRLF; the ones it wrote end in LF.
+  EXPECT_EQ(lines[0], "; the player's own note\r");
+  EXPECT_EQ(lines[1], "[tqvm]\r");
+  EXPECT_EQ(lines[2], "gamespeed=2");
+  EXPECT_EQ(lines[3], "Volume=-600");
+  for (const char* expected : {"ScreenX=1024", "SeeEnemyP=2", "PlayerName=Commander"})
+    EXPECT_NE(std::find(lines.begin(), lines.end(), expected), lines.end()) << expected;
+}
+
+}  // namespace

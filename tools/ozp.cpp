@@ -1,0 +1,143 @@
+// Pack archives for installations and tests; runs on the build machine, not in the game.
+#include "tools/ozp.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <system_error>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::size_t kNameField = 256;
+constexpr std::uint64_t kEntrySize = 264;
+constexpr std::uint64_t kLimit = 0xFFFFFFFFull;
+
+bool Fail(std::string* error, const std::string& text) {
+  if (error) *error = text;
+  return false;
+}
+
+void PutU32(std::string* out, std::uint32_t value) {
+  for (int i = 0; i < 4; ++i) out->push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
+}
+
+struct ArchiveFile {
+  const char* name;
+  const char* folder;  // of the installation
+};
+
+const ArchiveFile kArchives[] = {
+    {"FT", "LocalFX"},       {"Guns", "Graphics"},    {"Tanks", "Graphics"},
+    {"Shadows", "Graphics"}, {"Effects", "LocalFX"},  {"Wrecks", "Graphics"},
+};
+
+bool IsPlainName(const std::string& name) {
+  return std::all_of(name.begin(), name.end(),
+                     [](char c) { return c >= 0x20 && c < 0x7F && c != '\\'; });
+}
+
+}  // namespace
+
+bool Ozp_Build(const std::vector<OzpMember>& members, std::string* archive, std::string* error) {
+  std::uint64_t offset = 4 + kEntrySize * members.size();
+  std::string directory;
+  PutU32(&directory, static_cast<std::uint32_t>(members.size()));
+  for (const OzpMember& member : members) {
+    if (member.name.empty() || member.name.size() >= kNameField ||
+        member.name.find('\0') != std::string::npos)
+      return Fail(error, "member \"" + member.name + "\": a name needs 1 to 255 bytes, no NUL");
+    if (offset + member.bytes.size() > kLimit)
+      return Fail(error, "member \"" + member.name + "\": the archive would pass 4 GiB");
+    std::string name = member.name;
+    name.resize(kNameField, '\0');
+    directory += name;
+    PutU32(&directory, static_cast<std::uint32_t>(offset));
+    PutU32(&directory, static_cast<std::uint32_t>(member.bytes.size()));
+    offset += member.bytes.size();
+  }
+  if (offset > kLimit) return Fail(error, "the archive would pass 4 GiB");
+  archive->clear();
+  archive->reserve(static_cast<std::size_t>(offset));
+  *archive += directory;
+  for (const OzpMember& member : members) *archive += member.bytes;
+  return true;
+}
+
+bool Ozp_Write(const std::string& path, const std::vector<OzpMember>& members,
+               std::string* error) {
+  std::string archive;
+  if (!Ozp_Build(members, &archive, error)) {
+    if (error) *error = path + ": " + *error;
+    return false;
+  }
+  const fs::path out(path);
+  fs::path temp = out;
+  temp += ".part";
+  {
+    std::ofstream file(temp, std::ios::binary | std::ios::trunc);
+    if (!file) return Fail(error, temp.string() + ": cannot be written");
+    file.write(archive.data(), static_cast<std::streamsize>(archive.size()));
+    if (!file.flush()) {
+      file.close();
+      std::error_code ignored;
+      fs::remove(temp, ignored);
+      return Fail(error, temp.string() + ": cannot be written");
+    }
+  }
+  std::error_code ec;
+  fs::rename(temp, out, ec);
+  if (ec) {
+    std::error_code ignored;
+    fs::remove(temp, ignored);
+    return Fail(error, out.string() + ": " + ec.message());
+  }
+  return true;
+}
+
+bool Ozp_ReadFolder(const std::string& folder, std::vector<OzpMember>* members,
+                    std::string* error) {
+  members->clear();
+  std::error_code ec;
+  std::vector<fs::path> files;
+  for (const auto& entry : fs::directory_iterator(folder, ec)) {
+    const std::string name = entry.path().filename().string();
+    if (!entry.is_regular_file(ec))
+      return Fail(error, entry.path().string() + ": only plain files can be archived");
+    if (!IsPlainName(name))
+      return Fail(error, entry.path().string() + ": a member name must be printable ASCII");
+    files.push_back(entry.path());
+  }
+  if (ec) return Fail(error, folder + ": " + ec.message());
+  std::sort(files.begin(), files.end(),
+            [](const fs::path& a, const fs::path& b) { return a.filename() < b.filename(); });
+  for (const fs::path& file : files) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return Fail(error, file.string() + ": cannot be read");
+    OzpMember member;
+    member.name = file.filename().string();
+    member.bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    if (in.bad()) return Fail(error, file.string() + ": cannot be read");
+    members->push_back(std::move(member));
+  }
+  return true;
+}
+
+bool Ozp_WriteInstallationArchives(const std::string& dataDir, const std::string& gameDir,
+                                   std::string* error) {
+  for (const ArchiveFile& archive : kArchives) {
+    const fs::path source = fs::path(dataDir) / "archives" / archive.name;
+    std::vector<OzpMember> members;
+    std::error_code ec;
+    if (fs::exists(source, ec) && !Ozp_ReadFolder(source.string(), &members, error)) return false;
+    const fs::path folder = fs::path(gameDir) / archive.folder;
+    fs::create_directories(folder, ec);
+    if (ec) return Fail(error, folder.string() + ": " + ec.message());
+    if (!Ozp_Write((folder / (std::string(archive.name) + ".ozp")).string(), members, error))
+      return false;
+  }
+  return true;
+}
