@@ -1,5 +1,7 @@
 // The settings table and TQVM.INI in this process: where the file is found, what a
 // start reads and rewrites, what every change writes at once, and the fatal errors.
+#include "support/settings_defaults.h"
+
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -39,20 +41,6 @@ const char kLibrary[] = R"({
   "accelerators": {}
 })";
 
-// Every key at its default, in id order: what a first run leaves in the file.
-const std::vector<std::string> kDefaultFile = {
-    "[TQVM]",        "ShowDSAlert=1", "ShowQHelp=1",   "PlaySounds=1",  "PlayMusic=1",
-    "PlayVideos=0",  "GameSpeed=0",   "Scroll=1",      "OutlineType=0", "BarType=0",
-    "ScreenX=1024",  "ScreenY=768",   "Save=0",        "ShowTrees=1",   "DrawKIA=1",
-    "Expanded=1",    "StaticFPS=10",  "RussVox=1",     "GerVox=1",      "InsetMap=1",
-    "InsetX=2000",   "InsetY=2000",   "IType=2",       "PlayerName=Commander",
-    "PlayerSide=0",  "EndDeath=0",    "EndTimer=1",    "TimerVal=24000", "EndSDeath=1",
-    "EndSDWarn=1",   "DiffLevel=3",   "StrengthP=2",   "StrengthO=2",   "ObeyP=0",
-    "ObeyO=0",       "FearP=0",       "FearO=0",       "SeeEnemyP=2",   "SeeEnemyO=2",
-    "FullInfoP=2",   "FullInfoO=2",   "InitiativeP=1", "InitiativeO=1", "SoldierMon=0",
-    "EndBatMor=0",   "EndCampMor=1",  "NetLobbyConnectType=0",           "Volume=0",
-    "VoiceCues=1",   "ShowVLs=1",
-};
 
 // The lines of a file; a CR stays in its line.
 std::vector<std::string> Lines(const fs::path& path) {
@@ -150,7 +138,7 @@ TEST_F(Settings, AFirstStartCreatesTheFileInTheHomeFolderAndSavesEveryDefault) {
   for (u32 id = 0; id < SETTING_COUNT; ++id) EXPECT_EQ(Settings_IsLoaded(id), 1u) << id;
 
   Settings_SaveAll();
-  EXPECT_EQ(Lines(Ini()), kDefaultFile);
+  EXPECT_EQ(Lines(Ini()), tqvm_test::kDefaultFile);
   EXPECT_TRUE(Fatals().empty());
 }
 
@@ -192,7 +180,7 @@ TEST_F(Settings, AnEmptyTextKeyRewritesTheWholeFileAtStart) {
   // The empty text took its default text, not a copy of it.
   EXPECT_EQ(Settings_GetString(SETTING_SCREEN_X), g_settingsTable[SETTING_SCREEN_X].defaultText);
   std::vector<std::string> lines = Lines(Ini());
-  EXPECT_EQ(lines.size(), kDefaultFile.size() + 1);
+  EXPECT_EQ(lines.size(), tqvm_test::kDefaultFile.size() + 1);
   EXPECT_EQ(Key("ScreenX"), "1024");
   EXPECT_EQ(Key("ScreenY"), "600");
   EXPECT_EQ(Key("GameSpeed"), "2");
@@ -432,7 +420,7 @@ TEST_F(Settings, AStaticFpsOfSixIsMadeElevenAndTheDisplayChosenAgain) {
   EXPECT_EQ(Key("GameSpeed"), "0");
   EXPECT_EQ(Key("ScreenX"), "800");
   EXPECT_EQ(Key("ScreenY"), "600");
-  EXPECT_EQ(Lines(Ini()).size(), kDefaultFile.size());
+  EXPECT_EQ(Lines(Ini()).size(), tqvm_test::kDefaultFile.size());
   EXPECT_EQ(Key("ShowVLs"), "1");
   EXPECT_EQ(run_.TraceLines("hook "), std::vector<std::string>{"hook App_RunOptionsSheet"});
   EXPECT_NE(g_gameState, nullptr);

@@ -1,10 +1,10 @@
 // The data folders seen from outside: a folder missing from the installation stops the
 // start with its name in the message; folders in another case are found.
 #include "support/install_fixture.h"
+#include "support/library_text.h"
 #include "support/run_program.h"
 
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 
 #include <cstdio>
 #include <string>
@@ -13,28 +13,6 @@
 namespace {
 
 using namespace tqvm_test;
-
-std::string Escaped(const std::string& text) {
-  std::string out;
-  for (char c : text) {
-    if (c == '\n')
-      out += "\\n";
-    else if (c == '\r')
-      out += "\\r";
-    else if (c == '"')
-      out += "\\\"";
-    else if (c == '\\')
-      out += "\\\\";
-    else
-      out += c;
-  }
-  return out;
-}
-
-std::string LibraryText(const Installation& inst, int id) {
-  nlohmann::json library = nlohmann::json::parse(ReadFile(inst.library()));
-  return library.at("strings").at(std::to_string(id)).get<std::string>();
-}
 
 struct MissingCase {
   const char* name;
@@ -51,7 +29,7 @@ TEST_P(MissingDataFolder, StopsTheStartNamingTheFolder) {
   ASSERT_TRUE(inst) << error;
   fs::remove_all(inst->game / c.remove);
 
-  const std::string format = LibraryText(*inst, 31125);
+  const std::string format = RawLibraryText(*inst, 31125);
   // The message takes the folder's name and nothing else.
   ASSERT_NE(format.find("%s"), std::string::npos);
   ASSERT_EQ(format.find('%'), format.rfind('%'));
@@ -62,7 +40,7 @@ TEST_P(MissingDataFolder, StopsTheStartNamingTheFolder) {
   ASSERT_TRUE(r.error.empty()) << r.error;
   std::vector<std::string> boxes = r.LinesStartingWith("box ");
   ASSERT_EQ(boxes.size(), 1u) << r.output;
-  EXPECT_NE(boxes[0].find("text=\"" + Escaped(expected) + "\""), std::string::npos) << boxes[0];
+  EXPECT_NE(boxes[0].find("text=\"" + TraceEscaped(expected) + "\""), std::string::npos) << boxes[0];
   EXPECT_TRUE(r.HasLine("init 15"));
   EXPECT_FALSE(r.HasLine("init 16"));
   EXPECT_TRUE(r.HasLine("shutdown 14"));

@@ -2,10 +2,10 @@
 // and the single-instance rule.
 #include "platform/platform.h"
 #include "support/install_fixture.h"
+#include "support/library_text.h"
 #include "support/run_program.h"
 
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 
 #include <cstdlib>
 #include <string>
@@ -14,26 +14,6 @@
 namespace {
 
 using namespace tqvm_test;
-
-// The text of `id` in the installation's resource library, as the trace shows it.
-std::string LibraryText(const Installation& inst, int id) {
-  nlohmann::json library = nlohmann::json::parse(ReadFile(inst.library()));
-  std::string text = library.at("strings").at(std::to_string(id)).get<std::string>();
-  std::string escaped;
-  for (char c : text) {
-    if (c == '\n')
-      escaped += "\\n";
-    else if (c == '\r')
-      escaped += "\\r";
-    else if (c == '"')
-      escaped += "\\\"";
-    else if (c == '\\')
-      escaped += "\\\\";
-    else
-      escaped += c;
-  }
-  return escaped;
-}
 
 std::vector<std::string> Steps(const RunResult& r, const std::string& prefix) {
   return r.LinesStartingWith(prefix + " ");
