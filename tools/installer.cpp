@@ -227,6 +227,23 @@ bool MergeStrings(const fs::path& folder, Json* strings, std::string* error) {
   return true;
 }
 
+// The type tables, data/tables/*.txt, into Data/Base (none yet is not an error).
+bool CopyDataTables(const std::string& dataDir, const std::string& gameDir,
+                    std::string* error) {
+  const fs::path source = fs::path(dataDir) / "tables";
+  std::error_code ec;
+  if (!fs::is_directory(source, ec)) return true;
+  const fs::path target = fs::path(gameDir) / "Data" / "Base";
+  for (const fs::directory_entry& entry : fs::directory_iterator(source, ec)) {
+    if (!entry.is_regular_file() || entry.path().extension() != ".txt") continue;
+    fs::copy_file(entry.path(), target / entry.path().filename(),
+                  fs::copy_options::overwrite_existing, ec);
+    if (ec) return Fail(error, entry.path().string() + ": " + ec.message());
+  }
+  if (ec) return Fail(error, source.string() + ": " + ec.message());
+  return true;
+}
+
 }  // namespace
 
 bool Install_BuildResourceFile(const std::string& resourcesDir, const std::string& outFile,
@@ -292,6 +309,7 @@ bool Install_Assemble(const std::string& dataDir, const std::string& gameDir,
     return false;
   // The six pack archives, from data/archives/<Name>/ (empty until their art exists).
   if (!Ozp_WriteInstallationArchives(dataDir, gameDir, error)) return false;
+  if (!CopyDataTables(dataDir, gameDir, error)) return false;
   if (programPath.empty()) return true;
 
   std::error_code ec;

@@ -23,38 +23,188 @@ void SCN_ReleaseScenarioData();
 void Tbl_FreeDataTables();
 
 // ===========================================================================
-// Type records (placeholder: only the fields the set-up entries read, until the data
-// tables land; the tables' loader replaces this section with the full records)
+// Type records: one per row of the data tables, indexed by row from 0, read-only after
+// loading. Texts hold N + 1 bytes so that an N-character text keeps its terminator.
 
+struct ElementType {
+  char name[26];
+  u8 height;
+  i32 cover[4];       // by stance 0..3
+  i32 protection[4];  // by stance 0..3
+  i32 hindrance[4];   // by height class 0..3 of the sight line
+  i32 roof;
+  i32 kind;
+  i32 overheadCover;
+  i32 soldierMove[3];  // prone, crouched, standing
+  i32 vehicleMove[5];  // by vehicle movement class 0..4
+  i32 bog;
+  i32 value27;
+  u8 flags;   // 1 blockage, 2 near-end blockage, 4 wall, 8 building, 16 sunk, 32 crushable,
+              // 64 covered, 128 bridge
+  u8 flags2;  // 1 snow, 2 interior, 4 road, 8 mined, 16 trench, 32 gun pit, 64 diggable,
+              // 128 second trench
+  u8 flags3;  // 1 second gun pit
+  i32 flammable;
+  i8 explode;  // 0 none, 1 crater, 2 splash, 3 wood, 4 stone, 5 brick
+  i32 level;
+  i16 rubbleTo;  // -1 none
+  i16 crushTo;
+  i16 burnTo;
+  i32 objectSprite;  // -1 none
+};
+
+// Name and weapons lead so that a record can be brace-initialised from just these two.
 struct SoldierType {
   char name[27];
   i32 weaponType[4];  // -1 none
+  i8 number;
+  i32 armourValue[2];
+  i32 armourChance[2];
+  i16 baseLoad;
+  i32 value12;
+  i16 ammoUnits[4][5];  // [weapon slot][ammunition slot]
+  i16 value33[5];
+  i16 soldierBaseValue;
+  i16 value39;
 };
 
 struct TeamType {
   char name[33];
+  char shortName[33];
+  char description[51];
+  i16 value4;
   i8 nationality;  // 0..7, the prefix of the name file
   i32 teamKind;
   i16 pointValue;
   i8 moraleRating;
   i8 experienceRating;
+  i32 value10;
+  i16 value11[2];
+  u8 snowGear;
   i32 sortClass;
+  i8 teamClass;
   i8 memberSoldierType[28];  // -1 empty
   i32 memberKind[28];
   i16 fullStrength;
   i8 vehicleType;  // -1 none
+  i32 value74[16];
+  i16 value90[3];
+  u8 mineClearer;
+  i16 fullAmmoValue;
 };
 
+// Mount 0 is the hull, mount 1 the turret.
 struct VehicleType {
   char name[31];
+  i32 vehicleClass;
+  i8 subClass;
+  i8 value4;
+  char artName[3][15];
+  i32 mount0WeaponType[3];  // -1 none
+  i16 mount0Ammo[3][5];
+  u8 mount0Bytes[6];
+  i32 mount0Values[30];
+  i32 mount1WeaponType[3];
+  i16 mount1Ammo[3][5];
+  u8 mount1Bytes[6];
+  i32 mount1Values[30];
+  i32 value116[2];
+  u8 mountCount;
+  i16 accel;
+  i16 speed;
+  i8 moveClass;
+  i16 targetSize;
+  i32 size;
+  i32 value124;
+  i16 value125[2];
+  i32 armourBonus;
+  i8 mainGunMount;  // -1 none
+  i8 mainGunPlace;
+  u8 value130[3];
+  i32 bogResistance;
+  i16 value134;
 };
 
+struct WeaponType {
+  char name[41];
+  i32 index;
+  i16 value3;
+  i32 fireCycle;
+  i32 weaponClass;
+  i32 armourKind;
+  i32 useFlags;
+  i32 loadTime;
+  i32 loadTimeSlot3;
+  i32 fireTime;
+  i32 setupTime;
+  i16 roundsPerUnit;
+  i16 burst;
+  i16 value14;
+  i16 magazineWeight;
+  i32 cooling;
+  i32 wearPerShot;
+  i32 reliability;
+  u8 flags;  // bits 0..6 from the seven flag columns
+  i32 blastValue[5];  // -1 the round does not burst
+  i16 maxRange[5];
+  i16 minRange[5];
+  i32 ammoKind[5];  // -1 slot not defined
+  i32 baseValue[5];
+  i16 bracketEnd[4][5];    // [bracket][ammunition slot]
+  i32 bracketValue[4][5];  // [bracket][ammunition slot]
+  i32 quarterValue[4][5];  // [ring][ammunition slot]
+  i32 value111;
+  i32 crewRole;
+  i16 value113[5];
+};
+
+extern ElementType* g_elementTypes;
+extern i16 g_elementTypeCount;
 extern SoldierType* g_soldierTypes;
 extern i8 g_soldierTypeCount;
 extern TeamType* g_teamTypes[2];  // per side
 extern i16 g_teamTypeCount[2];
 extern VehicleType* g_vehicleTypes;
 extern i8 g_vehicleTypeCount;
+extern WeaponType* g_weaponTypes;
+extern i32 g_weaponTypeCount;
+
+// Element types that dug fortifications show; -1 until the elements are loaded.
+extern i16 g_trenchElement;
+extern i16 g_gunPitElement;
+extern i16 g_trenchElementAlt;
+extern i16 g_gunPitElementAlt;
+extern u8 g_homeEdgeDirection[10];  // per player, a compass direction
+extern i32 g_actionVisibility[23];  // by soldier action code
+extern u8 g_scanArcMasks[6];        // direction masks of scan arcs 0..5
+extern i16 g_commandRadius[9];      // by command value 0..8
+
+// Loaders: 1, or a fatal data error (they do not return then). Savers: 1 or -1.
+i32 Tbl_LoadDataTables();
+i32 Tbl_LoadElements();
+i32 Tbl_LoadSoldierTypes();
+i32 Tbl_LoadTeamTypes();
+i32 Tbl_LoadVehicleTypes();
+i32 Tbl_LoadWeaponTypes();
+i32 Tbl_SaveDataTables();
+i32 Tbl_SaveElements();
+i32 Tbl_SaveSoldierTypes();
+i32 Tbl_SaveTeamTypes();
+i32 Tbl_SaveVehicleTypes();
+i32 Tbl_SaveWeaponTypes();
+
+// Row readers: 1 when the row held exactly the table's columns, else -1.
+i32 Tbl_ReadElementRow(ElementType* record, const char* row);
+i32 Tbl_ReadSoldierTypeRow(SoldierType* record, const char* row);
+i32 Tbl_ReadTeamTypeRow(TeamType* record, const char* row);
+i32 Tbl_ReadVehicleTypeRow(VehicleType* record, const char* row);
+i32 Tbl_ReadWeaponTypeRow(WeaponType* record, const char* row);
+// Row writers: 1 when the row fitted the buffer, else -1.
+i32 Tbl_WriteElementRow(i32 index, char* buffer, i32 size);
+i32 Tbl_WriteSoldierTypeRow(i32 index, char* buffer, i32 size);
+i32 Tbl_WriteTeamTypeRow(i32 side, i32 index, char* buffer, i32 size);
+i32 Tbl_WriteVehicleTypeRow(i32 index, char* buffer, i32 size);
+i32 Tbl_WriteWeaponTypeRow(i32 index, char* buffer, i32 size);
 
 // ===========================================================================
 // Soldier, Team and Vehicle records
@@ -473,3 +623,152 @@ void SCN_SortSetupTeams(SetupRecord* record);
 // The team's entry in the destination, -1 when the destination cannot take it.
 i32 SCN_MoveSetupTeam(i32 team, SetupRecord* destination, SetupRecord* source);
 void SCN_SetTeamEntryName(u8 player, SetupTeamEntry* entry);
+
+// ===========================================================================
+// Map tiles and MTiles
+
+// Element e of a tile is row * 4 + column; bit e of a 16-bit mask stands for element e.
+struct MapTile {
+  u16 buildingCode;  // 0 none, 256 interior, 512 exterior, else mask of edge directions
+  u8 fire;           // 0..3 level, 16 burning, 32 bridge tile, 64 road tile
+  u8 groundHeight[16];
+  u16 occupantMask1;
+  u16 occupantMask2;
+  u16 vehicleMask;
+  u16 occupantSideMask;
+  u16 nearBuildingMask;
+  u16 coveredMask;
+  u8 blockHeight;
+  i16 elementIds[16];
+  i32 flammable;
+  u8 mined;
+  i32 vehicleMove[5];
+  i32 soldierMove;
+  u8 vehicleExitBlocked[5];
+  u8 soldierExitBlocked;
+  i32 cover[3];    // infantry, gun, vehicle
+  i32 defence[3];
+  i32 buildingLevel;  // -1 no building element
+  i32 bog;
+  i32 value27Sum;
+};
+
+// Indexed by player slot 0..9.
+struct MTile {
+  i16 threat[10];
+  u8 threatDirections[10];
+  u8 presence[10];
+  u16 casualties[10];
+  u8 threatFresh[10];
+};
+
+struct MapHeader {
+  char name[50];
+  i32 width;
+  i32 height;
+  i32 value5;
+  i32 value6;
+};
+
+struct TileRing {
+  i32 count;
+  i32 offsets[24][2];  // (column, row)
+};
+
+extern i32 g_mapWidth;
+extern i32 g_mapHeight;
+extern i32 g_mapTileCount;
+extern MapTile* g_mapTiles;
+extern i32 g_mTileCount;
+extern MTile* g_mTiles;
+extern TileRing g_tileRings[4];
+extern u16 g_elementNeighbourMask[16];
+// Set while the battle is being set up: vehicles do not block sight then.
+extern u8 g_battleSettingUp;
+
+void Map_BuildTileRings();
+void Map_BuildMapFileName(const char* mapName, char* path, size_t size);
+// 1, or a fatal data error (-1 when the fatal error returns).
+i32 Map_LoadMapTileData(const char* path);
+i32 Map_ParseTileSection(std::FILE* file, const char* path, bool perElementHeights);
+i32 Map_ReadMapHeader(const char* path, MapHeader* header);
+void Map_RecomputeTile(i32 tile, bool full, u8 notify);
+void Map_RecomputeAllTiles();
+void Map_FreeMapTiles();
+i32 SCN_ReadTextLine(char* buffer, i32 n, std::FILE* file);
+i32 SCN_ReadTextLineBare(char* buffer, i32 n, std::FILE* file);
+
+// Placeholders for the simulation until it lands.
+void INT_PumpDuringStep();
+void INT_TileChanged(i32 tile, bool minedRemoved, u8 notify);
+
+// ===========================================================================
+// Map geometry
+
+extern i32 g_compassOffsets[8][2];  // (column, row) step of each direction
+
+i32 Map_StepPosition(i8 direction, i32* tile, u8* element, i32 resolution);
+i32 Map_ClampColumn(i32 x, i32 dx, u8* clamped);
+i32 Map_ClampRow(i32 y, i32 dy, u8* clamped);
+bool Map_IsEdgeCellFacing(i32 direction, i32 element);
+i16 Map_PositionDistance(i32 tileA, i8 elementA, i32 tileB, i8 elementB, u8 withHeight);
+i16 Map_Distance3D(i32 tileA, i8 elementA, i32 tileB, i8 elementB, u8 withHeight);
+double Map_FineDistance(i32 tileA, i8 elementA, i8 fxA, i8 fyA, i32 tileB, i8 elementB, i8 fxB,
+                        i8 fyB, u8 withHeight);
+i32 Map_FacingToPosition(i32 tileA, i8 elementA, i8 fxA, i8 fyA, i32 tileB, i8 elementB, i8 fxB,
+                         i8 fyB);
+u8 Map_DirectionToPosition(i32 tileA, i8 elementA, i32 tileB, i8 elementB, i32* state);
+i32 Map_FacingToDirection(i32 facing);
+void Map_PointAlongLine(i32 tileA, i8 elementA, i32 tileB, i8 elementB, i16 k, i32* tile,
+                        u8* element);
+void Map_TraceSightSamples(i32 tileA, i8 elementA, i8 fxA, i8 fyA, i32 tileB, i8 elementB,
+                           i8 fxB, i8 fyB, float t, i32* tile, u8* element, i8* fx, i8* fy);
+u8 Map_OppositeDirection(i32 direction);
+i32 Map_OppositeFacing(i32 facing);
+i32 Map_AddFacing(i32 facing, i32 delta, u8 add);
+u8 Map_TurnSense(i32 from, i32 to);
+i16 Map_TurnFacingToward(i32 current, i32 target, u16* newFacing);
+i32 Map_NextSweepDirection(i32 direction, i32* state, u8 clockwise);
+bool Map_SweepSameHeading(i32 dirA, i32 stateA, i32 dirB, i32 stateB);
+bool Map_SweepNear(i32 dirA, i32 stateA, i32 dirB, i32 stateB);
+bool Map_SweepReached(i32 dirA, i32 stateA, i32 dirB, i32 stateB);
+u16 Map_SweepStepsBetween(i32 dirA, i32 stateA, i32 dirB, i32 stateB, u8* firstDirection,
+                          i32* firstState);
+u8 Map_DirectionMask(i32 direction, i32 state);
+i32 Map_DirectionFromMask(u8 mask, i32 side);
+i32 Map_StepMTile(i32 direction, i32 mTile);
+i32 Map_MTileCellToTile(i32 mColumn, i32 mRow, i32 cell);
+u8 Map_TileToMTileSub(i32 tile);
+
+// Terrain heights and line of sight
+u8 Map_TraceTerrainLine(u32 tileA, u8 elementA, u8 stanceA, u32 vehicleA, u8 onGroundA,
+                        u32 tileB, u8 elementB, u8 stanceB, u32 vehicleB, u8 onGroundB,
+                        u32* hindrance, u32* hinderedTile, u8* hinderedElement,
+                        u32* reachedTile, u8* reachedElement, u32* tiles);
+u8 Map_LineHeightAt(i32 tileA, i8 elementA, u8 heightA, i32 tileB, i8 elementB, u8 heightB,
+                    i32 tileP, i8 elementP);
+bool Map_SightSampleClear(i32 tile, u8 element, u8 lineHeight, i32* hindrance, i8 mode);
+i32 Map_HeightStepClass(u8 a, u8 b);
+i32 Map_HeightModifier(u8 eyeHeight, i32 tile, u8 stanceClass, i8 element, i16 distance,
+                       i16* ratio);
+
+// Tile queries
+i32 Map_OccupancyAt(i32 tile, i8 element, u8 mode);
+i32 Map_IsPositionFree(i32 tile, i8 element, i32 ownTile, i8 ownElement, u8 mode);
+void Map_SetOccupied(i32 tile, i8 element, i32 kind, u8 side);
+void Map_ClearOccupied(i32 tile, i8 element, i32 kind);
+void Map_MoveOccupant(i32 newTile, i8 newElement, i32 oldTile, i8 oldElement, i32 kind,
+                      u8 side);
+u8 Map_OccupantSideAt(i32 tile, i8 element);
+i16 Map_ElementTypeAt(i32 tile, u8 element);
+u16 Map_BuildingCodeAt(i32 tile, u8 element);
+bool Map_TileHasMarkedElement(i32 tile);
+void Map_ElementCoverPair(i16 ownType, i16 neighbourType, i8 stance, i32* cover,
+                          i32* protection);
+u8 Map_CoverAtPosition(i32 tile, u8 element, i8 stance, i8 threatDirection, u8 side,
+                       i32* cover, i32* protection);
+i32 Map_TileFireLevel(i32 tile);
+void Map_AddTileFire(i32 tile, i8 delta, i8 burning);
+bool Map_IsSideInMTile(i32 mTile, i32 side);
+i32 Map_SidePresenceSlot(i32 mTile, i32 side);
+i32 Map_ScaleByLevel(i32 value, i32 trait);

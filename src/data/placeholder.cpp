@@ -7,6 +7,6 @@ BattleScenario* g_battleScenario = nullptr;
 
 void BattleScenario::FreeControlCells() {}
 
-i32 Battle_InitGameData() { return 1; }
+// The type tables so far; the map list, battle groups and pools follow with their issues.
+i32 Battle_InitGameData() { return Tbl_LoadDataTables(); }
 void SCN_ReleaseScenarioData() {}
-void Tbl_FreeDataTables() {}

@@ -1,0 +1,254 @@
+// The type table loaders and writers on small hand-made tables.
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "app/errors_fixture.h"
+#include "data/data.h"
+
+namespace {
+
+using report_test::GameRun;
+namespace fs = std::filesystem;
+
+// A row of `numbers` zero columns after the given leading texts.
+std::string Row(const std::vector<std::string>& texts, int numbers) {
+  std::string row;
+  for (const std::string& text : texts) row += (row.empty() ? "" : "\t") + text;
+  for (int i = 0; i < numbers; ++i) row += (row.empty() ? "0" : "\t0");
+  return row;
+}
+
+// Column c (from 1) of a row replaced.
+std::string SetColumn(const std::string& row, int column, const std::string& value) {
+  size_t begin = 0;
+  for (int c = 1; c < column; ++c) begin = row.find('\t', begin) + 1;
+  size_t end = row.find('\t', begin);
+  return row.substr(0, begin) + value + (end == std::string::npos ? "" : row.substr(end));
+}
+
+std::string Zeros(int n) {
+  std::string text;
+  for (int i = 0; i < n; ++i) text += "\t0";
+  return text;
+}
+
+std::string ElementRow(const std::string& name = "Grass") { return Row({name}, 50); }
+std::string SoldierRow() { return "0\tRifleman" + Zeros(37); }
+std::string TeamRow(const std::string& name = "Rifles") { return Row({name, "R", "Rifle squad"}, 91); }
+std::string VehicleRow() { return "Truck\t1\t0\t0\tHull\tTurret\tWreck" + Zeros(127); }
+std::string WeaponRow() { return Row({"Rifle"}, 116); }
+
+std::string Table(const std::vector<std::string>& rows, const std::string& count = {}) {
+  std::string text = (count.empty() ? std::to_string(rows.size()) : count) + "\n";
+  for (const std::string& row : rows) text += row + "\n";
+  return text;
+}
+
+class TablesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(run_.Start());
+    ASSERT_TRUE(run_.OpenDataFolders());
+    base_ = run_.game() / "Data" / "Base";
+    Write("elements.txt", Table({ElementRow()}));
+    Write("soldiers.txt", Table({SoldierRow()}));
+    Write("blueteams.txt", Table({TeamRow()}));
+    Write("redteams.txt", Table({TeamRow()}));
+    Write("vehicles.txt", Table({VehicleRow()}));
+    Write("weapons.txt", Table({WeaponRow()}));
+  }
+  void TearDown() override { Tbl_FreeDataTables(); }
+
+  void Write(const std::string& file, const std::string& text) {
+    ASSERT_TRUE(tqvm_test::WriteFile(base_ / file, text));
+  }
+  static std::string GamePath(const std::string& file) {
+    return std::string(Path_GetBuffer(0)) + file;
+  }
+  std::vector<std::string> BoxTexts() const {
+    std::vector<std::string> texts;
+    for (const report_test::Box& box : run_.Boxes()) texts.push_back(box.text);
+    return texts;
+  }
+
+  GameRun run_;
+  fs::path base_;
+};
+
+TEST_F(TablesTest, WellFormedTablesLoadWithoutComplaint) {
+  EXPECT_EQ(Tbl_LoadDataTables(), 1);
+  EXPECT_TRUE(BoxTexts().empty());
+  EXPECT_EQ(g_elementTypeCount, 1);
+  EXPECT_EQ(g_weaponTypeCount, 1);
+  EXPECT_STREQ(g_soldierTypes[0].name, "Rifleman");
+  EXPECT_STREQ(g_teamTypes[1][0].description, "Rifle squad");
+  EXPECT_STREQ(g_vehicleTypes[0].artName[2], "Wreck");
+  EXPECT_EQ(g_homeEdgeDirection[0], 6);
+  EXPECT_EQ(g_homeEdgeDirection[1], 2);
+  EXPECT_EQ(g_actionVisibility[12], 200);
+  EXPECT_EQ(g_actionVisibility[22], 0);
+  EXPECT_EQ(g_scanArcMasks[3], 199);
+  EXPECT_EQ(g_commandRadius[8], 50);
+}
+
+struct BadFile {
+  const char* name;
+  const char* file;
+  std::string content;
+  std::string message;  // %s is the file's path
+};
+
+std::string TooLongLine() {
+  std::string row = WeaponRow();
+  return SetColumn(row, 2, std::string(1100, ' ') + "0");
+}
+
+const std::string kCount = "Invalid number of entries in file %s.";
+const std::string kRow0 = "Invalid item in row 0 in file %s.";
+
+class BadTables : public TablesTest, public ::testing::WithParamInterface<BadFile> {};
+
+TEST_P(BadTables, AreFatalWithTheirText) {
+  const BadFile& c = GetParam();
+  Write(c.file, c.content);
+  EXPECT_EQ(Tbl_LoadDataTables(), -1);
+  std::string expected = c.message;
+  expected.replace(expected.find("%s"), 2, GamePath(c.file));
+  EXPECT_EQ(BoxTexts(), std::vector<std::string>{expected});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, BadTables,
+    ::testing::Values(
+        BadFile{"CountZero", "elements.txt", Table({}, "0"), kCount},
+        BadFile{"CountMinusThree", "weapons.txt", Table({WeaponRow()}, "-3"), kCount},
+        BadFile{"EmptyFile", "soldiers.txt", "", kCount},
+        BadFile{"CountNotANumber", "vehicles.txt", Table({VehicleRow()}, "one"), kCount},
+        BadFile{"SoldierCount128", "soldiers.txt", Table({SoldierRow()}, "128"), kCount},
+        BadFile{"TwoRowsOfThree", "elements.txt", Table({ElementRow(), ElementRow()}, "3"),
+                "Invalid item in row 2 in file %s."},
+        BadFile{"OneColumnTooMany", "weapons.txt", Table({WeaponRow() + "\t0"}), kRow0},
+        BadFile{"OneColumnTooFew", "elements.txt", Table({Row({"Grass"}, 49)}), kRow0},
+        BadFile{"EmptyNumberColumn", "elements.txt", Table({SetColumn(ElementRow(), 5, "")}), kRow0},
+        BadFile{"NotANumber", "redteams.txt", Table({SetColumn(TeamRow(), 7, "x")}), kRow0},
+        BadFile{"BeginsWithATab", "elements.txt", Table({"\t" + ElementRow().substr(6)}), kRow0},
+        BadFile{"NameTooLong", "elements.txt", Table({ElementRow(std::string(26, 'n'))}), kRow0},
+        BadFile{"TeamNameTooLong", "blueteams.txt", Table({TeamRow(std::string(33, 'n'))}), kRow0},
+        BadFile{"LongerThanTheLineBuffer", "weapons.txt", Table({TooLongLine()}), kRow0},
+        BadFile{"SecondRowBad", "vehicles.txt", Table({VehicleRow(), "Truck"}),
+                "Invalid item in row 1 in file %s."},
+        // The cross-references, checked once all tables are in.
+        BadFile{"WeaponOfSoldierMissing", "soldiers.txt",
+                Table({SetColumn(SoldierRow(), 8, "1")}), kRow0},
+        BadFile{"MemberTypeMissing", "redteams.txt", Table({SetColumn(TeamRow(), 16, "1")}), kRow0},
+        BadFile{"TeamVehicleMissing", "blueteams.txt", Table({SetColumn(TeamRow(), 73, "3")}),
+                kRow0},
+        BadFile{"RubbleTargetMissing", "elements.txt", Table({SetColumn(ElementRow(), 48, "1")}),
+                kRow0},
+        BadFile{"MountWeaponMissing", "vehicles.txt", Table({SetColumn(VehicleRow(), 63, "9")}),
+                kRow0}),
+    [](const ::testing::TestParamInfo<BadFile>& info) { return std::string(info.param.name); });
+
+TEST_F(TablesTest, AcceptsWhatFollowsTheLastColumnUnlessItIsAColumn) {
+  Write("weapons.txt", Table({WeaponRow() + " trailing words", WeaponRow() + "\t\r", WeaponRow() + "\r"}));
+  Write("elements.txt", Table({ElementRow()}, " 1\r"));
+  EXPECT_EQ(Tbl_LoadDataTables(), 1);
+  EXPECT_EQ(g_weaponTypeCount, 3);
+  EXPECT_TRUE(BoxTexts().empty());
+}
+
+TEST_F(TablesTest, SoldierTypeCountOf127IsAccepted) {
+  std::vector<std::string> rows(127, SoldierRow());
+  Write("soldiers.txt", Table(rows));
+  EXPECT_EQ(Tbl_LoadDataTables(), 1);
+  EXPECT_EQ(g_soldierTypeCount, 127);
+}
+
+TEST_F(TablesTest, NarrowFieldsKeepTheLowBits) {
+  // u8 height 300 -> 44; i8 nationality -1; i16 pointValue 70000 -> 4464
+  Write("elements.txt", Table({SetColumn(ElementRow(), 2, "300")}));
+  Write("blueteams.txt", Table({SetColumn(SetColumn(TeamRow(), 5, "-1"), 7, "70000")}));
+  ASSERT_EQ(Tbl_LoadDataTables(), 1);
+  EXPECT_EQ(g_elementTypes[0].height, 44);
+  EXPECT_EQ(g_teamTypes[0][0].nationality, -1);
+  EXPECT_EQ(g_teamTypes[0][0].pointValue, 4464);
+}
+
+TEST_F(TablesTest, FlagColumnsFeedTheirBitsAndTheLastTrenchWins) {
+  // Columns 28..35 flags, 36..43 flags2, 44 flags3; only bit 0 of the number counts.
+  std::string wallTrench = SetColumn(SetColumn(SetColumn(ElementRow("A"), 30, "3"), 40, "1"), 44, "3");
+  std::string even = SetColumn(ElementRow("B"), 28, "2");
+  std::string lastTrench = SetColumn(SetColumn(ElementRow("C"), 40, "1"), 43, "1");
+  Write("elements.txt", Table({wallTrench, even, lastTrench}));
+  ASSERT_EQ(Tbl_LoadDataTables(), 1);
+  EXPECT_EQ(g_elementTypes[0].flags, 4);
+  EXPECT_EQ(g_elementTypes[0].flags2, 16);
+  EXPECT_EQ(g_elementTypes[0].flags3, 1);
+  EXPECT_EQ(g_elementTypes[1].flags, 0);
+  EXPECT_EQ(g_trenchElement, 2);
+  EXPECT_EQ(g_trenchElementAlt, 2);
+  EXPECT_EQ(g_gunPitElement, -1);
+  EXPECT_EQ(g_gunPitElementAlt, 0);
+
+  ASSERT_EQ(Tbl_SaveElements(), 1);
+  const std::string saved = tqvm_test::ReadFile(base_ / "elements.txt");
+  const std::string row0 = saved.substr(2, saved.find('\n', 2) - 2);
+  EXPECT_EQ(row0, SetColumn(SetColumn(wallTrench, 30, "1"), 44, "1"));
+}
+
+TEST_F(TablesTest, WeaponFlagColumnsAreBitsZeroToSix) {
+  std::string row = WeaponRow();
+  for (int c = 19; c <= 25; c += 2) row = SetColumn(row, c, "1");
+  Write("weapons.txt", Table({row}));
+  ASSERT_EQ(Tbl_LoadDataTables(), 1);
+  EXPECT_EQ(g_weaponTypes[0].flags, 0x55);
+}
+
+TEST_F(TablesTest, ARowWriterRefusesABufferTooSmall) {
+  ASSERT_EQ(Tbl_LoadDataTables(), 1);
+  char buffer[1024];
+  ASSERT_EQ(Tbl_WriteElementRow(0, buffer, sizeof buffer), 1);
+  EXPECT_EQ(std::string(buffer), ElementRow());
+  const int length = static_cast<int>(std::strlen(buffer));
+  EXPECT_EQ(Tbl_WriteElementRow(0, buffer, length + 1), 1);
+  EXPECT_EQ(Tbl_WriteElementRow(0, buffer, length), -1);
+  EXPECT_EQ(Tbl_WriteElementRow(1, buffer, sizeof buffer), -1);
+  EXPECT_EQ(Tbl_WriteTeamTypeRow(2, 0, buffer, sizeof buffer), -1);
+}
+
+TEST_F(TablesTest, ATableWhoseRowsWouldNotReadBackIsNotWritten) {
+  ASSERT_EQ(Tbl_LoadDataTables(), 1);
+  const std::string before = tqvm_test::ReadFile(base_ / "weapons.txt");
+  WeaponType& w = g_weaponTypes[0];
+  for (i32* v : {&w.index, &w.fireCycle, &w.weaponClass, &w.armourKind, &w.useFlags, &w.loadTime,
+                 &w.loadTimeSlot3, &w.fireTime, &w.setupTime, &w.cooling, &w.wearPerShot})
+    *v = INT_MIN;
+  for (auto& bracket : w.bracketValue)
+    for (i32& v : bracket) v = INT_MIN;
+  for (auto& ring : w.quarterValue)
+    for (i32& v : ring) v = INT_MIN;
+  for (i32* v : {&w.reliability, &w.value111, &w.crewRole}) *v = INT_MIN;
+  for (auto* slots : {&w.blastValue, &w.ammoKind, &w.baseValue})
+    for (i32& v : *slots) v = INT_MIN;
+  for (i16* v : {&w.value3, &w.roundsPerUnit, &w.burst, &w.value14, &w.magazineWeight}) *v = -32768;
+  for (auto* slots : {&w.maxRange, &w.minRange, &w.value113})
+    for (i16& v : *slots) v = -32768;
+  for (auto& bracket : w.bracketEnd)
+    for (i16& v : bracket) v = -32768;
+  EXPECT_EQ(Tbl_SaveWeaponTypes(), -1);
+  EXPECT_EQ(tqvm_test::ReadFile(base_ / "weapons.txt"), before);
+  EXPECT_EQ(BoxTexts().size(), 1u);
+}
+
+TEST_F(TablesTest, SavingAnEmptyTableIsFatal) {
+  EXPECT_EQ(Tbl_SaveVehicleTypes(), -1);
+  const std::string expected = "Invalid number of entries in file " + GamePath("vehicles.txt") + ".";
+  EXPECT_EQ(BoxTexts(), std::vector<std::string>{expected});
+}
+
+}  // namespace
