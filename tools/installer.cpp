@@ -244,6 +244,22 @@ bool CopyDataTables(const std::string& dataDir, const std::string& gameDir,
   return true;
 }
 
+// The sample maps, data/maps/*.txt, into Maps.
+bool CopyMaps(const std::string& dataDir, const std::string& gameDir, std::string* error) {
+  const fs::path source = fs::path(dataDir) / "maps";
+  std::error_code ec;
+  if (!fs::is_directory(source, ec)) return true;
+  const fs::path target = fs::path(gameDir) / "Maps";
+  for (const fs::directory_entry& entry : fs::directory_iterator(source, ec)) {
+    if (!entry.is_regular_file() || entry.path().extension() != ".txt") continue;
+    fs::copy_file(entry.path(), target / entry.path().filename(),
+                  fs::copy_options::overwrite_existing, ec);
+    if (ec) return Fail(error, entry.path().string() + ": " + ec.message());
+  }
+  if (ec) return Fail(error, source.string() + ": " + ec.message());
+  return true;
+}
+
 }  // namespace
 
 bool Install_BuildResourceFile(const std::string& resourcesDir, const std::string& outFile,
@@ -310,6 +326,7 @@ bool Install_Assemble(const std::string& dataDir, const std::string& gameDir,
   // The six pack archives, from data/archives/<Name>/ (empty until their art exists).
   if (!Ozp_WriteInstallationArchives(dataDir, gameDir, error)) return false;
   if (!CopyDataTables(dataDir, gameDir, error)) return false;
+  if (!CopyMaps(dataDir, gameDir, error)) return false;
   if (programPath.empty()) return true;
 
   std::error_code ec;

@@ -53,19 +53,20 @@ struct ElementType {
   i32 objectSprite;  // -1 none
 };
 
-// Name and weapons lead so that a record can be brace-initialised from just these two.
+// Name and weapons lead, and the rest default to 0, so that a record can be
+// brace-initialised from just these two.
 struct SoldierType {
   char name[27];
   i32 weaponType[4];  // -1 none
-  i8 number;
-  i32 armourValue[2];
-  i32 armourChance[2];
-  i16 baseLoad;
-  i32 value12;
-  i16 ammoUnits[4][5];  // [weapon slot][ammunition slot]
-  i16 value33[5];
-  i16 soldierBaseValue;
-  i16 value39;
+  i8 number = 0;
+  i32 armourValue[2] = {};
+  i32 armourChance[2] = {};
+  i16 baseLoad = 0;
+  i32 value12 = 0;
+  i16 ammoUnits[4][5] = {};  // [weapon slot][ammunition slot]
+  i16 value33[5] = {};
+  i16 soldierBaseValue = 0;
+  i16 value39 = 0;
 };
 
 struct TeamType {

@@ -329,7 +329,10 @@ i32 Map_ReadMapHeader(const char* path, MapHeader* header) {
   if (ReadNumberLine(file) == 10) {
     SCN_ReadTextLine(line, sizeof line, file);
     line[std::strcspn(line, "\r\n")] = '\0';
-    std::snprintf(header->name, sizeof header->name, "%s", line);
+    const size_t length = std::strlen(line) < sizeof header->name - 1 ? std::strlen(line)
+                                                                       : sizeof header->name - 1;
+    std::memcpy(header->name, line, length);
+    header->name[length] = '\0';
     header->width = ReadNumberLine(file);
     header->height = ReadNumberLine(file);
     header->value5 = ReadNumberLine(file);

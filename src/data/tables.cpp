@@ -1,13 +1,14 @@
 // The type tables: tab-separated text files in the base data folder, one record per row.
 // Rows are scanned by a tokenizer of our own so that a missing, empty or surplus column
 // is refused instead of silently shifting the columns after it.
-#include "data/data.h"
-
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
+
+#include "data/data.h"
 
 ElementType* g_elementTypes = nullptr;
 i16 g_elementTypeCount = 0;
@@ -162,7 +163,9 @@ class RowWriter {
   // An empty text, or one with a tab or line end, would not read back.
   void Text(const char* field, i32 max) {
     const size_t n = strnlen(field, static_cast<size_t>(max));
-    if (n == 0 || std::strcspn(field, "\t\r\n") < n) ok_ = false;
+    if (n == 0) ok_ = false;
+    for (size_t i = 0; i < n; ++i)
+      if (field[i] == '\t' || field[i] == '\r' || field[i] == '\n') ok_ = false;
     Put("%.*s", static_cast<int>(n), field);
   }
 
@@ -175,7 +178,8 @@ class RowWriter {
     va_list args;
     va_start(args, format);
     const i32 room = size_ - length_;
-    const int n = room > 0 ? std::vsnprintf(buffer_ + length_, static_cast<size_t>(room), format, args) : -1;
+    const int n =
+        room > 0 ? std::vsnprintf(buffer_ + length_, static_cast<size_t>(room), format, args) : -1;
     va_end(args);
     if (n < 0 || n >= room) {
       ok_ = false;
@@ -381,21 +385,25 @@ R* LoadTable(const char* fileName, i64 maxCount, i64* count, i32 (*readRow)(R*, 
     Fatal(kBadCountText, path);
     return nullptr;
   }
-  R* table = static_cast<R*>(std::calloc(static_cast<size_t>(*count), sizeof(R)));
-  if (!table) {
-    File_FClose(file);
-    Fatal(kNoMemoryText);
-    return nullptr;
-  }
+  // Rows are gathered first: a count line far beyond what the file holds must end in
+  // the row error, not in a huge allocation.
+  std::vector<R> rows;
   for (i64 row = 0; row < *count; ++row) {
-    if (!ReadRow(file, line) || readRow(&table[row], line) != 1) {
+    R record{};
+    if (!ReadRow(file, line) || readRow(&record, line) != 1) {
       File_FClose(file);
-      std::free(table);
       Fatal(kBadRowText, static_cast<int>(row), path);
       return nullptr;
     }
+    rows.push_back(record);
   }
   File_FClose(file);
+  R* table = static_cast<R*>(std::calloc(rows.size(), sizeof(R)));
+  if (!table) {
+    Fatal(kNoMemoryText);
+    return nullptr;
+  }
+  std::memcpy(static_cast<void*>(table), rows.data(), rows.size() * sizeof(R));
   return table;
 }
 
@@ -461,11 +469,15 @@ void TeamTypeColumnsW(const TeamType& r, RowWriter& w) { TeamTypeColumns(r, w); 
 void VehicleTypeColumnsW(const VehicleType& r, RowWriter& w) { VehicleTypeColumns(r, w); }
 void WeaponTypeColumnsW(const WeaponType& r, RowWriter& w) { WeaponTypeColumns(r, w); }
 
-i32 WriteElement(const ElementType& r, char* b, i32 n) { return WriteRecord(ElementColumnsW, r, b, n); }
+i32 WriteElement(const ElementType& r, char* b, i32 n) {
+  return WriteRecord(ElementColumnsW, r, b, n);
+}
 i32 WriteSoldierType(const SoldierType& r, char* b, i32 n) {
   return WriteRecord(SoldierTypeColumnsW, r, b, n);
 }
-i32 WriteTeamType(const TeamType& r, char* b, i32 n) { return WriteRecord(TeamTypeColumnsW, r, b, n); }
+i32 WriteTeamType(const TeamType& r, char* b, i32 n) {
+  return WriteRecord(TeamTypeColumnsW, r, b, n);
+}
 i32 WriteVehicleType(const VehicleType& r, char* b, i32 n) {
   return WriteRecord(VehicleTypeColumnsW, r, b, n);
 }
@@ -485,8 +497,8 @@ void ScanFortificationElements() {
 }
 
 void FillTeamConstants() {
-  static const i32 kVisibility[22] = {0,  0,  5,   0, 5,  10, 20, 10, 0,  20, 10,
-                                      5,  200, 0, 20, 30, 40, 100, 20, 10, 30, 100};
+  static const i32 kVisibility[22] = {0, 0,   5, 0,  5,  10, 20,  10, 0,  20, 10,
+                                      5, 200, 0, 20, 30, 40, 100, 20, 10, 30, 100};
   static const u8 kArcs[6] = {0, 1, 131, 199, 239, 255};
   static const i16 kRadius[9] = {0, 15, 20, 25, 30, 35, 40, 45, 50};
   std::memcpy(g_actionVisibility, kVisibility, sizeof kVisibility);
@@ -699,7 +711,9 @@ void Tbl_FreeDataTables() {
 // ---------------------------------------------------------------------------
 // Savers
 
-i32 Tbl_SaveElements() { return SaveTable("elements.txt", g_elementTypes, g_elementTypeCount, WriteElement); }
+i32 Tbl_SaveElements() {
+  return SaveTable("elements.txt", g_elementTypes, g_elementTypeCount, WriteElement);
+}
 
 i32 Tbl_SaveSoldierTypes() {
   return SaveTable("soldiers.txt", g_soldierTypes, g_soldierTypeCount, WriteSoldierType);
@@ -707,7 +721,8 @@ i32 Tbl_SaveSoldierTypes() {
 
 i32 Tbl_SaveTeamTypes() {
   for (i32 side = 0; side < 2; ++side) {
-    const i32 result = SaveTable(kTeamFiles[side], g_teamTypes[side], g_teamTypeCount[side], WriteTeamType);
+    const i32 result =
+        SaveTable(kTeamFiles[side], g_teamTypes[side], g_teamTypeCount[side], WriteTeamType);
     if (result != 1) return result;
   }
   return 1;
@@ -717,7 +732,9 @@ i32 Tbl_SaveVehicleTypes() {
   return SaveTable("vehicles.txt", g_vehicleTypes, g_vehicleTypeCount, WriteVehicleType);
 }
 
-i32 Tbl_SaveWeaponTypes() { return SaveTable("weapons.txt", g_weaponTypes, g_weaponTypeCount, WriteWeaponType); }
+i32 Tbl_SaveWeaponTypes() {
+  return SaveTable("weapons.txt", g_weaponTypes, g_weaponTypeCount, WriteWeaponType);
+}
 
 i32 Tbl_SaveDataTables() {
   i32 (*const savers[])() = {Tbl_SaveElements, Tbl_SaveSoldierTypes, Tbl_SaveTeamTypes,

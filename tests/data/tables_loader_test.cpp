@@ -39,7 +39,9 @@ std::string Zeros(int n) {
 
 std::string ElementRow(const std::string& name = "Grass") { return Row({name}, 50); }
 std::string SoldierRow() { return "0\tRifleman" + Zeros(37); }
-std::string TeamRow(const std::string& name = "Rifles") { return Row({name, "R", "Rifle squad"}, 91); }
+std::string TeamRow(const std::string& name = "Rifles") {
+  return Row({name, "R", "Rifle squad"}, 91);
+}
 std::string VehicleRow() { return "Truck\t1\t0\t0\tHull\tTurret\tWreck" + Zeros(127); }
 std::string WeaponRow() { return Row({"Rifle"}, 116); }
 
@@ -134,17 +136,20 @@ INSTANTIATE_TEST_SUITE_P(
                 "Invalid item in row 2 in file %s."},
         BadFile{"OneColumnTooMany", "weapons.txt", Table({WeaponRow() + "\t0"}), kRow0},
         BadFile{"OneColumnTooFew", "elements.txt", Table({Row({"Grass"}, 49)}), kRow0},
-        BadFile{"EmptyNumberColumn", "elements.txt", Table({SetColumn(ElementRow(), 5, "")}), kRow0},
+        BadFile{"EmptyNumberColumn", "elements.txt", Table({SetColumn(ElementRow(), 5, "")}),
+                kRow0},
         BadFile{"NotANumber", "redteams.txt", Table({SetColumn(TeamRow(), 7, "x")}), kRow0},
         BadFile{"BeginsWithATab", "elements.txt", Table({"\t" + ElementRow().substr(6)}), kRow0},
         BadFile{"NameTooLong", "elements.txt", Table({ElementRow(std::string(26, 'n'))}), kRow0},
         BadFile{"TeamNameTooLong", "blueteams.txt", Table({TeamRow(std::string(33, 'n'))}), kRow0},
         BadFile{"LongerThanTheLineBuffer", "weapons.txt", Table({TooLongLine()}), kRow0},
+        BadFile{"CountFarBeyondTheRows", "weapons.txt", Table({WeaponRow()}, "2147483647"),
+                "Invalid item in row 1 in file %s."},
         BadFile{"SecondRowBad", "vehicles.txt", Table({VehicleRow(), "Truck"}),
                 "Invalid item in row 1 in file %s."},
         // The cross-references, checked once all tables are in.
-        BadFile{"WeaponOfSoldierMissing", "soldiers.txt",
-                Table({SetColumn(SoldierRow(), 8, "1")}), kRow0},
+        BadFile{"WeaponOfSoldierMissing", "soldiers.txt", Table({SetColumn(SoldierRow(), 8, "1")}),
+                kRow0},
         BadFile{"MemberTypeMissing", "redteams.txt", Table({SetColumn(TeamRow(), 16, "1")}), kRow0},
         BadFile{"TeamVehicleMissing", "blueteams.txt", Table({SetColumn(TeamRow(), 73, "3")}),
                 kRow0},
@@ -155,7 +160,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<BadFile>& info) { return std::string(info.param.name); });
 
 TEST_F(TablesTest, AcceptsWhatFollowsTheLastColumnUnlessItIsAColumn) {
-  Write("weapons.txt", Table({WeaponRow() + " trailing words", WeaponRow() + "\t\r", WeaponRow() + "\r"}));
+  Write("weapons.txt",
+        Table({WeaponRow() + " trailing words", WeaponRow() + "\t\r", WeaponRow() + "\r"}));
   Write("elements.txt", Table({ElementRow()}, " 1\r"));
   EXPECT_EQ(Tbl_LoadDataTables(), 1);
   EXPECT_EQ(g_weaponTypeCount, 3);
@@ -181,7 +187,8 @@ TEST_F(TablesTest, NarrowFieldsKeepTheLowBits) {
 
 TEST_F(TablesTest, FlagColumnsFeedTheirBitsAndTheLastTrenchWins) {
   // Columns 28..35 flags, 36..43 flags2, 44 flags3; only bit 0 of the number counts.
-  std::string wallTrench = SetColumn(SetColumn(SetColumn(ElementRow("A"), 30, "3"), 40, "1"), 44, "3");
+  std::string wallTrench =
+      SetColumn(SetColumn(SetColumn(ElementRow("A"), 30, "3"), 40, "1"), 44, "3");
   std::string even = SetColumn(ElementRow("B"), 28, "2");
   std::string lastTrench = SetColumn(SetColumn(ElementRow("C"), 40, "1"), 43, "1");
   Write("elements.txt", Table({wallTrench, even, lastTrench}));
@@ -247,7 +254,8 @@ TEST_F(TablesTest, ATableWhoseRowsWouldNotReadBackIsNotWritten) {
 
 TEST_F(TablesTest, SavingAnEmptyTableIsFatal) {
   EXPECT_EQ(Tbl_SaveVehicleTypes(), -1);
-  const std::string expected = "Invalid number of entries in file " + GamePath("vehicles.txt") + ".";
+  const std::string expected =
+      "Invalid number of entries in file " + GamePath("vehicles.txt") + ".";
   EXPECT_EQ(BoxTexts(), std::vector<std::string>{expected});
 }
 

@@ -1,0 +1,190 @@
+// Terrain heights and the terrain line of sight: one sample per element of the line.
+#include "data/data.h"
+#include "sim/sim.h"
+
+namespace {
+
+// The previous sample of the walk, handed to Map_SightSampleClear.
+i32 s_previousTile = -1;
+u8 s_previousElement = 255;
+u8 s_previousHeight = 0;
+
+u8 ElementOrCentre(u8 element) { return element > 15 ? 5 : element; }
+
+const ElementType& TypeAt(i32 tile, u8 element) {
+  return g_elementTypes[g_mapTiles[tile].elementIds[element]];
+}
+
+u8 BaseAt(i32 tile, u8 element) {
+  return static_cast<u8>(g_mapTiles[tile].groundHeight[element] + 12 * TypeAt(tile, element).level);
+}
+
+u8 TopAt(i32 tile, u8 element) {
+  return static_cast<u8>(BaseAt(tile, element) + TypeAt(tile, element).height);
+}
+
+u8 EyeHeight(u32 tile, u8 element, u8 stance, u32 vehicle, u8 onGround) {
+  const ElementType& type = TypeAt(static_cast<i32>(tile), element);
+  if ((type.flags & 16) && !vehicle)
+    stance = 0;
+  else if (type.flags & 8)
+    stance = 2;
+  u8 eye = static_cast<u8>(BaseAt(static_cast<i32>(tile), element) + 2 * stance);
+  if (onGround) eye = static_cast<u8>(eye - 12 * type.level);
+  return eye;
+}
+
+}  // namespace
+
+i32 Map_HeightStepClass(u8 a, u8 b) {
+  const u8 difference = static_cast<u8>(a - b);
+  if (difference < 2) return 0;
+  if (difference == 2) return 1;
+  if (difference <= 4) return 2;
+  return 3;
+}
+
+u8 Map_LineHeightAt(i32 tileA, i8 elementA, u8 heightA, i32 tileB, i8 elementB, u8 heightB,
+                    i32 tileP, i8 elementP) {
+  if (heightA == heightB || tileP == tileA || tileA == tileB) return heightA;
+  if (tileP == tileB) return heightB;
+  const i32 lo = heightA < heightB ? heightA : heightB;
+  const i32 dAB = Map_PositionDistance(tileA, elementA, tileB, elementB, 0);
+  if (dAB == 0) return heightA;
+  if (heightA <= heightB)
+    return static_cast<u8>(lo + (heightB - lo) * Map_PositionDistance(tileA, elementA, tileP, elementP, 0) / dAB);
+  return static_cast<u8>(lo + (heightA - lo) * Map_PositionDistance(tileB, elementB, tileP, elementP, 0) / dAB);
+}
+
+bool Map_SightSampleClear(i32 tile, u8 element, u8 lineHeight, i32* hindrance, i8 mode) {
+  if (tile < 0 || tile >= g_mapTileCount || element > 15) return false;
+  const ElementType& type = TypeAt(tile, element);
+  const u8 base = BaseAt(tile, element);
+  const u8 top = TopAt(tile, element);
+  const i32 h = lineHeight;
+  const i32 heightClass = Map_HeightStepClass(lineHeight, base);
+  if (mode == 0 && h + 1 < base) return false;
+
+  if (s_previousTile >= 0 && s_previousTile < g_mapTileCount && s_previousElement <= 15) {
+    const ElementType& previous = TypeAt(s_previousTile, s_previousElement);
+    if ((type.flags & 8) && (type.flags & 64) && (previous.flags & 8) && (previous.flags & 64) &&
+        type.level == previous.level) {
+      const u8 previousTop = TopAt(s_previousTile, s_previousElement);
+      if (h > top && s_previousHeight <= previousTop) return false;
+      if (h <= top && s_previousHeight > previousTop) return false;
+    }
+  }
+
+  if (mode == 1) return !(h <= top && (type.flags & 2));
+
+  if (h < top && (type.flags & 1)) return false;
+  if (*hindrance < 300) {
+    const i32 fire = Map_TileFireLevel(tile);
+    *hindrance = COM_ModifyTrait(*hindrance, 2 * fire);
+    if (fire >= 1 && *hindrance > 300) *hindrance = 310;
+  }
+  const i32 v = type.hindrance[heightClass];
+  if (h < top)
+    *hindrance = COM_ModifyTrait(*hindrance, v);
+  else if (v + *hindrance < 200)
+    *hindrance = COM_ModifyTrait(*hindrance, v);
+  if (Map_IsPositionFree(tile, static_cast<i8>(element), -1, -1, 1) == 3 && !g_battleSettingUp &&
+      h <= base + 4)
+    return false;
+  return true;
+}
+
+u8 Map_TraceTerrainLine(u32 tileA, u8 elementA, u8 stanceA, u32 vehicleA, u8 onGroundA,
+                        u32 tileB, u8 elementB, u8 stanceB, u32 vehicleB, u8 onGroundB,
+                        u32* hindrance, u32* hinderedTile, u8* hinderedElement,
+                        u32* reachedTile, u8* reachedElement, u32* tiles) {
+  const bool givenA = elementA != 255;
+  const bool givenB = elementB != 255;
+  const u8 eA = ElementOrCentre(elementA);
+  const u8 eB = ElementOrCentre(elementB);
+  const i32 a = static_cast<i32>(tileA);
+  const i32 b = static_cast<i32>(tileB);
+  i32 tileCount = 0;
+  if (tiles)
+    for (i32 i = 0; i < 127; ++i) tiles[i] = 0xFFFFFFFFu;
+  *hindrance = 0;
+  *hinderedTile = tileB;
+  *hinderedElement = elementB;
+  *reachedTile = tileB;
+  *reachedElement = elementB;
+  if (a < 0 || a >= g_mapTileCount || b < 0 || b >= g_mapTileCount) return 0;
+
+  const u8 eyeA = EyeHeight(tileA, eA, stanceA, vehicleA, onGroundA);
+  const u8 eyeB = EyeHeight(tileB, eB, stanceB, vehicleB, onGroundB);
+  const i32 length = Map_Distance3D(a, static_cast<i8>(eA), b, static_cast<i8>(eB), 0);
+  i32 state = 1;
+  const u8 direction = Map_DirectionToPosition(a, static_cast<i8>(eA), b, static_cast<i8>(eB), &state);
+  const i32 vA = static_cast<i32>(vehicleA);
+  const i32 vB = static_cast<i32>(vehicleB);
+  i32 nearZone, farStart;
+  if (direction % 2 == 1 && direction < 8) {
+    nearZone = 3 * vA + 6;
+    farStart = length - (3 * vB + 6);
+  } else if (state == 1) {
+    nearZone = onGroundA + 2 * vA + 4;
+    farStart = length - (2 * vB + 4) - onGroundB;
+  } else {
+    nearZone = (5 * vA + 10) / 2;
+    farStart = length - (5 * vB + 10) / 2;
+  }
+
+  i32 total = 0;
+  bool clear = true;
+  bool hinderedSet = false;
+  i32 lastTile = a;
+  u8 lastElement = eA;
+  u8 lastHeight = eyeA;
+  for (i32 k = 2; k <= length && clear; k += 2) {
+    s_previousTile = lastTile;
+    s_previousElement = lastElement;
+    s_previousHeight = lastHeight;
+    i32 tile;
+    u8 element;
+    Map_PointAlongLine(a, static_cast<i8>(eA), b, static_cast<i8>(eB), static_cast<i16>(k), &tile,
+                       &element);
+    const u8 h = Map_LineHeightAt(a, static_cast<i8>(eA), eyeA, b, static_cast<i8>(eB), eyeB, tile,
+                                  static_cast<i8>(element));
+    lastTile = tile;
+    lastElement = element;
+    lastHeight = h;
+    if (!givenA && tile == a) continue;
+    if (!givenB && tile == b) break;
+    if (tiles && tileCount < 127 && (tileCount == 0 || tiles[tileCount - 1] != static_cast<u32>(tile)))
+      tiles[tileCount++] = static_cast<u32>(tile);
+    const i8 mode = (k <= nearZone || k >= farStart) ? 1 : 0;
+    clear = Map_SightSampleClear(tile, element, h, &total, mode);
+    if (total > 450) clear = false;
+    if (!clear || (total > 300 && !hinderedSet)) {
+      hinderedSet = true;
+      *hinderedTile = static_cast<u32>(tile);
+      *hinderedElement = element;
+    }
+    if (!clear) {
+      *reachedTile = static_cast<u32>(tile);
+      *reachedElement = element;
+    }
+  }
+  *hindrance = static_cast<u32>(total);
+  return clear ? 1 : 0;
+}
+
+i32 Map_HeightModifier(u8 eyeHeight, i32 tile, u8 stanceClass, i8 element, i16 distance,
+                       i16* ratio) {
+  const u8 e = ElementOrCentre(static_cast<u8>(element));
+  u8 target = 0;
+  if (tile >= 0 && tile < g_mapTileCount) target = static_cast<u8>(BaseAt(tile, e) + 2 * stanceClass);
+  const i16 r = static_cast<i16>((eyeHeight - target) * 10 / (distance + 1));
+  *ratio = r;
+  if (r >= 4) return -100;
+  if (r == 3) return -75;
+  if (r == 2) return -50;
+  if (r >= -1) return 0;
+  if (r == -2) return 50;
+  if (r == -3) return 75;
+  return 100;
+}

@@ -1,0 +1,249 @@
+// What stands on a map element, what terrain is there, and the cover it gives.
+#include "data/data.h"
+#include "sim/sim.h"
+
+namespace {
+
+bool OnMap(i32 tile) { return g_mapTiles && tile >= 0 && tile < g_mapTileCount; }
+
+u16 Bit(i32 element) { return static_cast<u16>(1u << element); }
+
+const ElementType& TypeOf(i16 id) { return g_elementTypes[id]; }
+
+// Until fortifications exist no fortification set holds an element: the tile's own
+// element stands.
+i16 FortificationElementAt(i32 slot, i32 tile, u8 element) {
+  (void)slot;
+  return g_mapTiles[tile].elementIds[element];
+}
+
+i32 Stance(i8 stance) { return stance < 0 ? 0 : stance > 3 ? 3 : stance; }
+
+// A footprint: the element and its eight neighbours, across tile edges where the map goes on.
+template <class F>
+void ForFootprint(i32 tile, u8 element, F apply) {
+  apply(tile, element);
+  for (i8 d = 0; d < 8; ++d) {
+    i32 t = tile;
+    u8 e = element;
+    if (Map_StepPosition(d, &t, &e, 1) == 1) apply(t, e);
+  }
+}
+
+}  // namespace
+
+i32 Map_OccupancyAt(i32 tile, i8 element, u8 mode) {
+  if (!OnMap(tile) || element < 0 || element > 15) return 0;
+  const MapTile& t = g_mapTiles[tile];
+  const u16 bit = Bit(element);
+  const i32 soldiers = ((t.occupantMask1 & bit) ? 1 : 0) + ((t.occupantMask2 & bit) ? 1 : 0);
+  if (t.vehicleMask & bit) return (mode == 1 || soldiers == 0) ? 3 : soldiers;
+  return soldiers;
+}
+
+i32 Map_IsPositionFree(i32 tile, i8 element, i32 ownTile, i8 ownElement, u8 mode) {
+  if (!OnMap(tile)) return 2;
+  i32 code = Map_OccupancyAt(tile, element, mode);
+  if (tile == ownTile && element == ownElement) {
+    if (code == 2)
+      code = 1;
+    else if (code == 1)
+      code = 0;
+    else if (code == 3 && mode == 1)
+      code = 0;
+  }
+  return code;
+}
+
+void Map_SetOccupied(i32 tile, i8 element, i32 kind, u8 side) {
+  if (!OnMap(tile) || element < 0 || element > 15) return;
+  if (kind == 3) {
+    ForFootprint(tile, static_cast<u8>(element), [side](i32 t, u8 e) {
+      MapTile& m = g_mapTiles[t];
+      m.vehicleMask = static_cast<u16>(m.vehicleMask | Bit(e));
+      if (side == 1) m.occupantSideMask = static_cast<u16>(m.occupantSideMask | Bit(e));
+      if (side == 0) m.occupantSideMask = static_cast<u16>(m.occupantSideMask & ~Bit(e));
+    });
+  } else {
+    MapTile& m = g_mapTiles[tile];
+    if (!(m.occupantMask1 & Bit(element)))
+      m.occupantMask1 = static_cast<u16>(m.occupantMask1 | Bit(element));
+    else
+      m.occupantMask2 = static_cast<u16>(m.occupantMask2 | Bit(element));
+  }
+  MapTile& m = g_mapTiles[tile];
+  if (side == 1) m.occupantSideMask = static_cast<u16>(m.occupantSideMask | Bit(element));
+  if (side == 0) m.occupantSideMask = static_cast<u16>(m.occupantSideMask & ~Bit(element));
+}
+
+void Map_ClearOccupied(i32 tile, i8 element, i32 kind) {
+  if (!OnMap(tile) || element < 0 || element > 15) return;
+  if (kind == 3) {
+    ForFootprint(tile, static_cast<u8>(element), [](i32 t, u8 e) {
+      g_mapTiles[t].vehicleMask = static_cast<u16>(g_mapTiles[t].vehicleMask & ~Bit(e));
+    });
+    return;
+  }
+  MapTile& m = g_mapTiles[tile];
+  if (m.occupantMask2 & Bit(element))
+    m.occupantMask2 = static_cast<u16>(m.occupantMask2 & ~Bit(element));
+  else if (m.occupantMask1 & Bit(element))
+    m.occupantMask1 = static_cast<u16>(m.occupantMask1 & ~Bit(element));
+}
+
+void Map_MoveOccupant(i32 newTile, i8 newElement, i32 oldTile, i8 oldElement, i32 kind,
+                      u8 side) {
+  Map_ClearOccupied(oldTile, oldElement, kind);
+  Map_SetOccupied(newTile, newElement, kind, side);
+}
+
+u8 Map_OccupantSideAt(i32 tile, i8 element) {
+  if (!OnMap(tile) || element < 0 || element > 15) return 255;
+  return (g_mapTiles[tile].occupantSideMask & Bit(element)) ? 1 : 0;
+}
+
+i16 Map_ElementTypeAt(i32 tile, u8 element) {
+  if (!OnMap(tile) || element > 15) return -1;
+  const i16 id = g_mapTiles[tile].elementIds[element];
+  if (!(TypeOf(id).flags2 & (16 | 32))) return id;
+  const i32 side = Map_OccupantSideAt(tile, static_cast<i8>(element));
+  const i32 mTile = (tile / g_mapWidth / 3) * (g_mapWidth / 3) + (tile % g_mapWidth) / 3;
+  if ((tile % g_mapWidth) / 3 >= g_mapWidth / 3 || mTile >= g_mTileCount) return id;
+  const i32 slot = Map_SidePresenceSlot(mTile, side);
+  if (slot < 0) return id;
+  return FortificationElementAt(slot, tile, element);
+}
+
+u16 Map_BuildingCodeAt(i32 tile, u8 element) {
+  if (!OnMap(tile) || element > 15) return 0;
+  const u16 code = g_mapTiles[tile].buildingCode;
+  if (code == 0 || code == 256 || code == 512) return code;
+  return TypeOf(g_mapTiles[tile].elementIds[element]).roof == 0 ? 512 : code;
+}
+
+bool Map_TileHasMarkedElement(i32 tile) {
+  if (!OnMap(tile)) return false;
+  for (i16 id : g_mapTiles[tile].elementIds)
+    if (TypeOf(id).flags & (4 | 8)) return true;
+  return false;
+}
+
+void Map_ElementCoverPair(i16 ownType, i16 neighbourType, i8 stance, i32* cover,
+                          i32* protection) {
+  *cover = 0;
+  *protection = 0;
+  const ElementType& own = TypeOf(ownType);
+  const ElementType& neighbour = TypeOf(neighbourType);
+  if (neighbour.height == 0) return;
+  const i32 s = Stance(stance);
+  if (own.kind == 3) {
+    *cover = neighbour.cover[s];
+    *protection = neighbour.protection[s];
+    if (neighbour.kind == 3) {
+      *cover >>= 2;
+      *protection >>= 2;
+    }
+    return;
+  }
+  if (neighbour.kind == 1) return;
+  *cover = neighbour.cover[s] > 0 ? neighbour.cover[s] : 0;
+  *protection = neighbour.protection[s] > 0 ? neighbour.protection[s] : 0;
+}
+
+u8 Map_CoverAtPosition(i32 tile, u8 element, i8 stance, i8 threatDirection, u8 side,
+                       i32* cover, i32* protection) {
+  if (!OnMap(tile)) return 0;
+  const u8 e = element > 15 ? 5 : element;
+  const i16 ownId = g_mapTiles[tile].elementIds[e];
+  const ElementType& own = TypeOf(ownId);
+  const i32 s = Stance(stance);
+  if (threatDirection == 8) {
+    *cover = 40 * own.overheadCover;
+    *protection = own.roof;
+    return 0;
+  }
+  if (threatDirection == 9 || threatDirection == -1) {
+    *cover = 0;
+    *protection = 0;
+    return 0;
+  }
+  i32 c = 0, p = 0;
+  if (own.kind == 1 || own.kind == 2) {
+    c = own.cover[s];
+    p = own.protection[s];
+  } else if (own.kind == 4) {
+    c = (3 * own.cover[s]) >> 2;
+    p = (3 * own.protection[s]) >> 2;
+  }
+  u8 sheltered = 0;
+  i32 t = tile;
+  u8 at = e;
+  for (i32 i = 0; i < 3; ++i) {
+    if (Map_StepPosition(threatDirection, &t, &at, 1) != 1) break;
+    const MapTile& m = g_mapTiles[t];
+    if ((m.vehicleMask & Bit(at)) && ((m.occupantSideMask & Bit(at)) ? 1 : 0) == side) sheltered = 1;
+    const i16 id = m.elementIds[at];
+    i32 nc, np;
+    Map_ElementCoverPair(ownId, id, stance, &nc, &np);
+    const ElementType& type = TypeOf(id);
+    if (i == 0) {
+      if (nc > c) c = nc;
+      if (np > p) p = np;
+      if (((own.flags & 16) && (type.flags & 16)) ||
+          (type.kind == 5 && m.groundHeight[at] <= g_mapTiles[tile].groundHeight[e])) {
+        c = own.cover[s] / 2;
+        p = own.protection[s] / 2;
+        break;
+      }
+      if (c >= 350) break;
+    } else if (i == 1) {
+      if (nc > 0) {
+        if (3 * nc / 4 > c) c = 3 * nc / 4;
+        if (np > p) p = np;
+      }
+      if (c >= 250) break;
+    } else if (nc > 0) {
+      if (nc / 2 > c) c = nc / 2;
+      if (np > p) p = np;
+    }
+  }
+  *cover = c;
+  *protection = p;
+  return sheltered;
+}
+
+i32 Map_TileFireLevel(i32 tile) {
+  if (!OnMap(tile)) return 0;
+  return (g_mapTiles[tile].fire & 15) * 64;
+}
+
+void Map_AddTileFire(i32 tile, i8 delta, i8 burning) {
+  if (!OnMap(tile)) return;
+  MapTile& m = g_mapTiles[tile];
+  i32 level = ((m.fire & 15) + delta) & 15;
+  u8 fire = m.fire;
+  if (delta >= 1 && burning == 1) fire = static_cast<u8>(fire | 16);
+  if (level >= 8) level = 7;
+  if (level == 0) fire = static_cast<u8>(fire & ~16);
+  m.fire = static_cast<u8>((fire & ~15) | level);
+}
+
+bool Map_IsSideInMTile(i32 mTile, i32 side) {
+  if (side != 0 && side != 1) return false;
+  if (!g_mTiles || mTile < 0 || mTile >= g_mTileCount) return false;
+  for (i32 slot = side; slot < 10; slot += 2)
+    if (g_mTiles[mTile].presence[slot]) return true;
+  return false;
+}
+
+i32 Map_SidePresenceSlot(i32 mTile, i32 side) {
+  if (!g_mTiles || mTile < 0 || mTile >= g_mTileCount) return -1;
+  for (i32 slot = side == 0 ? 0 : 1; slot < 10; slot += 2)
+    if (g_mTiles[mTile].presence[slot]) return slot;
+  return -1;
+}
+
+i32 Map_ScaleByLevel(i32 value, i32 trait) {
+  const i32 level = static_cast<i32>(INT_TraitToLevel(trait));
+  return ((level * value * 12) / 128) * level / 128;
+}
