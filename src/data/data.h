@@ -773,3 +773,31 @@ void Map_AddTileFire(i32 tile, i8 delta, i8 burning);
 bool Map_IsSideInMTile(i32 mTile, i32 side);
 i32 Map_SidePresenceSlot(i32 mTile, i32 side);
 i32 Map_ScaleByLevel(i32 value, i32 trait);
+
+// ===========================================================================
+// Unit values and weapon lists
+
+constexpr i32 kWeaponListEntries = 6;
+
+struct WeaponList {
+  i32 types[kWeaponListEntries];   // in order of first appearance; -1 free
+  u16 counts[kWeaponListEntries];
+  u16 grenadesHE;     // ammunition slot 3, type 1
+  u16 grenadesAT;     // slot 3 types 2 and 4, and type 2 of single-round weapons
+  u16 grenadesSmoke;  // slot 3, type 3
+  u16 launcherHE;     // type 1 of single-round weapons
+};
+
+// Member kinds that count a team at its plain value.
+bool SCN_IsMarkedKind(i32 kind);
+// 0 for soldier type 255.
+i32 SCN_SoldierValue(u8 player, i32 teamType, i32 soldierType, i32 memberKind, i32 attrE,
+                     i32 attrBM, i32 battlesFought);
+// Empties the entry's member positions whose soldier is gone or whose slot has no
+// soldier type. incomplete may be null; it is not written for an entry without a type.
+i32 SCN_TeamEntryValue(u8 player, SetupRecord* record, i32 team, bool* incomplete);
+// -1 when team or soldier is -1 or the soldier carries nothing.
+i32 SCN_GetEntryWeaponType(u8 player, const SetupRecord* record, i32 team, i32 soldier);
+// The team type at full strength.
+void SCN_CollectTeamTypeWeapons(u8 player, i32 teamType, WeaponList* list);
+void SCN_AddWeaponToList(i32 weaponType, WeaponList* list);

@@ -216,7 +216,22 @@ void FillShutTile(MapTile& tile) {
 
 bool BuildingAt(i32 tile, u8 element) { return IsBuilding(tile, element); }
 
+bool TileHasBuilding(i32 index) {
+  for (i32 e = 0; e < 16; ++e)
+    if (TypeOf(g_mapTiles[index], e).flags & 8) return true;
+  return false;
+}
+
 u16 NearBuildingMask(i32 index) {
+  // Two element steps never leave the ring of neighbouring tiles; most tiles have no
+  // building in reach, and the walk below is the dearest part of loading a map.
+  bool anyNear = false;
+  for (i8 d = -1; d < 8 && !anyNear; ++d) {
+    i32 t = index;
+    if (d >= 0 && Map_StepPosition(d, &t, nullptr, 0) != 1) continue;
+    anyNear = TileHasBuilding(t);
+  }
+  if (!anyNear) return 0;
   u16 mask = 0;
   for (u8 e = 0; e < 16; ++e) {
     bool near = BuildingAt(index, e);

@@ -78,18 +78,16 @@ bool Map_SightSampleClear(i32 tile, u8 element, u8 lineHeight, i32* hindrance, i
   if (mode == 1) return !(h <= top && (type.flags & 2));
 
   if (h < top && (type.flags & 1)) return false;
-  if (*hindrance < 300) {
-    const i32 fire = Map_TileFireLevel(tile);
+  // A raise by 0 leaves the total as it is, so the common case skips the call.
+  const i32 fire = Map_TileFireLevel(tile);
+  if (*hindrance < 300 && fire != 0) {
     *hindrance = COM_ModifyTrait(*hindrance, 2 * fire);
-    if (fire >= 1 && *hindrance > 300) *hindrance = 310;
+    if (*hindrance > 300) *hindrance = 310;
   }
   const i32 v = type.hindrance[heightClass];
-  if (h < top)
-    *hindrance = COM_ModifyTrait(*hindrance, v);
-  else if (v + *hindrance < 200)
-    *hindrance = COM_ModifyTrait(*hindrance, v);
-  if (Map_IsPositionFree(tile, static_cast<i8>(element), -1, -1, 1) == 3 && !g_battleSettingUp &&
-      h <= base + 4)
+  if (v != 0 && (h < top || v + *hindrance < 200)) *hindrance = COM_ModifyTrait(*hindrance, v);
+  if (h <= base + 4 && !g_battleSettingUp &&
+      Map_IsPositionFree(tile, static_cast<i8>(element), -1, -1, 1) == 3)
     return false;
   return true;
 }

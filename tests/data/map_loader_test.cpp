@@ -1,5 +1,6 @@
 // The map text file: what loads, what is refused and with which text, and the values
 // derived per tile.
+#include "app/errors_fixture.h"
 #include "map_fixture.h"
 #include "support/install_fixture.h"
 
@@ -44,10 +45,19 @@ struct MapText {
   }
 };
 
+const char kMapLibrary[] = R"({"version": "1", "dialogs": {}, "accelerators": {},
+  "strings": {
+    "28465": "The file %s could not be opened.",
+    "28573": "The map file %s is not in the expected format.",
+    "28680": "The map file %s has more tile lines than tiles.",
+    "28681": "The map file %s has fewer tile lines than tiles.",
+    "28705": "The data of %s are out of range."}})";
+
 class MapLoader : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(folder_.ok());
+    ASSERT_TRUE(run_.Start({}, kMapLibrary));
     g_fatalErrorShown = 1;  // a fatal error then returns with its text in g_errorText
     g_errorText[0] = '\0';
   }
@@ -65,6 +75,7 @@ class MapLoader : public ::testing::Test {
     return text;
   }
 
+  report_test::GameRun run_;
   MapFixture map_;
   tqvm_test::TempFolder folder_{"map-loader"};
 };
@@ -204,25 +215,25 @@ TEST_F(MapLoader, ATileThatBlocksAClassHasNoMoveAndNoExitForIt) {
   EXPECT_EQ(g_mapTiles[0].soldierMove, 20);
 }
 
-TEST_F(MapLoader, VehicleExitThroughANeighbourWhenTheTileIsHalfBlocked) {
-  // Tile 0: only column 0 of rows 0-2 and column 1 are open for class 0 ... build by hand.
-  map_.Build(2, 2, 10);
-  for (i32 t = 0; t < 4; ++t)
-    for (i32 e = 0; e < 16; ++e) g_mapTiles[t].elementIds[e] = map_test::kOpen;
-  // Block columns 2-3 of tile 1 (the east neighbour of tile 0 is open only in col 0-1),
-  // and column 2 of tile 0 so that no 3 x 3 block in it is clear toward the north.
-  for (i32 r = 0; r < 4; ++r) g_mapTiles[0].elementIds[r * 4 + 2] = map_test::kNoClass2;
-  Map_RecomputeAllTiles();
-  // North: rows 0-2 x columns 0-1 clear, but tile 0 has no west neighbour; the third test
-  // is not tried, so the exit stays blocked.
-  EXPECT_TRUE(g_mapTiles[0].vehicleExitBlocked[2] & 1);
-  EXPECT_FALSE(g_mapTiles[0].vehicleExitBlocked[0] & 1);
-  // Tile 1 with column 2 blocked in its west neighbour... the mirrored case: open.
-  for (i32 r = 0; r < 4; ++r) g_mapTiles[1].elementIds[r * 4 + 1] = map_test::kNoClass2;
-  Map_RecomputeTile(1, true, 0);
-  // North of tile 1: columns 0-1 not clear (column 1 blocked), columns 2-3 clear and the
-  // east neighbour is off the map: blocked. The second test fails on its own tile first.
-  EXPECT_TRUE(g_mapTiles[1].vehicleExitBlocked[2] & 1);
+TEST_F(MapLoader, AHalfBlockedTileLeavesNorthOnlyThroughAClearNeighbour) {
+  // Column 2 of the tile is blocked for class 2, so no 3 x 3 block toward the north is
+  // clear; columns 0-1 are, and then the west neighbour's column 3 decides.
+  struct Case {
+    i32 tile;            // of a 2 x 2 map
+    bool westColumn3Blocked;
+    bool open;
+  };
+  const Case cases[] = {{1, false, true}, {1, true, false}, {0, false, false}};
+  for (const Case& c : cases) {
+    map_.Build(2, 2, 10);
+    for (i32 r = 0; r < 4; ++r) {
+      g_mapTiles[c.tile].elementIds[r * 4 + 2] = map_test::kNoClass2;
+      if (c.westColumn3Blocked) g_mapTiles[c.tile - 1].elementIds[r * 4 + 3] = map_test::kNoClass2;
+    }
+    Map_RecomputeAllTiles();
+    EXPECT_EQ((g_mapTiles[c.tile].vehicleExitBlocked[2] & 1) == 0, c.open) << c.tile;
+    EXPECT_EQ(g_mapTiles[c.tile].vehicleExitBlocked[0] & 1, 0) << c.tile;
+  }
 }
 
 }  // namespace
