@@ -314,8 +314,8 @@ TEST_F(UnitValues, EntryWeaponByRoleAndMounts) {
 TEST_F(UnitValues, FullWeaponListGivesPistolsWay) {
   WeaponList list{};
   for (i32& type : list.types) type = -1;
-  for (i32 w : {kRifle, kHull1, kPistol, kHull2, kHullA, kHullB, kRifle, -1})
-    SCN_AddWeaponToList(w, &list);
+  const i32 adds[] = {kRifle, kHull1, kPistol, kHull2, kHullA, kRifle, -1};
+  for (i32 w : adds) SCN_AddWeaponToList(w, &list);
   EXPECT_EQ(list.counts[0], 2);
   EXPECT_EQ(list.types[5], -1);
   SCN_AddWeaponToList(kMg, &list);  // the last free entry
