@@ -1,6 +1,9 @@
 // Stand-ins for the game data until its issues land: no tables, no scenario, and the
 // start goes on.
+#include <cstdlib>
+
 #include "data/data.h"
+#include "sim/sim.h"
 
 Battle* g_battle = nullptr;
 BattleScenario* g_battleScenario = nullptr;
@@ -9,4 +12,22 @@ void BattleScenario::FreeControlCells() {}
 
 // The type tables so far; the map list, battle groups and pools follow with their issues.
 i32 Battle_InitGameData() { return Tbl_LoadDataTables(); }
-void SCN_ReleaseScenarioData() {}
+
+// Frees every per-battle block there is so far; each pointer is cleared, so it may run
+// twice.
+void SCN_ReleaseScenarioData() {
+  for (i32 player = 0; player < kMaxPlayers; ++player) {
+    std::free(g_teams[player]);
+    g_teams[player] = nullptr;
+    g_teamCount[player] = 0;
+    g_teamCapacity[player] = 0;
+    std::free(g_vehicles[player]);
+    g_vehicles[player] = nullptr;
+    g_vehicleCount[player] = 0;
+    std::free(g_soldiers[player]);
+    g_soldiers[player] = nullptr;
+    g_soldierCount[player] = 0;
+  }
+  Map_FreeMapTiles();
+  COM_CombatLog(__FILE__, __LINE__, 0, COMBAT_LOG_SHUT);
+}

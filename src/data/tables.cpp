@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "data/data.h"
+#include "sim/sim.h"
+#include "view/view.h"
 
 ElementType* g_elementTypes = nullptr;
 i16 g_elementTypeCount = 0;
@@ -621,8 +623,21 @@ i32 Tbl_WriteWeaponTypeRow(i32 index, char* buffer, i32 size) {
 // Loaders
 
 i32 Tbl_LoadElements() {
+  Map_BuildTileRings();
   g_homeEdgeDirection[0] = 6;  // west
   g_homeEdgeDirection[1] = 2;  // east
+  // A new data set starts with an empty view of map changes; a reload must not keep the
+  // blocks of the last one.
+  std::free(g_timedTerrainEvents);
+  std::free(g_effectSlots);
+  g_timedTerrainEvents = static_cast<TimedTerrainEvent*>(
+      std::calloc(kTimedTerrainEventCount, sizeof(TimedTerrainEvent)));
+  g_effectSlots = static_cast<EffectSlot*>(std::calloc(kEffectSlotCount, sizeof(EffectSlot)));
+  if (!g_timedTerrainEvents || !g_effectSlots) {
+    Fatal(kNoMemoryText);
+    return -1;
+  }
+  for (i32 i = 0; i < kEffectSlotCount; ++i) Weap_ResetEffectSlot(i);
   FreeTable(g_elementTypes);
   g_elementTypeCount = 0;
   i64 count = 0;

@@ -2,6 +2,10 @@
 #include "data/data.h"
 #include "sim/sim.h"
 
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+
 namespace {
 
 // The previous sample of the walk, handed to Map_SightSampleClear.
@@ -92,6 +96,46 @@ bool Map_SightSampleClear(i32 tile, u8 element, u8 lineHeight, i32* hindrance, i
   return true;
 }
 
+namespace {
+
+// One sample against the terrain, as Map_SightSampleClear judges it, with the previous
+// sample handed in and the tile known to be on the map; the walk's hot path.
+bool SampleClear(i32 tile, u8 element, u8 lineHeight, i32* hindrance, i8 mode, i32 previousTile,
+                 u8 previousElement, u8 previousHeight) {
+  const MapTile& at = g_mapTiles[tile];
+  const ElementType& type = g_elementTypes[at.elementIds[element]];
+  const u8 base = static_cast<u8>(at.groundHeight[element] + 12 * type.level);
+  const u8 top = static_cast<u8>(base + type.height);
+  const i32 h = lineHeight;
+  if (mode == 0 && h + 1 < base) return false;
+
+  if ((type.flags & (8 | 64)) == (8 | 64) && previousTile >= 0 && previousTile < g_mapTileCount &&
+      previousElement <= 15) {
+    const ElementType& previous = TypeAt(previousTile, previousElement);
+    if ((previous.flags & (8 | 64)) == (8 | 64) && type.level == previous.level) {
+      const u8 previousTop = TopAt(previousTile, previousElement);
+      if (h > top && previousHeight <= previousTop) return false;
+      if (h <= top && previousHeight > previousTop) return false;
+    }
+  }
+
+  if (mode == 1) return !(h <= top && (type.flags & 2));
+
+  if (h < top && (type.flags & 1)) return false;
+  const i32 fire = (at.fire & 15) * 64;
+  if (fire != 0 && *hindrance < 300) {
+    *hindrance = COM_ModifyTrait(*hindrance, 2 * fire);
+    if (*hindrance > 300) *hindrance = 310;
+  }
+  const i32 v = type.hindrance[Map_HeightStepClass(lineHeight, base)];
+  if (v != 0 && (h < top || v + *hindrance < 200)) *hindrance = COM_ModifyTrait(*hindrance, v);
+  // A vehicle on the element blocks a low line (the occupancy code 3 of mode 1).
+  if (h <= base + 4 && !g_battleSettingUp && (at.vehicleMask >> element) & 1) return false;
+  return true;
+}
+
+}  // namespace
+
 u8 Map_TraceTerrainLine(u32 tileA, u8 elementA, u8 stanceA, u32 vehicleA, u8 onGroundA,
                         u32 tileB, u8 elementB, u8 stanceB, u32 vehicleB, u8 onGroundB,
                         u32* hindrance, u32* hinderedTile, u8* hinderedElement,
@@ -131,41 +175,110 @@ u8 Map_TraceTerrainLine(u32 tileA, u8 elementA, u8 stanceA, u32 vehicleA, u8 onG
     farStart = length - (5 * vB + 10) / 2;
   }
 
+  // The line's points and heights, worked out once per line instead of once per sample:
+  // the same double steps as Map_PointAlongLine, the same integer ratio as Map_LineHeightAt.
+  const i32 width = g_mapWidth;
+  const i32 xA = (a % width) * 4 + eA % 4, yA = (a / width) * 4 + eA / 4;
+  const i32 xB = (b % width) * 4 + eB % 4, yB = (b / width) * 4 + eB / 4;
+  const double vx = xB - xA;
+  const double vy = yB - yA;
+  const double span = std::sqrt(vx * vx + vy * vy);
+  const double stepX = span == 0 ? 0 : 0.5 * vx / span;
+  const double stepY = span == 0 ? 0 : 0.5 * vy / span;
+  const double startX = xA, startY = yA;
+  const auto Spread = [](i32 x0, i32 y0, i32 x1, i32 y1) {
+    const i32 dx = std::abs(2 * (x0 - x1));
+    const i32 dy = std::abs(2 * (y0 - y1));
+    return static_cast<i16>((dx > dy ? dx : dy) + (dx < dy ? dx : dy) / 2);
+  };
+  const i32 dAB = Spread(xA, yA, xB, yB);
+  const bool levelLine = eyeA == eyeB || a == b || dAB == 0;
+  const i32 lo = eyeA < eyeB ? eyeA : eyeB;
+  const bool fromA = eyeA <= eyeB;
+  const i32 rise = fromA ? eyeB - lo : eyeA - lo;
+  const i32 fromX = fromA ? xA : xB, fromY = fromA ? yA : yB;
+  const i32 elementWidth = 4 * width, elementHeight = 4 * g_mapHeight;
+  // Division by dAB as a multiply: exact because rise * spread * dAB stays far below 2^40.
+  const std::uint64_t reciprocal =
+      dAB > 0 ? (std::uint64_t{1} << 40) / static_cast<std::uint64_t>(dAB) + 1 : 0;
+
   i32 total = 0;
   bool clear = true;
   bool hinderedSet = false;
-  i32 lastTile = a;
-  u8 lastElement = eA;
-  u8 lastHeight = eyeA;
-  for (i32 k = 2; k <= length && clear; k += 2) {
-    s_previousTile = lastTile;
-    s_previousElement = lastElement;
-    s_previousHeight = lastHeight;
-    i32 tile;
-    u8 element;
-    Map_PointAlongLine(a, static_cast<i8>(eA), b, static_cast<i8>(eB), static_cast<i16>(k), &tile,
-                       &element);
-    const u8 h = Map_LineHeightAt(a, static_cast<i8>(eA), eyeA, b, static_cast<i8>(eB), eyeB, tile,
-                                  static_cast<i8>(element));
-    lastTile = tile;
-    lastElement = element;
-    lastHeight = h;
-    if (!givenA && tile == a) continue;
-    if (!givenB && tile == b) break;
-    if (tiles && tileCount < 127 && (tileCount == 0 || tiles[tileCount - 1] != static_cast<u32>(tile)))
-      tiles[tileCount++] = static_cast<u32>(tile);
-    const i8 mode = (k <= nearZone || k >= farStart) ? 1 : 0;
-    clear = Map_SightSampleClear(tile, element, h, &total, mode);
-    if (total > 450) clear = false;
-    if (!clear || (total > 300 && !hinderedSet)) {
-      hinderedSet = true;
-      *hinderedTile = static_cast<u32>(tile);
-      *hinderedElement = element;
+  bool walked = false;
+  i32 lastTile = a, previousTile = a;
+  u8 lastElement = eA, previousElement = eA;
+  u8 lastHeight = eyeA, previousHeight = eyeA;
+  // The points come sixteen at a time, a loop the compiler can run on vectors; a line
+  // stopped early wastes at most one batch.
+  constexpr i32 kBatch = 16;
+  i32 xs[kBatch], ys[kBatch];
+  bool reachedB = false;
+  for (i32 first = 2; first <= length && clear && !reachedB; first += 2 * kBatch) {
+    for (i32 j = 0; j < kBatch; ++j) {
+      const double step = first + 2 * j;
+      const i32 x = static_cast<i32>(startX + step * stepX + 0.5);
+      const i32 y = static_cast<i32>(startY + step * stepY + 0.5);
+      xs[j] = x < 0 ? 0 : x;
+      ys[j] = y < 0 ? 0 : y;
     }
-    if (!clear) {
-      *reachedTile = static_cast<u32>(tile);
-      *reachedElement = element;
+    const i32 last = first + 2 * (kBatch - 1) < length ? first + 2 * (kBatch - 1) : length;
+    for (i32 k = first; k <= last && clear; k += 2) {
+      walked = true;
+      previousTile = lastTile;
+      previousElement = lastElement;
+      previousHeight = lastHeight;
+      const i32 x = xs[(k - first) >> 1];
+      const i32 y = ys[(k - first) >> 1];
+      const i32 tile = (y >> 2) * width + (x >> 2);
+      const u8 element = static_cast<u8>((y & 3) * 4 + (x & 3));
+      u8 h;
+      if (levelLine || tile == a) {
+        h = eyeA;
+      } else if (tile == b) {
+        h = eyeB;
+      } else if (x < elementWidth && y < elementHeight) {
+        const std::uint64_t n = static_cast<std::uint64_t>(rise * Spread(fromX, fromY, x, y));
+        h = static_cast<u8>(lo + static_cast<i32>((n * reciprocal) >> 40));
+      } else {
+        h = Map_LineHeightAt(a, static_cast<i8>(eA), eyeA, b, static_cast<i8>(eB), eyeB, tile,
+                             static_cast<i8>(element));
+      }
+      lastTile = tile;
+      lastElement = element;
+      lastHeight = h;
+      if (!givenA && tile == a) continue;
+      if (!givenB && tile == b) {
+        reachedB = true;
+        break;
+      }
+      if (tiles && tileCount < 127 && (tileCount == 0 || tiles[tileCount - 1] != static_cast<u32>(tile)))
+        tiles[tileCount++] = static_cast<u32>(tile);
+      const i8 mode = (k <= nearZone || k >= farStart) ? 1 : 0;
+      if (tile < 0 || tile >= g_mapTileCount) {
+        clear = false;
+      } else {
+        clear = SampleClear(tile, element, h, &total, mode, previousTile, previousElement,
+                            previousHeight);
+      }
+      if (total > 450) clear = false;
+      if (!clear || (total > 300 && !hinderedSet)) {
+        hinderedSet = true;
+        *hinderedTile = static_cast<u32>(tile);
+        *hinderedElement = element;
+      }
+      if (!clear) {
+        *reachedTile = static_cast<u32>(tile);
+        *reachedElement = element;
+      }
     }
+  }
+  // Map_SightSampleClear goes on from the walk's last previous sample, as if it had been
+  // called for every sample.
+  if (walked) {
+    s_previousTile = previousTile;
+    s_previousElement = previousElement;
+    s_previousHeight = previousHeight;
   }
   *hindrance = static_cast<u32>(total);
   return clear ? 1 : 0;

@@ -114,3 +114,9 @@ bool INT_IsCodeNot025(u8 code);
 i8 INT_NationIndex(const char* code);
 // 0 even slots, 1 odd slots, 10 for slot 10, -1 above.
 i8 INT_PlayerSlotParity(u8 slot);
+
+// ===========================================================================
+// Placeholders of later Parts
+
+// Frees effect spot index (0..499) of g_effectSlots; other indices are ignored.
+void Weap_ResetEffectSlot(i32 index);

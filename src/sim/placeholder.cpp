@@ -1,0 +1,17 @@
+// Stand-ins for the simulation operations whose owners come later.
+#include "sim/sim.h"
+#include "view/view.h"
+
+void Weap_ResetEffectSlot(i32 index) {
+  if (!g_effectSlots || index < 0 || index >= kEffectSlotCount) return;
+  EffectSlot& slot = g_effectSlots[index];
+  slot.tile = 0xFFFFFFFFu;
+  slot.subElement = 255;
+  slot.level = 0;
+  slot.startLevel = 0;
+  slot.spread = 0;
+  slot.extra = 0;
+  slot.kind = 0;
+  slot.timeLeft = 0;
+  slot.lifetime = 0;
+}
