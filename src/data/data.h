@@ -4,10 +4,18 @@
 
 #include "app/app.h"
 
+// The Battle object (its full layout comes with the battle-object work): the parts the
+// map loader and the reports read.
+constexpr i32 kControlGridColumns = 160;
+constexpr i32 kControlGridRows = 40;
 struct Battle {
   u8 replaying;  // 1 while a recording is replayed
+  char mapName[64];
+  // Region holder per region, column-major (x * 40 + y): a player slot 0..9, 10 nobody.
+  u8 controlGrid[kControlGridColumns * kControlGridRows];
 };
 extern Battle* g_battle;
+const char* Battle_GetMapName(const Battle* battle);
 
 class BattleScenario {
  public:
@@ -691,6 +699,9 @@ void Map_BuildTileRings();
 void Map_BuildMapFileName(const char* mapName, char* path, size_t size);
 // 1, or a fatal data error (-1 when the fatal error returns).
 i32 Map_LoadMapTileData(const char* path);
+// The Battle's map from the maps folder into `pathBuffer` (260 characters) and loaded;
+// then each MTile's presence from the Battle's control grid. 1 or the loader's result.
+i32 Map_LoadMapTiles(const Battle* battle, char* pathBuffer);
 i32 Map_ParseTileSection(std::FILE* file, const char* path, bool perElementHeights);
 i32 Map_ReadMapHeader(const char* path, MapHeader* header);
 void Map_RecomputeTile(i32 tile, bool full, u8 notify);

@@ -2,6 +2,7 @@
 #include "data/data.h"
 #include "sim/sim.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
@@ -388,6 +389,25 @@ i32 Map_ParseTileSection(std::FILE* file, const char* path, bool perElementHeigh
     INT_PumpDuringStep();
   }
   if (expected != g_mapTileCount) return FatalPath(kTooFewLinesText, path);
+  return 1;
+}
+
+i32 Map_LoadMapTiles(const Battle* battle, char* pathBuffer) {
+  Map_BuildMapFileName(Battle_GetMapName(battle), pathBuffer, 260);
+  i32 result = Map_LoadMapTileData(pathBuffer);
+  if (result != 1) return result;
+  const i32 columns = std::min(g_mapWidth / 3, kControlGridColumns);
+  const i32 rows = std::min(g_mapHeight / 3, kControlGridRows);
+  for (i32 x = 0; x < columns; ++x) {
+    for (i32 y = 0; y < rows; ++y) {
+      const i32 index = y * (g_mapWidth / 3) + x;
+      if (index >= g_mTileCount) continue;
+      MTile& region = g_mTiles[index];
+      std::memset(region.presence, 0, sizeof region.presence);
+      u8 holder = battle->controlGrid[x * kControlGridRows + y];
+      if (holder < 10) region.presence[holder] = 1;
+    }
+  }
   return 1;
 }
 

@@ -6,6 +6,8 @@
 #include "sim/sim.h"
 
 Battle* g_battle = nullptr;
+
+const char* Battle_GetMapName(const Battle* battle) { return battle ? battle->mapName : ""; }
 BattleScenario* g_battleScenario = nullptr;
 
 void BattleScenario::FreeControlCells() {}
