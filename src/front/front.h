@@ -36,6 +36,7 @@ struct GameState {
   u8 soldierMonitor;
   u8 endBattleMorale;
   u8 endCampaignMorale;
+  u8 sideByComputer[2];  // 1 when the side is left to the computer
 };
 GameState* GameState_InitFromSettings(GameState* gameState);
 

@@ -2,6 +2,8 @@
 // else in src/sim/ is private.
 #pragma once
 
+struct AiUnit;
+
 #include "app/app.h"
 
 #include <cstdio>
@@ -42,6 +44,9 @@ struct Team;
 // The rank byte and attrL of the team's leader; false without a team, a team kind or a
 // leader.
 bool INT_TeamLeaderRank(const Team* team, u8* rank, i32* leadership);
+// The exposure code of the unit's team (0 Hidden .. 4 Exposed); 4 whenever the opposing
+// side is played by the computer; -1 without a team.
+i8 INT_TeamExposure(const AiUnit* unit);
 
 // ===========================================================================
 // Battle trace log

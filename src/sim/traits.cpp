@@ -3,7 +3,9 @@
 
 #include <cstdio>
 
+#include "ai/ai.h"
 #include "data/data.h"
+#include "front/front.h"
 
 namespace {
 
@@ -108,4 +110,13 @@ bool INT_TeamLeaderRank(const Team* team, u8* rank, i32* leadership) {
   *rank = static_cast<u8>(leader.rank);
   *leadership = leader.attrL;
   return true;
+}
+
+i8 INT_TeamExposure(const AiUnit* unit) {
+  const Team* team = Ai_UnitTeam(unit);
+  if (!team) return -1;
+  // The computer's side is never fooled by cover: against it a team counts as exposed.
+  const u8 opposing = team->side == 0 ? 1 : 0;
+  if (g_gameState && g_gameState->sideByComputer[opposing]) return 4;
+  return static_cast<i8>(team->exposure);
 }
