@@ -710,9 +710,6 @@ void Map_FreeMapTiles();
 i32 SCN_ReadTextLine(char* buffer, i32 n, std::FILE* file);
 i32 SCN_ReadTextLineBare(char* buffer, i32 n, std::FILE* file);
 
-// Placeholders for the simulation until it lands.
-void INT_PumpDuringStep();
-void INT_TileChanged(i32 tile, bool minedRemoved, u8 notify);
 
 // ===========================================================================
 // Map geometry

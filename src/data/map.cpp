@@ -17,8 +17,6 @@ TileRing g_tileRings[4];
 u16 g_elementNeighbourMask[16];
 u8 g_battleSettingUp = 0;
 
-void INT_PumpDuringStep() {}
-void INT_TileChanged(i32, bool, u8) {}
 
 namespace {
 

@@ -15,3 +15,6 @@ void Weap_ResetEffectSlot(i32 index) {
   slot.timeLeft = 0;
   slot.lifetime = 0;
 }
+
+void INT_PumpDuringStep() {}
+void INT_TileChanged(i32, bool, u8) {}

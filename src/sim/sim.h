@@ -125,3 +125,7 @@ i8 INT_PlayerSlotParity(u8 slot);
 
 // Frees effect spot index (0..499) of g_effectSlots; other indices are ignored.
 void Weap_ResetEffectSlot(i32 index);
+// Lets the frame tick pump messages and draw during a long step (does nothing yet).
+void INT_PumpDuringStep();
+// A map tile's terrain changed: tells the layers that keep their own copy (nothing yet).
+void INT_TileChanged(i32 tile, bool minedRemoved, u8 notify);
