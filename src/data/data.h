@@ -70,7 +70,7 @@ struct SoldierType {
   i32 armourValue[2] = {};
   i32 armourChance[2] = {};
   i16 baseLoad = 0;
-  i32 value12 = 0;
+  i32 value12 = 0;  // uniform code
   i16 ammoUnits[4][5] = {};  // [weapon slot][ammunition slot]
   i16 value33[5] = {};
   i16 soldierBaseValue = 0;
@@ -81,14 +81,14 @@ struct TeamType {
   char name[33];
   char shortName[33];
   char description[51];
-  i16 value4;
+  i16 value4;  // icon number (team icon image = it + 18)
   i8 nationality;  // 0..7, the prefix of the name file
   i32 teamKind;
   i16 pointValue;
   i8 moraleRating;
   i8 experienceRating;
-  i32 value10;
-  i16 value11[2];
+  i32 value10;  // AI task type
+  i16 value11[2];  // the two rating bytes shown with the type
   u8 snowGear;
   i32 sortClass;
   i8 teamClass;
@@ -96,8 +96,10 @@ struct TeamType {
   i32 memberKind[28];
   i16 fullStrength;
   i8 vehicleType;  // -1 none
-  i32 value74[16];
-  i16 value90[3];
+  i32 value74[16];  // 0 type code, 1 mover class, 2 report byte, 3 symbol frame,
+                    // 4 uniform code, 5 behaviour code, 6 crossesDiagonals,
+                    // 7 uniform follows the art style, 8 winter art
+  i16 value90[3];  // 0 firepower value, 1 soldier count
   u8 mineClearer;
   i16 fullAmmoValue;
 };
@@ -107,7 +109,7 @@ struct VehicleType {
   char name[31];
   i32 vehicleClass;
   i8 subClass;
-  i8 value4;
+  i8 value4;  // mount kind
   char artName[3][15];
   i32 mount0WeaponType[3];  // -1 none
   i16 mount0Ammo[3][5];
@@ -125,11 +127,11 @@ struct VehicleType {
   i16 targetSize;
   i32 size;
   i32 value124;
-  i16 value125[2];
+  i16 value125[2];  // 0 turret flags, 1 crew value (added to the crew capacity)
   i32 armourBonus;
   i8 mainGunMount;  // -1 none
   i8 mainGunPlace;
-  u8 value130[3];
+  u8 value130[3];  // 0 two-part gun, 2 exhaust interval
   i32 bogResistance;
   i16 value134;
 };
@@ -137,7 +139,7 @@ struct VehicleType {
 struct WeaponType {
   char name[41];
   i32 index;
-  i16 value3;
+  i16 value3;  // image number
   i32 fireCycle;
   i32 weaponClass;
   i32 armourKind;
@@ -148,7 +150,7 @@ struct WeaponType {
   i32 setupTime;
   i16 roundsPerUnit;
   i16 burst;
-  i16 value14;
+  i16 value14;  // sound id
   i16 magazineWeight;
   i32 cooling;
   i32 wearPerShot;
@@ -162,9 +164,9 @@ struct WeaponType {
   i16 bracketEnd[4][5];    // [bracket][ammunition slot]
   i32 bracketValue[4][5];  // [bracket][ammunition slot]
   i32 quarterValue[4][5];  // [ring][ammunition slot]
-  i32 value111;
+  i32 value111;  // vehicleThreat
   i32 crewRole;
-  i16 value113[5];
+  i16 value113[5];  // 0 shot kind, 1 rounds weight, 2 rounds divisor, 3 icon frame
 };
 
 extern ElementType* g_elementTypes;
