@@ -227,16 +227,17 @@ bool MergeStrings(const fs::path& folder, Json* strings, std::string* error) {
   return true;
 }
 
-// The type tables, data/tables/*.txt, into Data/Base (none yet is not an error).
-bool CopyDataTables(const std::string& dataDir, const std::string& gameDir,
-                    std::string* error) {
-  const fs::path source = fs::path(dataDir) / "tables";
+// Every .txt file of <dataDir>/<folder> into <gameDir>/<target> (no source folder is not
+// an error).
+bool CopyTextFiles(const std::string& dataDir, const char* folder, const std::string& gameDir,
+                   const fs::path& target, std::string* error) {
+  const fs::path source = fs::path(dataDir) / folder;
   std::error_code ec;
   if (!fs::is_directory(source, ec)) return true;
-  const fs::path target = fs::path(gameDir) / "Data" / "Base";
+  const fs::path destination = fs::path(gameDir) / target;
   for (const fs::directory_entry& entry : fs::directory_iterator(source, ec)) {
     if (!entry.is_regular_file() || entry.path().extension() != ".txt") continue;
-    fs::copy_file(entry.path(), target / entry.path().filename(),
+    fs::copy_file(entry.path(), destination / entry.path().filename(),
                   fs::copy_options::overwrite_existing, ec);
     if (ec) return Fail(error, entry.path().string() + ": " + ec.message());
   }
@@ -244,20 +245,15 @@ bool CopyDataTables(const std::string& dataDir, const std::string& gameDir,
   return true;
 }
 
+// The type tables and name files, data/tables/*.txt, into Data/Base.
+bool CopyDataTables(const std::string& dataDir, const std::string& gameDir,
+                    std::string* error) {
+  return CopyTextFiles(dataDir, "tables", gameDir, fs::path("Data") / "Base", error);
+}
+
 // The sample maps, data/maps/*.txt, into Maps.
 bool CopyMaps(const std::string& dataDir, const std::string& gameDir, std::string* error) {
-  const fs::path source = fs::path(dataDir) / "maps";
-  std::error_code ec;
-  if (!fs::is_directory(source, ec)) return true;
-  const fs::path target = fs::path(gameDir) / "Maps";
-  for (const fs::directory_entry& entry : fs::directory_iterator(source, ec)) {
-    if (!entry.is_regular_file() || entry.path().extension() != ".txt") continue;
-    fs::copy_file(entry.path(), target / entry.path().filename(),
-                  fs::copy_options::overwrite_existing, ec);
-    if (ec) return Fail(error, entry.path().string() + ": " + ec.message());
-  }
-  if (ec) return Fail(error, source.string() + ": " + ec.message());
-  return true;
+  return CopyTextFiles(dataDir, "maps", gameDir, "Maps", error);
 }
 
 }  // namespace

@@ -3,10 +3,44 @@
 
 #include "data/data.h"
 
+#include "support/install_fixture.h"
+
 #include <cstdlib>
+#include <filesystem>
+#include <string>
 #include <vector>
 
 namespace map_test {
+
+// The sample data: the base data and maps path buffers point at data/tables and
+// data/maps for the object's life; the map loaded meanwhile is freed with it.
+class SampleData {
+ public:
+  SampleData() {
+    const std::filesystem::path data(tqvm_test::EnvOr("TQVM_DATA_DIR"));
+    tables_ = (data / "tables").string() + "/";
+    maps_ = (data / "maps").string() + "/";
+    savedTables_ = g_pathBuffers[0];
+    savedMaps_ = g_pathBuffers[1];
+    g_pathBuffers[0] = tables_.data();
+    g_pathBuffers[1] = maps_.data();
+  }
+  ~SampleData() {
+    Map_FreeMapTiles();
+    g_pathBuffers[0] = savedTables_;
+    g_pathBuffers[1] = savedMaps_;
+  }
+  SampleData(const SampleData&) = delete;
+  SampleData& operator=(const SampleData&) = delete;
+
+  const std::string& maps() const { return maps_; }
+  std::string MapPath(const char* name) const { return maps_ + name + ".txt"; }
+
+ private:
+  std::string tables_, maps_;
+  char* savedTables_ = nullptr;
+  char* savedMaps_ = nullptr;
+};
 
 enum : i16 {
   kOpen = 0,

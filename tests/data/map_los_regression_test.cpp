@@ -1,6 +1,7 @@
 // Pins the outcome of a fixed set of sight lines on the battle map, field by field, so
 // that a faster trace cannot quietly change what anybody sees.
 #include "data/data.h"
+#include "map_fixture.h"
 #include "support/install_fixture.h"
 
 #include <gtest/gtest.h>
@@ -28,16 +29,8 @@ void Mix(std::uint64_t* sum, std::uint64_t value) {
 class SampleSightLines : public ::testing::Test {
  protected:
   void SetUp() override {
-    const fs::path data(tqvm_test::EnvOr("TQVM_DATA_DIR"));
-    tables_ = (data / "tables").string() + "/";
-    saved_ = g_pathBuffers[0];
-    g_pathBuffers[0] = tables_.data();
     ASSERT_EQ(Tbl_LoadElements(), 1);
-    ASSERT_EQ(Map_LoadMapTileData((data / "maps" / "VelmontCrossing.txt").c_str()), 1);
-  }
-  void TearDown() override {
-    Map_FreeMapTiles();
-    g_pathBuffers[0] = saved_;
+    ASSERT_EQ(Map_LoadMapTileData(sample_.MapPath("VelmontCrossing").c_str()), 1);
   }
 
   // 200 lines from a fixed sequence, with every eye kind and a few fires and vehicles on
@@ -76,8 +69,7 @@ class SampleSightLines : public ::testing::Test {
     return sums;
   }
 
-  std::string tables_;
-  char* saved_ = nullptr;
+  map_test::SampleData sample_;
 };
 
 TEST_F(SampleSightLines, EveryFieldKeepsItsPinnedValue) {

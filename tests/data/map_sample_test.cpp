@@ -1,6 +1,7 @@
 // The battle map on the sample element table: its features give the derived values they
 // are there for.
 #include "data/data.h"
+#include "map_fixture.h"
 #include "support/install_fixture.h"
 
 #include <gtest/gtest.h>
@@ -15,23 +16,14 @@ namespace fs = std::filesystem;
 class SampleBattleMap : public ::testing::Test {
  protected:
   void SetUp() override {
-    const fs::path data(tqvm_test::EnvOr("TQVM_DATA_DIR"));
-    tables_ = (data / "tables").string() + "/";
-    saved_ = g_pathBuffers[0];
-    g_pathBuffers[0] = tables_.data();
     ASSERT_EQ(Tbl_LoadElements(), 1);
-    ASSERT_EQ(Map_LoadMapTileData((data / "maps" / "VelmontCrossing.txt").c_str()), 1);
-  }
-  void TearDown() override {
-    Map_FreeMapTiles();
-    g_pathBuffers[0] = saved_;
+    ASSERT_EQ(Map_LoadMapTileData(sample_.MapPath("VelmontCrossing").c_str()), 1);
   }
 
   // Tile of element coordinates (x, y).
   static i32 TileAt(i32 x, i32 y) { return (y / 4) * g_mapWidth + x / 4; }
 
-  std::string tables_;
-  char* saved_ = nullptr;
+  map_test::SampleData sample_;
 };
 
 TEST_F(SampleBattleMap, FeaturesGiveTheirMarks) {
