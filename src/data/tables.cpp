@@ -558,39 +558,37 @@ void FreeTable(R*& table) {
 // ---------------------------------------------------------------------------
 // Row readers and writers
 
-i32 Tbl_ReadElementRow(ElementType* record, const char* row) {
+namespace {
+
+// One row into a record through its table's column list.
+template <typename Record, typename Columns>
+i32 ReadRow(Record* record, const char* row, Columns columns, i32 columnCount) {
   if (!record || !row) return -1;
   RowReader reader(row);
-  ElementColumns(*record, reader);
-  return reader.Result(kElementColumns);
+  columns(*record, reader);
+  return reader.Result(columnCount);
+}
+
+}  // namespace
+
+i32 Tbl_ReadElementRow(ElementType* record, const char* row) {
+  return ReadRow(record, row, ElementColumns<ElementType, RowReader>, kElementColumns);
 }
 
 i32 Tbl_ReadSoldierTypeRow(SoldierType* record, const char* row) {
-  if (!record || !row) return -1;
-  RowReader reader(row);
-  SoldierTypeColumns(*record, reader);
-  return reader.Result(kSoldierTypeColumns);
+  return ReadRow(record, row, SoldierTypeColumns<SoldierType, RowReader>, kSoldierTypeColumns);
 }
 
 i32 Tbl_ReadTeamTypeRow(TeamType* record, const char* row) {
-  if (!record || !row) return -1;
-  RowReader reader(row);
-  TeamTypeColumns(*record, reader);
-  return reader.Result(kTeamTypeColumns);
+  return ReadRow(record, row, TeamTypeColumns<TeamType, RowReader>, kTeamTypeColumns);
 }
 
 i32 Tbl_ReadVehicleTypeRow(VehicleType* record, const char* row) {
-  if (!record || !row) return -1;
-  RowReader reader(row);
-  VehicleTypeColumns(*record, reader);
-  return reader.Result(kVehicleTypeColumns);
+  return ReadRow(record, row, VehicleTypeColumns<VehicleType, RowReader>, kVehicleTypeColumns);
 }
 
 i32 Tbl_ReadWeaponTypeRow(WeaponType* record, const char* row) {
-  if (!record || !row) return -1;
-  RowReader reader(row);
-  WeaponTypeColumns(*record, reader);
-  return reader.Result(kWeaponTypeColumns);
+  return ReadRow(record, row, WeaponTypeColumns<WeaponType, RowReader>, kWeaponTypeColumns);
 }
 
 i32 Tbl_WriteElementRow(i32 index, char* buffer, i32 size) {
