@@ -166,6 +166,20 @@ class GameRun {
     return g_logVolume != nullptr;
   }
 
+  // Puts the sample type tables and name files (data/tables) into Data\Base, as the
+  // installation builder does.
+  bool InstallSampleTables() {
+    const fs::path from = fs::path(tqvm_test::EnvOr("TQVM_DATA_DIR")) / "tables";
+    std::error_code ec;
+    for (const fs::directory_entry& entry : fs::directory_iterator(from, ec)) {
+      if (entry.path().extension() != ".txt") continue;
+      fs::copy_file(entry.path(), inst_->game / "Data" / "Base" / entry.path().filename(),
+                    fs::copy_options::overwrite_existing, ec);
+      if (ec) break;
+    }
+    return !ec;
+  }
+
   ~GameRun() {
     if (foldersOpen_) {
       Path_FreeDataFolders();

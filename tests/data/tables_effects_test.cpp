@@ -40,17 +40,9 @@ class ElementLoaderEffects : public ::testing::Test {
   void SetUp() override {
     FreeEffectTables();
     std::memset(g_tileRings, 0, sizeof g_tileRings);
-    std::string error;
-    installed_ = tqvm_test::MakeInstallationFromData(false, &error);
-    ASSERT_TRUE(installed_) << error;
     ASSERT_TRUE(run_.Start());
     ASSERT_TRUE(run_.OpenDataFolders());
-    const fs::path from = installed_->game / "Data" / "Base";
-    std::error_code ec;
-    for (const fs::directory_entry& entry : fs::directory_iterator(from, ec))
-      fs::copy_file(entry.path(), Base() / entry.path().filename(),
-                    fs::copy_options::overwrite_existing, ec);
-    ASSERT_FALSE(ec) << ec.message();
+    ASSERT_TRUE(run_.InstallSampleTables());
   }
   void TearDown() override {
     Tbl_FreeDataTables();
@@ -59,7 +51,6 @@ class ElementLoaderEffects : public ::testing::Test {
 
   fs::path Base() const { return run_.game() / "Data" / "Base"; }
 
-  std::unique_ptr<tqvm_test::Installation> installed_;
   GameRun run_;
 };
 

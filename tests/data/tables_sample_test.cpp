@@ -21,17 +21,9 @@ const char* const kTables[] = {"elements.txt", "soldiers.txt", "blueteams.txt",
 class SampleTables : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string error;
-    installed_ = tqvm_test::MakeInstallationFromData(false, &error);
-    ASSERT_TRUE(installed_) << error;
     ASSERT_TRUE(run_.Start());
     ASSERT_TRUE(run_.OpenDataFolders());
-    const fs::path from = installed_->game / "Data" / "Base";
-    std::error_code ec;
-    for (const fs::directory_entry& entry : fs::directory_iterator(from, ec))
-      fs::copy_file(entry.path(), Base() / entry.path().filename(),
-                    fs::copy_options::overwrite_existing, ec);
-    ASSERT_FALSE(ec) << ec.message();
+    ASSERT_TRUE(run_.InstallSampleTables());
   }
   void TearDown() override { Tbl_FreeDataTables(); }
 
@@ -43,7 +35,6 @@ class SampleTables : public ::testing::Test {
     return std::atoi(line.c_str());
   }
 
-  std::unique_ptr<tqvm_test::Installation> installed_;
   GameRun run_;
 };
 
