@@ -9,14 +9,6 @@
 #include <cstdio>
 #include <vector>
 
-using u8 = std::uint8_t;
-using u16 = std::uint16_t;
-using u32 = std::uint32_t;
-using i8 = std::int8_t;
-using i16 = std::int16_t;
-using i32 = std::int32_t;
-using i64 = std::int64_t;
-
 using HWindow = sys::Window;
 
 // The program's own instance and module stand-ins: the program has one of each.

@@ -11,6 +11,8 @@
 // values), so the tables of the game code read the same on every back end.
 #pragma once
 
+#include "core/types.h"
+
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
@@ -20,12 +22,12 @@
 
 namespace sys {
 
-using u8 = std::uint8_t;
-using u16 = std::uint16_t;
-using u32 = std::uint32_t;
-using i16 = std::int16_t;
-using i32 = std::int32_t;
-using i64 = std::int64_t;
+using ::i16;
+using ::i32;
+using ::i64;
+using ::u16;
+using ::u32;
+using ::u8;
 using uptr = std::uintptr_t;
 using iptr = std::intptr_t;
 
