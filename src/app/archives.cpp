@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "app/app.h"
+#include "app/app_local.h"
 #include "front/front.h"
 
 ZFile* g_archives[ARCHIVE_COUNT] = {};

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "app/app.h"
+#include "app/app_local.h"
 #include "data/data.h"
 #include "front/front.h"
 #include "gfx/gfx.h"

@@ -1,7 +1,7 @@
 // The file manager: folders registered once as numbered volumes, files named by a volume
 // and a name, operations that answer with status codes; the installation's data folders;
 // and the C-stream wrappers of the table readers, which retry before they give up.
-#include "app/app.h"
+#include "app/app_local.h"
 #include "front/front.h"
 
 #include <cstdlib>

@@ -1,5 +1,5 @@
 // Whole-file memory maps and the program's own exceptions.
-#include "app/app.h"
+#include "app/app_local.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -2,7 +2,7 @@
 // screen, the system menu of the main window and a frame-time statistic.
 #include <limits>
 
-#include "app/app.h"
+#include "app/app_local.h"
 #include "battle/battle.h"
 #include "front/front.h"
 #include "net/net.h"

@@ -1,38 +1,11 @@
 // The game's random generator, the cursor and sleep helpers and the screen capture.
-#include "app/app.h"
+#include "app/app_local.h"
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 
-i32 g_randomSeed = 0;
 i32 g_captureCounter = 0;
-
-namespace {
-
-// The generator's arithmetic is 32-bit with wrap-around, as recordings were made with
-// it; unsigned steps keep the wrap defined.
-i32 Mul32(i32 a, i32 b) { return static_cast<i32>(static_cast<u32>(a) * static_cast<u32>(b)); }
-i32 Add32(i32 a, i32 b) { return static_cast<i32>(static_cast<u32>(a) + static_cast<u32>(b)); }
-
-}  // namespace
-
-i32 Rand_MulMod8(i32 a, i32 b) {
-  const i32 aHigh = a / 10000, aLow = a % 10000;
-  const i32 bHigh = b / 10000, bLow = b % 10000;
-  const i32 cross = Add32(Mul32(aHigh, bLow), Mul32(bHigh, aLow)) % 10000;
-  return Add32(Mul32(cross, 10000), Mul32(bLow, aLow)) % 100000000;
-}
-
-i32 Rand_Next() {
-  g_randomSeed = Rand_MulMod8(g_randomSeed, 31415621) + 1;
-  const i32 result = g_randomSeed % 32767;
-  return result < 0 ? -result : result;
-}
-
-void Rand_SetSeed(i32 seed) { g_randomSeed = seed; }
-
-i32 Rand_GetSeed() { return g_randomSeed; }
 
 u32 Rand_SeedFromClock() {
   const u32 now = sys::millis();

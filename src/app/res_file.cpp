@@ -5,7 +5,7 @@
 // Error numbers of Res_OpenLibraryFile: the system's number when the file cannot be
 // opened or read (2 when the system gives none), 13 (invalid data) when it is no JSON
 // or not shaped like a resource library.
-#include "app/app.h"
+#include "app/app_local.h"
 
 #include <nlohmann/json.hpp>
 

@@ -1,7 +1,7 @@
 // The resource library of the installation and the cache of every text fetched from
 // it. A text once fetched stays at the same address until shutdown, so callers may
 // keep the pointer.
-#include "app/app.h"
+#include "app/app_local.h"
 #include "front/front.h"
 
 #include <cstdio>

@@ -1,6 +1,6 @@
 // The settings table and its file TQVM.INI. Every change is written through at once, so
 // the file keeps the player's choices even when the program ends without its shutdown.
-#include "app/app.h"
+#include "app/app_local.h"
 #include "front/front.h"
 #include "gfx/gfx.h"
 #include "sound/sound.h"

@@ -1,11 +1,12 @@
 // The program's spine: entry, application start-up, the ordered initialisation, the
 // main loop and the one orderly shutdown every end of the program passes through.
-#include "app/app.h"
+#include "app/app_local.h"
 #include "battle/battle.h"
 #include "data/data.h"
 #include "front/front.h"
 #include "gfx/gfx.h"
 #include "net/net.h"
+#include "sim/sim.h"
 #include "sound/sound.h"
 #include "view/view.h"
 

@@ -1,6 +1,6 @@
 // Thin text helpers over the system code page. Every text of the game is single-byte
 // for now: the double-byte variants walk bytes until a far-east code page is served.
-#include "app/app.h"
+#include "app/app_local.h"
 
 #include <cstring>
 

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "app/app.h"
+#include "app/app_local.h"
 #include "front/front.h"
 
 u16 g_systemLanguage = 0;

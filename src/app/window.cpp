@@ -1,5 +1,5 @@
 // The main window procedure, the message pump and the game's own input events.
-#include "app/app.h"
+#include "app/app_local.h"
 #include "battle/battle.h"
 #include "front/front.h"
 #include "gfx/gfx.h"

@@ -1,5 +1,9 @@
 // The map text file into map tiles, and the per-tile values derived from the elements.
-#include "data/data.h"
+#include "data/map.h"
+
+#include "core/int_helpers.h"
+#include "core/traits.h"
+#include "data/tables.h"
 #include "sim/sim.h"
 
 #include <algorithm>

@@ -1,6 +1,10 @@
 // Positions, directions, facings, sweep headings and distances on the battle map.
-#include "data/data.h"
-#include "sim/sim.h"
+#include "data/map.h"
+#include "data/tables.h"
+
+#include "core/geometry.h"
+#include "core/int_helpers.h"
+#include "core/traits.h"
 
 #include <cmath>
 #include <cstdlib>

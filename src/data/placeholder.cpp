@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "data/data.h"
+#include "data/map.h"
 #include "sim/sim.h"
 
 Battle* g_battle = nullptr;

@@ -1,6 +1,6 @@
 // The battle's unit arrays and the set-up parts the records share with the set-up
 // entries, the roster files and the debriefing.
-#include "data/data.h"
+#include "data/setup.h"
 
 #include <cstring>
 #include <type_traits>

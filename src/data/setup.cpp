@@ -1,7 +1,11 @@
 // The set-up record of one player's force: its soldier, vehicle and team entries, the
 // stored form, and the editing of the entries before a battle.
-#include "data/data.h"
-#include "sim/sim.h"
+#include "data/setup.h"
+
+#include "core/int_helpers.h"
+#include "core/random.h"
+#include "core/traits.h"
+#include "data/tables.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -8,9 +8,12 @@
 #include <cstring>
 #include <vector>
 
-#include "data/data.h"
+#include "data/tables.h"
+
+#include "core/int_helpers.h"
+#include "core/traits.h"
+#include "data/map.h"
 #include "sim/sim.h"
-#include "view/view.h"
 
 ElementType* g_elementTypes = nullptr;
 i16 g_elementTypeCount = 0;
@@ -624,14 +627,7 @@ i32 Tbl_LoadElements() {
   Map_BuildTileRings();
   g_homeEdgeDirection[0] = 6;  // west
   g_homeEdgeDirection[1] = 2;  // east
-  // A new data set starts with an empty view of map changes; a reload must not keep the
-  // blocks of the last one.
-  std::free(g_timedTerrainEvents);
-  std::free(g_effectSlots);
-  g_timedTerrainEvents = static_cast<TimedTerrainEvent*>(
-      std::calloc(kTimedTerrainEventCount, sizeof(TimedTerrainEvent)));
-  g_effectSlots = static_cast<EffectSlot*>(std::calloc(kEffectSlotCount, sizeof(EffectSlot)));
-  if (!g_timedTerrainEvents || !g_effectSlots) {
+  if (!Weap_AllocEffectTables()) {
     Fatal(kNoMemoryText);
     return -1;
   }

@@ -1,6 +1,9 @@
 // Terrain heights and the terrain line of sight: one sample per element of the line.
-#include "data/data.h"
-#include "sim/sim.h"
+#include "data/map.h"
+
+#include "core/int_helpers.h"
+#include "core/traits.h"
+#include "data/tables.h"
 
 #include <cmath>
 #include <cstdint>

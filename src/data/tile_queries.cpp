@@ -1,6 +1,9 @@
 // What stands on a map element, what terrain is there, and the cover it gives.
-#include "data/data.h"
-#include "sim/sim.h"
+#include "data/map.h"
+
+#include "core/int_helpers.h"
+#include "core/traits.h"
+#include "data/tables.h"
 
 namespace {
 

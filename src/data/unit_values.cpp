@@ -1,8 +1,11 @@
 // Point values of soldiers and teams, and the weapons a team carries.
 #include <algorithm>
 
-#include "data/data.h"
-#include "sim/sim.h"
+#include "data/setup.h"
+
+#include "core/int_helpers.h"
+#include "core/traits.h"
+#include "data/tables.h"
 
 namespace {
 

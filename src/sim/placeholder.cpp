@@ -1,6 +1,5 @@
 // Stand-ins for the simulation operations whose owners come later.
-#include "sim/sim.h"
-#include "view/view.h"
+#include "sim/sim_local.h"
 
 void Weap_ResetEffectSlot(i32 index) {
   if (!g_effectSlots || index < 0 || index >= kEffectSlotCount) return;

@@ -1,5 +1,5 @@
 // Battle trace log: "Combat.dbg", recorded or compared line by line.
-#include "sim/sim.h"
+#include "sim/sim_local.h"
 
 #include <cstring>
 

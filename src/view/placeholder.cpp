@@ -1,8 +1,6 @@
 // Stand-ins for the battle view until its issue lands: there is nothing to draw or free.
 #include "view/view.h"
 
-EffectSlot* g_effectSlots = nullptr;
-TimedTerrainEvent* g_timedTerrainEvents = nullptr;
 WreckList* g_wreckList = nullptr;
 FxSystem* g_fxSystem = nullptr;
 

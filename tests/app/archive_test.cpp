@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "app/app.h"
+#include "app/app_local.h"
 #include "app/errors_fixture.h"
 #include "tools/installer.h"
 #include "tools/ozp.h"

@@ -1,5 +1,5 @@
 // The two text-entry dialogs, answered by the headless script.
-#include "app/app.h"
+#include "app/app_local.h"
 #include "errors_fixture.h"
 
 #include <gtest/gtest.h>

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "app/app.h"
+#include "app/app_local.h"
 #include "support/install_fixture.h"
 
 namespace report_test {

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "app/app.h"
+#include "app/app_local.h"
 #include "app/errors_fixture.h"
 #include "data/data.h"
 

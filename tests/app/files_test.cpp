@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "app/app.h"
+#include "app/app_local.h"
 #include "app/errors_fixture.h"
 
 namespace {

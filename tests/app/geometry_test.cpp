@@ -5,7 +5,7 @@
 #include <cmath>
 #include <limits>
 
-#include "app/app.h"
+#include "app/app_local.h"
 #include "gfx/gfx.h"
 
 namespace {

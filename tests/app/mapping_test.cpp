@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <string>
 
-#include "app/app.h"
+#include "app/app_local.h"
 #include "support/install_fixture.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "app/app.h"
+#include "app/app_local.h"
 #include "app/errors_fixture.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // The resource library the installation builder makes from the real data: what the
 // program looks up in it must be there, in the shape the program reads.
-#include "app/app.h"
+#include "app/app_local.h"
 #include "support/install_fixture.h"
 
 #include <gtest/gtest.h>

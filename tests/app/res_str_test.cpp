@@ -1,5 +1,5 @@
 // The text helpers where they differ from the bare C routines.
-#include "app/app.h"
+#include "app/app_local.h"
 
 #include <gtest/gtest.h>
 

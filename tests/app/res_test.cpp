@@ -1,5 +1,5 @@
 // The resource library file and the text cache over fixture libraries.
-#include "app/app.h"
+#include "app/app_local.h"
 #include "support/install_fixture.h"
 
 #include <gtest/gtest.h>

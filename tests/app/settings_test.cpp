@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "app/app.h"
+#include "app/app_local.h"
 #include "app/errors_fixture.h"
 #include "front/front.h"
 #include "support/read_only_folder.h"

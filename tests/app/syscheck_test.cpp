@@ -10,7 +10,7 @@
 
 #include <string>
 
-#include "app/app.h"
+#include "app/app_local.h"
 #include "app/errors_fixture.h"
 #include "support/read_only_folder.h"
 

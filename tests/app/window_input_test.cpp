@@ -1,6 +1,6 @@
 // Window messages in, game input events out: the main window procedure driven by a
 // headless script in this process, the routed events read back from the trace.
-#include "app/app.h"
+#include "app/app_local.h"
 #include "battle/battle.h"
 #include "front/front.h"
 

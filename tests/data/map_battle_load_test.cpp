@@ -1,6 +1,8 @@
 // Loading the Battle's map: the file named after the Battle's map, then each region's
 // presence from the Battle's control grid.
-#include "data/data.h"
+#include "data/map.h"
+#include "data/setup.h"
+#include "data/tables.h"
 #include "map_fixture.h"
 #include "support/install_fixture.h"
 

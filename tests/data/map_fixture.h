@@ -1,7 +1,10 @@
 // A small element table and in-memory maps for the map tests.
 #pragma once
 
-#include "data/data.h"
+#include "app/app_internals.h"
+#include "data/map.h"
+#include "data/setup.h"
+#include "data/tables.h"
 
 #include "support/install_fixture.h"
 

@@ -1,6 +1,8 @@
 // Pins the outcome of a fixed set of sight lines on the battle map, field by field, so
 // that a faster trace cannot quietly change what anybody sees.
-#include "data/data.h"
+#include "data/map.h"
+#include "data/setup.h"
+#include "data/tables.h"
 #include "map_fixture.h"
 #include "support/install_fixture.h"
 

@@ -1,6 +1,8 @@
 // The battle map on the sample element table: its features give the derived values they
 // are there for.
-#include "data/data.h"
+#include "data/map.h"
+#include "data/setup.h"
+#include "data/tables.h"
 #include "map_fixture.h"
 #include "support/install_fixture.h"
 

@@ -5,7 +5,9 @@
 #include <cstring>
 #include <vector>
 
-#include "data/data.h"
+#include "data/map.h"
+#include "data/setup.h"
+#include "data/tables.h"
 
 namespace {
 

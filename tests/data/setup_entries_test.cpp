@@ -6,7 +6,10 @@
 #include <memory>
 #include <vector>
 
-#include "data/data.h"
+#include "app/app_internals.h"
+#include "data/map.h"
+#include "data/setup.h"
+#include "data/tables.h"
 
 namespace {
 

@@ -8,7 +8,10 @@
 #include <string>
 #include <unistd.h>
 
-#include "data/data.h"
+#include "app/app_internals.h"
+#include "data/map.h"
+#include "data/setup.h"
+#include "data/tables.h"
 
 namespace {
 

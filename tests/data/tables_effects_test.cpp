@@ -7,7 +7,9 @@
 #include <string>
 
 #include "app/errors_fixture.h"
-#include "data/data.h"
+#include "data/map.h"
+#include "data/setup.h"
+#include "data/tables.h"
 #include "sim/sim.h"
 #include "view/view.h"
 

@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "app/errors_fixture.h"
-#include "data/data.h"
+#include "data/map.h"
+#include "data/setup.h"
+#include "data/tables.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 #include "ai/ai.h"
 #include "data/data.h"
 #include "front/front.h"
-#include "sim/sim.h"
+#include "sim/sim_local.h"
 
 #include <gtest/gtest.h>
 

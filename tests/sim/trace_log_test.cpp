@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <string>
 
-#include "sim/sim.h"
+#include "sim/sim_local.h"
 #include "support/install_fixture.h"
 
 namespace {

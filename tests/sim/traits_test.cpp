@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "data/data.h"
-#include "sim/sim.h"
+#include "sim/sim_local.h"
 
 namespace {
 

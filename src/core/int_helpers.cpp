@@ -1,5 +1,7 @@
 // Level, grade and rating scales and the small integer arithmetic of the simulation.
-#include "sim/sim.h"
+#include "core/int_helpers.h"
+
+#include "core/random.h"
 
 namespace {
 
