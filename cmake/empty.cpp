@@ -1,1 +1,1 @@
-// An empty subsystem until its first source lands.
+// The source of a subsystem folder that has no source file of its own.

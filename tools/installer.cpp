@@ -319,7 +319,7 @@ bool Install_Assemble(const std::string& dataDir, const std::string& gameDir,
   if (!Install_BuildResourceFile((fs::path(dataDir) / "resources").string(),
                                  (fs::path(gameDir) / kResourceFileName).string(), error))
     return false;
-  // The six pack archives, from data/archives/<Name>/ (empty until their art exists).
+  // The six pack archives, from data/archives/<Name>/ (an archive whose folder is missing is written empty).
   if (!Ozp_WriteInstallationArchives(dataDir, gameDir, error)) return false;
   if (!CopyDataTables(dataDir, gameDir, error)) return false;
   if (!CopyMaps(dataDir, gameDir, error)) return false;

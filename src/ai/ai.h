@@ -1,6 +1,5 @@
-// Subsystem 5, strategic command and computer opponent. Until its issues land this holds
-// the unit, goal and location records as far as the battle records and the simulation
-// touch them, and placeholders of their accessors.
+// The strategic layer and the computer opponent: AI units, goals and locations, as far
+// as the battle records and the simulation read them, and their accessors.
 #pragma once
 
 #include "app/app.h"

@@ -1,5 +1,5 @@
-// Stand-ins for the strategic layer's accessors until its issues land: they read the
-// records as they stand and give the answers for a missing record.
+// Stand-ins for the strategic layer's accessors: they read the records as they stand and
+// give the answers for a missing record.
 #include "ai/ai.h"
 
 i16 Ai_GoalType(const AiGoal* goal) { return goal ? goal->type : 0; }

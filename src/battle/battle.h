@@ -1,6 +1,6 @@
-// Subsystem 6, battle screen controls. Until its issue lands these are placeholders for
-// what the application frame calls; tests may set the flags below to stand in for a
-// running battle.
+// Battle screen controls: the battle session and its run state, the battle screen's
+// input and panels, as the application frame calls them. Tests may set the flags below
+// to stand in for a running battle.
 #pragma once
 
 #include "app/app.h"

@@ -1,4 +1,4 @@
-// Stand-ins for the game data until its issues land: no tables, no scenario, and the
+// Stand-ins for the Battle object and the scenario: no battle and no scenario, and the
 // start goes on.
 #include <cstdlib>
 
@@ -13,7 +13,7 @@ BattleScenario* g_battleScenario = nullptr;
 
 void BattleScenario::FreeControlCells() {}
 
-// The type tables so far; the map list, battle groups and pools follow with their issues.
+// Loads the type tables; no map list, battle groups or requisition pools yet.
 i32 Battle_InitGameData() { return Tbl_LoadDataTables(); }
 
 // Frees every per-battle block there is so far; each pointer is cleared, so it may run

@@ -12,14 +12,6 @@
 #include <cstdlib>
 #include <cstring>
 
-// Placeholder type tables until the data tables land.
-SoldierType* g_soldierTypes = nullptr;
-i8 g_soldierTypeCount = 0;
-TeamType* g_teamTypes[2] = {};
-i16 g_teamTypeCount[2] = {};
-VehicleType* g_vehicleTypes = nullptr;
-i8 g_vehicleTypeCount = 0;
-
 u8 g_nameUsed[1000];
 
 namespace {

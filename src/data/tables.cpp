@@ -17,6 +17,12 @@
 
 ElementType* g_elementTypes = nullptr;
 i16 g_elementTypeCount = 0;
+SoldierType* g_soldierTypes = nullptr;
+i8 g_soldierTypeCount = 0;
+TeamType* g_teamTypes[2] = {};
+i16 g_teamTypeCount[2] = {};
+VehicleType* g_vehicleTypes = nullptr;
+i8 g_vehicleTypeCount = 0;
 WeaponType* g_weaponTypes = nullptr;
 i32 g_weaponTypeCount = 0;
 

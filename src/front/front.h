@@ -1,14 +1,13 @@
-// Subsystem 7, front-end screens and dialogs. Until its issues land these are
-// placeholders for what the application frame calls; the message box and the modal
-// dialog runner are real enough for the reports and the text-entry dialogs.
+// Front-end screens and dialogs: the screen-mode manager, the GameState, message boxes
+// and the modal dialogs of the resource library, as the application frame calls them.
 #pragma once
 
 #include "app/app.h"
 
 #include <string>
 
-// GameState: the game set-up and session object (its full 1776-byte layout comes with
-// the front-end issue).
+// GameState: the game set-up and session object, as far as the frame and the simulation
+// read it.
 // Pairs of per-side options hold side 0 from the "O" setting and side 1 from the "P" one.
 struct GameState {
   u8 localSide;

@@ -1,6 +1,5 @@
-// Subsystem 1, graphics: the display layer, drawing ports, pens, fonts, text, palette,
-// images and cursors. Until the display issue lands these are placeholders that do
-// the least their callers need.
+// Graphics: the display layer, drawing ports, pens, fonts, text, palette, images and
+// cursors.
 #pragma once
 
 #include "app/app.h"

@@ -1,4 +1,4 @@
-// Stand-ins for the display layer until its issue lands: nothing is drawn, and the only
+// Stand-ins for the display layer: nothing is drawn, and the only
 // check made is that there is a display at all.
 #include "gfx/gfx.h"
 

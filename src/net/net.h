@@ -1,5 +1,4 @@
-// Subsystem 8, multiplayer network. Until its issue lands these are placeholders: this
-// machine is never in a network game.
+// The multiplayer network: the session roles and what the frame tells the session.
 #pragma once
 
 #include "app/app.h"

@@ -1,4 +1,4 @@
-// Stand-ins for the network until its issue lands: this machine is never in a session.
+// Stand-ins for the network: this machine is never in a session.
 #include "net/net.h"
 
 bool net_IsHost() { return false; }

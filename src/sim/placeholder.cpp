@@ -1,4 +1,5 @@
-// Stand-ins for the simulation operations whose owners come later.
+// Stand-ins for simulation operations: an effect spot reset that only marks the spot
+// free, and bridges that tell nobody yet.
 #include "sim/sim_local.h"
 
 void Weap_ResetEffectSlot(i32 index) {

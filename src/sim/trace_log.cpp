@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-// The step driver will own the clock; it lives here until then.
+// The battle clock; the battle step advances it.
 i32 g_battleClock = 0;
 
 char g_combatLogLine[kCombatLogLineSize];

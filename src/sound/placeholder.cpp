@@ -1,4 +1,4 @@
-// Stand-ins for the sound system until its issue lands: no thread, nothing plays.
+// Stand-ins for the sound system: no thread, nothing plays.
 #include "sound/sound.h"
 
 SoundThread* g_soundThread = nullptr;

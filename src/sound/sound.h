@@ -1,5 +1,4 @@
-// Subsystem 1, sound: the sound thread, sound banks, play channels and movies. Until
-// the sound issue lands these are placeholders: no thread is started and nothing plays.
+// Sound: the sound thread, sound banks, play channels and movies.
 #pragma once
 
 #include "app/app.h"

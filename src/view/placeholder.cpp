@@ -1,4 +1,4 @@
-// Stand-ins for the battle view until its issue lands: there is nothing to draw or free.
+// Stand-ins for the battle view: there is nothing to draw or free.
 #include "view/view.h"
 
 WreckList* g_wreckList = nullptr;

@@ -1,5 +1,5 @@
-// Subsystem 4, battle view rendering. Until its issue lands these are placeholders for
-// what the application frame calls.
+// Battle view rendering: the sprite layers, the sprite cache, wrecks and effects, as the
+// application frame starts and frees them.
 #pragma once
 
 #include "app/app.h"

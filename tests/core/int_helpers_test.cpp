@@ -1,7 +1,7 @@
 // Level, grade and rating scales and the small integer arithmetic.
 #include <gtest/gtest.h>
 
-#include "sim/sim_local.h"
+#include "core/int_helpers.h"
 
 namespace {
 
