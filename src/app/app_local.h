@@ -55,6 +55,7 @@ void App_Redraw();
 struct DrawPort;
 DrawPort* App_OpenWindowPort(const sys::Rect* rect);
 
+// Dialogs 251 (a name and an address) and 294 (a host address) of the resource library.
 int App_NameDialog251(char* name, char* address, const char* initialName, bool alternativeTitle);
 int App_NameDialog294(char* address);
 bool App_IsOnCdRom();

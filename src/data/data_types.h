@@ -20,7 +20,7 @@ struct ElementType {
   i32 soldierMove[3];  // prone, crouched, standing
   i32 vehicleMove[5];  // by vehicle movement class 0..4
   i32 bog;
-  i32 value27;
+  i32 value27;  // breakdown value of vehicles crossing the element
   u8 flags;   // 1 blockage, 2 near-end blockage, 4 wall, 8 building, 16 sunk, 32 crushable,
               // 64 covered, 128 bridge
   u8 flags2;  // 1 snow, 2 interior, 4 road, 8 mined, 16 trench, 32 gun pit, 64 diggable,
@@ -46,9 +46,9 @@ struct SoldierType {
   i16 baseLoad = 0;
   i32 value12 = 0;  // uniform code
   i16 ammoUnits[4][5] = {};  // [weapon slot][ammunition slot]
-  i16 value33[5] = {};
+  i16 value33[5] = {};  // further values
   i16 soldierBaseValue = 0;
-  i16 value39 = 0;
+  i16 value39 = 0;  // further value
 };
 
 struct TeamType {
@@ -93,21 +93,21 @@ struct VehicleType {
   i16 mount1Ammo[3][5];
   u8 mount1Bytes[6];
   i32 mount1Values[30];
-  i32 value116[2];
+  i32 value116[2];  // chances out of 128 of a hit striking the hull and the turret
   u8 mountCount;
   i16 accel;
   i16 speed;
   i8 moveClass;
   i16 targetSize;
   i32 size;
-  i32 value124;
+  i32 value124;  // divisor of the penetration roll
   i16 value125[2];  // 0 turret flags, 1 crew value (added to the crew capacity)
   i32 armourBonus;
   i8 mainGunMount;  // -1 none
   i8 mainGunPlace;
   u8 value130[3];  // 0 two-part gun, 2 exhaust interval
   i32 bogResistance;
-  i16 value134;
+  i16 value134;  // the vehicle's share of its team's point value
 };
 
 struct WeaponType {
@@ -489,7 +489,7 @@ struct MapTile {
   i32 defence[3];
   i32 buildingLevel;  // -1 no building element
   i32 bog;
-  i32 value27Sum;
+  i32 value27Sum;  // sum of the elements' value27, at most 128
 };
 
 // Indexed by player slot 0..9.

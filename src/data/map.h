@@ -13,7 +13,7 @@ struct MapHeader {
   char name[50];
   i32 width;
   i32 height;
-  i32 value5;
+  i32 value5;  // the numbers of lines 5 and 6 of the map file, kept as read
   i32 value6;
 };
 
