@@ -11,7 +11,7 @@
 struct DrawPort;
 
 // ===========================================================================
-// Start-up, main loop and shutdown
+// Start-up, main loop and shutdown (spine.cpp)
 
 extern HInstance g_appInstance;
 extern HModule g_appModule;
@@ -61,7 +61,7 @@ int App_NameDialog294(char* address);
 bool App_IsOnCdRom();
 
 // ===========================================================================
-// Main window, message pump and input events
+// Main window, message pump and input events (window.cpp)
 
 extern u32 g_appActive;
 extern u32 g_appDeactivated;
@@ -129,7 +129,7 @@ const char* App_CmdLineHostPlayer();
 const char* App_CmdLineArgB();
 
 // ===========================================================================
-// Settings table and settings file
+// Settings table and settings file (settings.cpp)
 
 enum : u32 { SETTING_TYPE_BOOL = 0, SETTING_TYPE_INT = 1, SETTING_TYPE_TEXT = 2 };
 
@@ -203,7 +203,7 @@ u32 Settings_WriteInt(const char* key, u32 value);
 u32 Settings_WriteString(const char* key, const char* text);
 
 // ===========================================================================
-// File manager, volumes and data folders
+// File manager, volumes and data folders (files.cpp)
 
 // Status codes of the file operations.
 enum : u32 {
@@ -333,7 +333,7 @@ i32 File_FFlush(std::FILE* stream);
 u32 File_FTell(std::FILE* stream);
 
 // ===========================================================================
-// Pack archives and resource files
+// Pack archives and resource files (archives.cpp)
 
 // One entry of an archive's directory (264 bytes in the file).
 struct ZFileEntry {
@@ -406,7 +406,7 @@ void File_FreePopupTable();
 void File_PurgeSaveTemp();
 
 // ===========================================================================
-// File mapping and exceptions
+// File mapping and exceptions (mapping.cpp)
 
 // The exceptions the program throws itself; their catchers report a fatal error.
 class TQException {
@@ -466,7 +466,7 @@ class AutoMemoryMap {
 };
 
 // ===========================================================================
-// Errors, warnings, assertion reports and logs
+// Errors, warnings, assertion reports and logs (errors.cpp)
 
 extern u32 g_fatalErrorShown;
 extern u32 g_reportBoxUp;
@@ -489,7 +489,7 @@ const char* App_GetGameVersionText();
 const char* App_GetResourceVersionText();
 
 // ===========================================================================
-// Resource library and text cache
+// Resource library and text cache (res_file.cpp, resources.cpp, strings.cpp)
 
 // Opens the resource file; null with *error set to the system error number when it
 // cannot be read or parsed.
@@ -537,7 +537,7 @@ const char* Str_FindChar(const char* text, int c);
 const char* Str_FindLastChar(const char* text, int c);
 
 // ===========================================================================
-// System and installation checks
+// System and installation checks (syscheck.cpp)
 
 extern u16 g_systemLanguage;
 extern u32 g_farEastLanguage;
@@ -569,7 +569,7 @@ bool App_CheckWriteError();
 bool App_CanCreateFileInWindowsFolder(const char* name);
 
 // ===========================================================================
-// Menu commands, hotkeys and frame statistics
+// Menu commands, hotkeys and frame statistics (menu.cpp)
 
 extern char g_orderHotkeys[9][2];
 extern u32 g_frameStatsEnabled;
@@ -589,7 +589,7 @@ void App_UpdateSystemMenu(HWindow window);
 void App_SampleFrameTime();
 
 // ===========================================================================
-// Random numbers and geometry
+// Clock seed, cursor, screen capture and screen rectangles (random.cpp, geometry.cpp)
 
 extern i32 g_captureCounter;  // number of the last screen capture
 // Seeds the game generator from the clock; returns the time used.

@@ -1,4 +1,5 @@
-// The game's random generator, the cursor and sleep helpers and the screen capture.
+// The clock seed of the game's generator, the cursor and sleep helpers and the screen
+// capture.
 #include "app/app_local.h"
 
 #include <cstdint>

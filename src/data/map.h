@@ -9,6 +9,9 @@
 #include <cstddef>
 #include <cstdio>
 
+// ===========================================================================
+// Map tiles, MTiles and the map file (map.cpp)
+
 struct MapHeader {
   char name[50];
   i32 width;
@@ -45,7 +48,7 @@ i32 SCN_ReadTextLine(char* buffer, i32 n, std::FILE* file);
 i32 SCN_ReadTextLineBare(char* buffer, i32 n, std::FILE* file);
 
 // ===========================================================================
-// Map geometry
+// Map geometry (map_geometry.cpp)
 
 extern i32 g_compassOffsets[8][2];  // (column, row) step of each direction
 
@@ -82,7 +85,7 @@ i32 Map_StepMTile(i32 direction, i32 mTile);
 i32 Map_MTileCellToTile(i32 mColumn, i32 mRow, i32 cell);
 u8 Map_TileToMTileSub(i32 tile);
 
-// Terrain heights and line of sight
+// Terrain heights and line of sight (terrain_los.cpp)
 u8 Map_LineHeightAt(i32 tileA, i8 elementA, u8 heightA, i32 tileB, i8 elementB, u8 heightB,
                     i32 tileP, i8 elementP);
 bool Map_SightSampleClear(i32 tile, u8 element, u8 lineHeight, i32* hindrance, i8 mode);
@@ -90,7 +93,7 @@ i32 Map_HeightStepClass(u8 a, u8 b);
 i32 Map_HeightModifier(u8 eyeHeight, i32 tile, u8 stanceClass, i8 element, i16 distance,
                        i16* ratio);
 
-// Tile queries
+// Tile queries (tile_queries.cpp)
 i32 Map_OccupancyAt(i32 tile, i8 element, u8 mode);
 i32 Map_IsPositionFree(i32 tile, i8 element, i32 ownTile, i8 ownElement, u8 mode);
 void Map_SetOccupied(i32 tile, i8 element, i32 kind, u8 side);

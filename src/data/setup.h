@@ -6,6 +6,9 @@
 
 #include "app/app.h"
 
+// ===========================================================================
+// Set-up parts (records.cpp)
+
 // Little-endian, field by field, reserved bytes included.
 void SCN_WriteSoldierSetup(const SoldierSetup& part, u8* out);
 void SCN_ReadSoldierSetup(const u8* in, SoldierSetup* part);
@@ -22,7 +25,7 @@ void Veh_ResetVehicleSetup(VehicleSetup* part);
 
 
 // ===========================================================================
-// Set-up soldier and team entries
+// Set-up soldier and team entries (setup.cpp)
 
 constexpr i32 kSetupSoldierEntries = 420;
 constexpr i32 kSetupVehicleEntries = 15;
@@ -97,7 +100,7 @@ i32 SCN_MoveSetupTeam(i32 team, SetupRecord* destination, SetupRecord* source);
 void SCN_SetTeamEntryName(u8 player, SetupTeamEntry* entry);
 
 // ===========================================================================
-// Unit values and weapon lists
+// Unit values and weapon lists (unit_values.cpp)
 
 constexpr i32 kWeaponListEntries = 6;
 
