@@ -2,9 +2,6 @@
 // of the file operations, the data folders and path buffers, and the C-stream wrappers.
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>

@@ -3,9 +3,7 @@
 #include <gtest/gtest.h>
 #include <sched.h>
 #include <sys/mount.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
-#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <string>

@@ -6,12 +6,12 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <unistd.h>
 
 #include "app/app_internals.h"
 #include "data/map.h"
 #include "data/setup.h"
 #include "data/tables.h"
+#include "support/install_fixture.h"
 
 namespace {
 
@@ -21,19 +21,16 @@ namespace fs = std::filesystem;
 class SoldierNames : public ::testing::Test {
  protected:
   void SetUp() override {
-    folder_ = fs::temp_directory_path() /
-              ("tqvm-names-" + std::to_string(::getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::create_directories(folder_);
-    std::snprintf(buffer_, sizeof buffer_, "%s/", folder_.c_str());
     saved_ = g_pathBuffers[0];
+    ASSERT_TRUE(temp_.ok());
+    folder_ = temp_.path();
+    std::snprintf(buffer_, sizeof buffer_, "%s/", folder_.c_str());
     g_pathBuffers[0] = buffer_;
     SCN_ClearNameFlags();
     Rand_SetSeed(0);
   }
   void TearDown() override {
     g_pathBuffers[0] = saved_;
-    fs::remove_all(folder_);
   }
 
   void Write(const char* prefix, const std::string& text) {
@@ -56,6 +53,7 @@ class SoldierNames : public ::testing::Test {
     return result;
   }
 
+  tqvm_test::TempFolder temp_{"names"};
   fs::path folder_;
   char buffer_[kFilePathSize];
   char* saved_ = nullptr;

@@ -5,13 +5,12 @@
 
 #include "tools/installer.h"
 
-#include <cstdlib>
+#include <cstdlib>  // mkdtemp, on glibc
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
 #include <system_error>
-#include <unistd.h>
 
 namespace tqvm_test {
 

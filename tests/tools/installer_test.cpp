@@ -6,8 +6,6 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include <sys/stat.h>
-
 namespace {
 
 namespace fs = std::filesystem;
@@ -158,7 +156,8 @@ TEST(Assemble, InstallsLibraryAndRunnableProgram) {
     EXPECT_TRUE(fs::is_directory(game / "Data" / "Bootcamp"));
     ASSERT_TRUE(fs::is_regular_file(game / "tqvm"));
     EXPECT_EQ(tqvm_test::ReadFile(game / "tqvm"), "#!/bin/sh\nexit 0\n");
-    EXPECT_EQ(access((game / "tqvm").c_str(), X_OK), 0) << "the program lost its exec bit";
+    EXPECT_NE(fs::status(game / "tqvm").permissions() & fs::perms::owner_exec, fs::perms::none)
+        << "the program lost its exec bit";
     EXPECT_FALSE(fs::exists(game / "tqvm.part"));
   }
 }
