@@ -6,14 +6,15 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <span>
 #include <system_error>
+
+#include "core/ozp_layout.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-constexpr std::size_t kNameField = 256;
-constexpr std::uint64_t kEntrySize = 264;
 constexpr std::uint64_t kLimit = 0xFFFFFFFFull;
 
 bool Fail(std::string* error, const std::string& text) {
@@ -21,9 +22,11 @@ bool Fail(std::string* error, const std::string& text) {
   return false;
 }
 
-void PutU32(std::string* out, std::uint32_t value) {
-  for (int i = 0; i < 4; ++i) out->push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
-}
+struct Entry {
+  char name[kOzpNameBytes];
+  u32 offset;
+  u32 size;
+};
 
 struct ArchiveFile {
   const char* name;
@@ -43,20 +46,23 @@ bool IsPlainName(const std::string& name) {
 }  // namespace
 
 bool Ozp_Build(const std::vector<OzpMember>& members, std::string* archive, std::string* error) {
-  std::uint64_t offset = 4 + kEntrySize * members.size();
-  std::string directory;
-  PutU32(&directory, static_cast<std::uint32_t>(members.size()));
+  std::uint64_t offset = kOzpCountBytes + kOzpEntryBytes * members.size();
+  std::string directory(static_cast<std::size_t>(offset), '\0');
+  const std::span<u8> out(reinterpret_cast<u8*>(directory.data()), directory.size());
+  Bytes_Write<OzpCountLayout>(static_cast<u32>(members.size()), out, 0);
+  std::size_t at = kOzpCountBytes;
   for (const OzpMember& member : members) {
-    if (member.name.empty() || member.name.size() >= kNameField ||
+    if (member.name.empty() || member.name.size() >= kOzpNameBytes ||
         member.name.find('\0') != std::string::npos)
       return Fail(error, "member \"" + member.name + "\": a name needs 1 to 255 bytes, no NUL");
     if (offset + member.bytes.size() > kLimit)
       return Fail(error, "member \"" + member.name + "\": the archive would pass 4 GiB");
-    std::string name = member.name;
-    name.resize(kNameField, '\0');
-    directory += name;
-    PutU32(&directory, static_cast<std::uint32_t>(offset));
-    PutU32(&directory, static_cast<std::uint32_t>(member.bytes.size()));
+    Entry entry{};
+    member.name.copy(entry.name, member.name.size());
+    entry.offset = static_cast<u32>(offset);
+    entry.size = static_cast<u32>(member.bytes.size());
+    Bytes_Write<OzpEntryLayout>(entry, out, at);
+    at += kOzpEntryBytes;
     offset += member.bytes.size();
   }
   if (offset > kLimit) return Fail(error, "the archive would pass 4 GiB");

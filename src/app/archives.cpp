@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/app_local.h"
+#include "core/ozp_layout.h"
 #include "front/front.h"
 
 ZFile* g_archives[ARCHIVE_COUNT] = {};
@@ -21,15 +22,6 @@ namespace {
 constexpr u32 kBadArchiveText = 2062;
 constexpr u32 kMissingFileText = 30934;
 constexpr u32 kMissingFileCaption = 30935;
-
-constexpr u32 kCountSize = 4;
-constexpr u32 kEntrySize = 264;
-constexpr u32 kNameSize = 256;
-
-u32 ReadU32(const u8* bytes) {
-  return static_cast<u32>(bytes[0]) | static_cast<u32>(bytes[1]) << 8 |
-         static_cast<u32>(bytes[2]) << 16 | static_cast<u32>(bytes[3]) << 24;
-}
 
 struct ArchiveFile {
   const char* name;
@@ -47,21 +39,21 @@ const ArchiveFile kArchiveFiles[ARCHIVE_COUNT] = {
 // member must lie between the directory's end and the file's end.
 bool ReadDirectory(FileSpec* spec, std::vector<ZFileEntry>* directory) {
   u32 fileSize = 0;
-  u8 countBytes[kCountSize];
+  u8 countBytes[kOzpCountBytes];
+  u32 count = 0;
   if (File_GetSize(spec, &fileSize) != FILE_OK) return false;
-  if (File_Read(spec, countBytes, kCountSize) != FILE_OK) return false;
-  const u32 count = ReadU32(countBytes);
-  const std::uint64_t directoryEnd = kCountSize + static_cast<std::uint64_t>(count) * kEntrySize;
+  if (File_Read(spec, countBytes, sizeof countBytes) != FILE_OK) return false;
+  if (!Bytes_Read<OzpCountLayout>(countBytes, 0, &count)) return false;
+  const std::uint64_t directoryEnd =
+      kOzpCountBytes + static_cast<std::uint64_t>(count) * kOzpEntryBytes;
   if (directoryEnd > fileSize) return false;
 
   directory->resize(count);
   for (ZFileEntry& entry : *directory) {
-    u8 bytes[kEntrySize];
-    if (File_Read(spec, bytes, kEntrySize) != FILE_OK) return false;
-    if (!std::memchr(bytes, '\0', kNameSize)) return false;
-    std::memcpy(entry.name, bytes, kNameSize);
-    entry.offset = ReadU32(bytes + kNameSize);
-    entry.size = ReadU32(bytes + kNameSize + 4);
+    u8 bytes[kOzpEntryBytes];
+    if (File_Read(spec, bytes, sizeof bytes) != FILE_OK) return false;
+    if (!Bytes_Read<OzpEntryLayout>(bytes, 0, &entry)) return false;
+    if (!std::memchr(entry.name, '\0', sizeof entry.name)) return false;
     if (entry.offset < directoryEnd ||
         static_cast<std::uint64_t>(entry.offset) + entry.size > fileSize)
       return false;

@@ -1,5 +1,6 @@
-// The set-up record of one player's force: its soldier, vehicle and team entries, the
-// stored form, and the editing of the entries before a battle.
+// The set-up record of one player's force: its soldier, vehicle and team entries and
+// their editing before a battle. The stored form is laid out with the set-up parts, in
+// records.cpp.
 #include "data/setup.h"
 
 #include "core/int_helpers.h"
@@ -19,24 +20,9 @@ namespace {
 constexpr u16 kNoMember = 0xFFFF;
 constexpr u8 kNoVehicle = 255;
 constexpr u8 kFreeSoldier = 255;
-constexpr i32 kSoldierEntryBytes = 148;
-constexpr i32 kVehicleEntryBytes = 84;
-constexpr i32 kTeamEntryBytes = 128;
-constexpr i32 kSoldierCountAt = 62160;
-constexpr i32 kVehiclesAt = 62164;
-constexpr i32 kVehicleCountAt = 63424;
-constexpr i32 kTeamsAt = 63428;
-constexpr i32 kTeamCountAt = 65348;
 constexpr i32 kNameLength = 25;
 
 const char* const kNamePrefixes[8] = {"US", "RU", "BR", "FR", "PO", "GE", "IT", "JA"};
-
-void Put16(u8* out, u16 value) {
-  out[0] = static_cast<u8>(value);
-  out[1] = static_cast<u8>(value >> 8);
-}
-
-u16 Get16(const u8* in) { return static_cast<u16>(in[0] | (in[1] << 8)); }
 
 // The side of a player outside network games: the number itself.
 i8 PlayerSide(u8 player) { return static_cast<i8>(player); }
@@ -217,76 +203,6 @@ TeamSortKey SortKeyOf(const SetupTeamEntry& entry) {
 }
 
 }  // namespace
-
-void SCN_WriteSetupRecord(const SetupRecord& record, u8* out) {
-  for (i32 i = 0; i < kSetupSoldierEntries; ++i) {
-    const SetupSoldierEntry& entry = record.soldiers[i];
-    u8* at = out + kSoldierEntryBytes * i;
-    Put16(at, entry.index);
-    at[2] = entry.player;
-    at[3] = entry.headReserved;
-    SCN_WriteSoldierSetup(entry, at + 4);
-  }
-  Put16(out + kSoldierCountAt, static_cast<u16>(record.soldierCount));
-  std::memcpy(out + kSoldierCountAt + 2, record.reserved62162, 2);
-  for (i32 i = 0; i < kSetupVehicleEntries; ++i) {
-    const SetupVehicleEntry& entry = record.vehicles[i];
-    u8* at = out + kVehiclesAt + kVehicleEntryBytes * i;
-    at[0] = entry.index;
-    at[1] = entry.player;
-    std::memcpy(at + 2, entry.headReserved, 2);
-    SCN_WriteVehicleSetup(entry, at + 4);
-  }
-  out[kVehicleCountAt] = record.vehicleCount;
-  std::memcpy(out + kVehicleCountAt + 1, record.reserved63425, 3);
-  for (i32 i = 0; i < kSetupTeamEntries; ++i) {
-    const SetupTeamEntry& entry = record.teams[i];
-    u8* at = out + kTeamsAt + kTeamEntryBytes * i;
-    Put16(at, entry.index);
-    at[2] = entry.player;
-    at[3] = entry.headReserved;
-    SCN_WriteTeamSetup(entry, at + 4);
-    at[4 + kTeamSetupBytes] = entry.active;
-    std::memcpy(at + 5 + kTeamSetupBytes, entry.tailReserved, 3);
-  }
-  Put16(out + kTeamCountAt, static_cast<u16>(record.teamCount));
-  std::memcpy(out + kTeamCountAt + 2, record.reserved65350, 2);
-}
-
-void SCN_ReadSetupRecord(const u8* in, SetupRecord* record) {
-  for (i32 i = 0; i < kSetupSoldierEntries; ++i) {
-    SetupSoldierEntry& entry = record->soldiers[i];
-    const u8* at = in + kSoldierEntryBytes * i;
-    entry.index = Get16(at);
-    entry.player = at[2];
-    entry.headReserved = at[3];
-    SCN_ReadSoldierSetup(at + 4, &entry);
-  }
-  record->soldierCount = static_cast<i16>(Get16(in + kSoldierCountAt));
-  std::memcpy(record->reserved62162, in + kSoldierCountAt + 2, 2);
-  for (i32 i = 0; i < kSetupVehicleEntries; ++i) {
-    SetupVehicleEntry& entry = record->vehicles[i];
-    const u8* at = in + kVehiclesAt + kVehicleEntryBytes * i;
-    entry.index = at[0];
-    entry.player = at[1];
-    std::memcpy(entry.headReserved, at + 2, 2);
-    SCN_ReadVehicleSetup(at + 4, &entry);
-  }
-  record->vehicleCount = in[kVehicleCountAt];
-  std::memcpy(record->reserved63425, in + kVehicleCountAt + 1, 3);
-  for (i32 i = 0; i < kSetupTeamEntries; ++i) {
-    SetupTeamEntry& entry = record->teams[i];
-    const u8* at = in + kTeamsAt + kTeamEntryBytes * i;
-    entry.index = Get16(at);
-    entry.player = at[2];
-    entry.headReserved = at[3];
-    SCN_ReadTeamSetup(at + 4, &entry);
-    entry.active = at[4 + kTeamSetupBytes];
-    std::memcpy(entry.tailReserved, at + 5 + kTeamSetupBytes, 3);
-  }
-  record->teamCount = static_cast<i16>(Get16(in + kTeamCountAt));
-  std::memcpy(record->reserved65350, in + kTeamCountAt + 2, 2);
-}
 
 void SCN_ResetSetupRecord(u8 player, SetupRecord* record) {
   for (i32 i = 0; i < kSetupSoldierEntries; ++i) {
