@@ -1,18 +1,20 @@
 // Byte layouts of files and packets: little-endian, fields at fixed offsets, no padding.
 //
 // A layout is written down once, as a struct with its stored size and one field list
-// that the writer, the reader and the layout check all walk:
+// that the writer, the reader and the layout check all walk. For
+//
+//   struct Entry { u16 index; u16 counts[3]; u8 reserved[8]; char name[16]; Head head; };
 //
 //   struct EntryLayout {
 //     static constexpr size_t kBytes = 40;
 //     template <class R, class W>
 //     static constexpr void Fields(R& r, W& w) {
-//       w.Num(0, r.index);              // u8 i8 u16 i16 u32 i32, by the member's type,
-//       w.Num(2, r.counts);             //   or an array of them (u16[3] here)
-//       w.Bytes(8, r.reserved);         // u8[N] or char[N], copied as it is
-//       w.Text(16, r.name);             // char[N]: written as held, read with the last
-//                                       //   byte made NUL
-//       w.Part(32, r.head, HeadLayout{});  // a nested layout (8 bytes)
+//       w.Num(0, r.index);                 // u8 i8 u16 i16 u32 i32: width and sign are
+//       w.Num(2, r.counts);                //   the member's; or an array of them
+//       w.Bytes(8, r.reserved);            // u8[N] or char[N], copied as it is
+//       w.Text(16, r.name);                // char[N]: written as held, read with its
+//                                          //   last byte made NUL
+//       w.Part(32, r.head, HeadLayout{});  // a nested layout (HeadLayout::kBytes = 8)
 //     }
 //   };
 //
@@ -21,15 +23,16 @@
 // with Bytes, so a record read and written back gives the same bytes.
 //
 // Every step names its offset within its layout and must begin where the step before it
-// ended; a layout's steps must end at kBytes. A list that skips or overlaps bytes is
-// therefore refused: at compile time by Bytes_Write and Bytes_Read (Bytes_IsWholeLayout),
-// and by a walker as it goes.
+// ended; a layout's steps must end at its kBytes and never pass it. A list that skips or
+// overlaps bytes is therefore refused: at compile time by Bytes_Write and Bytes_Read
+// (Bytes_IsWholeLayout), and by a walker as it goes.
 //
 // Bytes_Write(record, out, at) and Bytes_Read(in, at, &record) walk a layout at offset
 // `at` of a span; false when it does not fit, and then nothing is written or read.
 // ByteWriter and ByteReader are the walkers, also for a walk by hand from offset 0 of
-// their span: a step that does not fit touches no byte, fails the walker, and every later
-// step does nothing, so ok() at the end tells whether the whole walk went through.
+// their span: a step (a Part or Parts is one step) that does not fit touches no byte,
+// fails the walker, and every later step does nothing, so ok() at the end tells whether
+// the whole walk went through.
 #pragma once
 
 #include <cstddef>
@@ -88,15 +91,19 @@ class Walk {
     }
   }
 
+  // The nested walk may touch only the part's own bytes.
   template <class R, class L>
   constexpr void Part(size_t at, R& record, L) {
     if (!Fits(at, L::kBytes)) return;
     const size_t base = base_;
+    const size_t size = size_;
     base_ += at;
+    size_ = base_ + L::kBytes;
     next_ = 0;
     L::Fields(record, self());
     if (next_ != L::kBytes) ok_ = false;
     base_ = base;
+    size_ = size;
     next_ = at + L::kBytes;
   }
 
