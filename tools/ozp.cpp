@@ -47,6 +47,7 @@ bool IsPlainName(const std::string& name) {
 
 bool Ozp_Build(const std::vector<OzpMember>& members, std::string* archive, std::string* error) {
   std::uint64_t offset = kOzpCountBytes + kOzpEntryBytes * members.size();
+  // Sized for every entry, so none of the writes below can fail.
   std::string directory(static_cast<std::size_t>(offset), '\0');
   const std::span<u8> out(reinterpret_cast<u8*>(directory.data()), directory.size());
   Bytes_Write<OzpCountLayout>(static_cast<u32>(members.size()), out, 0);
