@@ -1,6 +1,7 @@
 // The clock seed of the game's generator, the cursor and sleep helpers and the screen
 // capture.
 #include "app/app_local.h"
+#include "core/bytes.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -44,15 +45,47 @@ constexpr u32 kBitFields = 3;
 constexpr i32 kLastCaptureNumber = 110;
 constexpr u32 kCapturePathSize = 260;
 
-void Put16(u8* at, u32 value) {
-  at[0] = static_cast<u8>(value);
-  at[1] = static_cast<u8>(value >> 8);
-}
+struct BmpFileHeader {
+  u8 magic[2];
+  u32 fileSize;
+  u8 reserved[4];
+  u32 pixelOffset;
+};
+struct BmpFileHeaderLayout {
+  static constexpr size_t kBytes = kFileHeaderSize;
+  template <class R, class W>
+  static constexpr void Fields(R& r, W& w) {
+    w.Bytes(0, r.magic);
+    w.Num(2, r.fileSize);
+    w.Bytes(6, r.reserved);
+    w.Num(10, r.pixelOffset);
+  }
+};
 
-void Put32(u8* at, u32 value) {
-  Put16(at, value & 0xFFFF);
-  Put16(at + 2, value >> 16);
-}
+struct BmpInfoHeader {
+  u32 headerSize;
+  u32 width;
+  u32 height;
+  u16 planes;
+  u16 bitsPerPixel;
+  u32 compression;
+  u32 imageSize;
+  u8 rest[16];  // resolution and colour counts, all 0
+};
+struct BmpInfoHeaderLayout {
+  static constexpr size_t kBytes = kInfoHeaderSize;
+  template <class R, class W>
+  static constexpr void Fields(R& r, W& w) {
+    w.Num(0, r.headerSize);
+    w.Num(4, r.width);
+    w.Num(8, r.height);
+    w.Num(12, r.planes);
+    w.Num(14, r.bitsPerPixel);
+    w.Num(16, r.compression);
+    w.Num(20, r.imageSize);
+    w.Bytes(24, r.rest);
+  }
+};
 
 bool HasPalette(u16 bits) { return bits == 1 || bits == 4 || bits == 8; }
 bool HasMasks(u16 bits) { return bits == 16 || bits == 32; }
@@ -93,19 +126,19 @@ bool App_WriteCaptureBmp(const CaptureBitmap* bitmap) {
     sys::message_box(nullptr, "Could not allocate heap memory.", "Torvane Error", sys::mb::Ok);
     return false;
   }
-  Put32(info + 0, kInfoHeaderSize);
-  Put32(info + 4, static_cast<u32>(bitmap->width));
-  Put32(info + 8, static_cast<u32>(bitmap->height));
-  Put16(info + 12, 1);
-  Put16(info + 14, bits);
-  Put32(info + 16, HasMasks(bits) ? kBitFields : kRgb);
-  Put32(info + 20, imageSize);
-  for (u32 i = 0; i < colourCount; ++i) Put32(info + kInfoHeaderSize + 4 * i, bitmap->colours[i]);
+  const BmpInfoHeader infoHeader = {kInfoHeaderSize, static_cast<u32>(bitmap->width),
+                                    static_cast<u32>(bitmap->height), 1, bits,
+                                    HasMasks(bits) ? kBitFields : kRgb, imageSize, {}};
+  const std::span<u8> infoBytes(info, headerSize);
+  Bytes_Write<BmpInfoHeaderLayout>(infoHeader, infoBytes, 0);
+  ByteWriter colours(infoBytes.subspan(kInfoHeaderSize));
+  for (u32 i = 0; i < colourCount; ++i) colours.Num(4 * i, bitmap->colours[i]);
 
   // The size field counts the 40-byte information header twice; readers go by the offset.
-  u8 fileHeader[kFileHeaderSize] = {'B', 'M'};
-  Put32(fileHeader + 2, imageSize + headerSize + 54);
-  Put32(fileHeader + 10, headerSize + kFileHeaderSize);
+  const BmpFileHeader header = {{'B', 'M'}, imageSize + headerSize + 54, {},
+                                headerSize + kFileHeaderSize};
+  u8 fileHeader[kFileHeaderSize] = {};
+  Bytes_Write<BmpFileHeaderLayout>(header, fileHeader, 0);
 
   bool written = false;
   if (std::FILE* file = sys::open_file(path, "wb")) {

@@ -65,7 +65,7 @@ struct SetupRecord {
   u8 reserved65350[2];
 };
 
-// The stored form: kSetupRecordBytes, little-endian, reserved bytes included.
+// The stored form (records.cpp): kSetupRecordBytes, little-endian, reserved bytes included.
 void SCN_WriteSetupRecord(const SetupRecord& record, u8* out);
 void SCN_ReadSetupRecord(const u8* in, SetupRecord* record);
 
