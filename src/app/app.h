@@ -177,5 +177,9 @@ struct ResourceLibrary;
 void Res_LoadLibrary();
 // A missing text is fatal.
 const char* Res_GetString(u32 id);
+// `text` (a resource text) formatted with arguments that fit `expected`, bounded to `size`;
+// a text whose conversions differ is shown as it stands, the arguments after it (false).
+bool Res_FormatText(char* out, size_t size, const char* text, const char* expected, ...)
+    __attribute__((format(printf, 4, 5)));
 const DialogTemplate* Res_FindDialog(const ResourceLibrary* library, u32 id);
 char* Str_CopyN(char* dst, const char* src, u32 n);  // always terminates within n + 1 bytes

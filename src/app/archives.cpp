@@ -149,9 +149,8 @@ u32 File_ParseHexColour(char* text) {
 void File_ReportMissingFile(const char* name, u32 kind) {
   g_diskErrorKind = kind;
   if (kind != 1) return;
-  char text[512] = {};
-  if (const char* format = Res_GetString(kMissingFileText))
-    std::snprintf(text, sizeof text, format, name ? name : "");
+  char text[512];
+  Res_FormatText(text, sizeof text, Res_GetString(kMissingFileText), "%s", name ? name : "");
   if (!text[0]) return;
   const char* caption = Res_GetString(kMissingFileCaption);
   Dlg_MessageBox(App_GetMainWindow(), text, caption ? caption : "", sys::mb::IconWarning);

@@ -81,9 +81,8 @@ void SplitSourcePath(const char* path) {
 // Text 30625 with name, extension and line; with the version when asked.
 void FormatHeader(char* header, size_t size, const char* sourcePath, i32 line, bool withVersion) {
   SplitSourcePath(sourcePath);
-  header[0] = '\0';
-  if (const char* format = Res_GetString(kHeaderText))
-    std::snprintf(header, size, format, g_sourceName, g_sourceExtension, line);
+  Res_FormatText(header, size, Res_GetString(kHeaderText), "%s%s%d", g_sourceName,
+                 g_sourceExtension, static_cast<int>(line));
   if (withVersion) {
     size_t used = std::strlen(header);
     std::snprintf(header + used, size - used, " VER: %s", App_GetGameVersionText());
@@ -110,10 +109,8 @@ bool CopyReportToClipboard() {
     sys::clipboard_empty();
     g_clipboardEmptied = 1;
   }
-  g_reportClipText[0] = '\0';
-  if (const char* format = Res_GetString(kClipboardText))
-    std::snprintf(g_reportClipText, sizeof g_reportClipText, format, g_reportMessage,
-                  g_reportHeader);
+  Res_FormatText(g_reportClipText, sizeof g_reportClipText, Res_GetString(kClipboardText), "%s%s",
+                 g_reportMessage, g_reportHeader);
   size_t length = std::strlen(g_reportClipText);
   char* block = static_cast<char*>(std::calloc(length + 1, 1));
   if (!block) {
@@ -176,9 +173,7 @@ void Err_WarnWithArg(const char* text) {
   // The text may itself have been formatted into the shared buffer.
   char value[sizeof g_errorText];
   std::snprintf(value, sizeof value, "%s", OrEmpty(text));
-  g_errorText[0] = '\0';
-  if (const char* format = Res_GetString(kWarnWithArgText))
-    std::snprintf(g_errorText, sizeof g_errorText, format, value);
+  Res_FormatText(g_errorText, sizeof g_errorText, Res_GetString(kWarnWithArgText), "%s", value);
   Err_Warning(g_errorText);
 }
 

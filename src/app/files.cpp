@@ -426,7 +426,7 @@ u32 File_FormatName(const char* a, const char* b, char* out) {
   if (!out) return FILE_OK;
   out[0] = '\0';
   if (g_fileNameFormat)
-    std::snprintf(out, kFilePathSize, g_fileNameFormat, b ? b : "", a ? a : "");
+    Res_FormatText(out, kFilePathSize, g_fileNameFormat, "%s%s", b ? b : "", a ? a : "");
   return FILE_OK;
 }
 
@@ -541,9 +541,7 @@ constexpr size_t kMapsRow = 17;
 
 void ReportMissingFolder(const char* name) {
   char text[512];
-  text[0] = '\0';
-  if (const char* format = Res_GetString(kMissingFolderText))
-    std::snprintf(text, sizeof text, format, name);
+  Res_FormatText(text, sizeof text, Res_GetString(kMissingFolderText), "%s", name);
   Err_Fatal(text);
 }
 

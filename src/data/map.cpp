@@ -34,20 +34,8 @@ constexpr i32 kMaxWidth = 480;
 // The battle's control grid has 40 region rows of 3 tiles.
 constexpr i32 kMaxHeight = 120;
 
-const char* FallbackText(u32 id) {
-  switch (id) {
-    case kOpenFailedText: return "The file %s could not be opened.";
-    case kBadVersionText: return "The map file %s is not in the expected format.";
-    case kTooManyLinesText: return "The map file %s has more tile lines than tiles.";
-    case kTooFewLinesText: return "The map file %s has fewer tile lines than tiles.";
-    default: return "The data of %s are out of range.";
-  }
-}
-
 i32 FatalPath(u32 id, const char* path) {
-  const char* format = Res_GetString(id);
-  if (!format || !*format) format = FallbackText(id);
-  std::snprintf(g_errorText, sizeof g_errorText, format, path);
+  Res_FormatText(g_errorText, sizeof g_errorText, Res_GetString(id), "%s", path);
   Err_Fatal(g_errorText);
   return -1;
 }

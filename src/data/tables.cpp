@@ -52,8 +52,7 @@ void Fatal(const char* format, ...) {
 }
 
 void FatalOpen(const char* path) {
-  const char* format = Res_GetString(kOpenFailedText);
-  std::snprintf(g_errorText, sizeof g_errorText, format && *format ? format : "%s", path);
+  Res_FormatText(g_errorText, sizeof g_errorText, Res_GetString(kOpenFailedText), "%s", path);
   Err_Fatal(g_errorText);
 }
 
