@@ -201,16 +201,16 @@ const char* File_ParseRectLine(const char* text) {
     if (c >= '0' && c <= '9') {
       if (value < 0x7FFFFFFF) value = std::min<i64>(value * 10 + (c - '0'), 0x7FFFFFFF);
       inNumber = true;
-    } else if (c == ' ' || c == '\t') {
+    } else if (c == ' ') {
       if (!inNumber) continue;
       take();
       if (taken == 4) return p + 1;
     } else {
+      // Neither digit nor blank: not part of the rectangle. A number not yet followed by
+      // its blank is not taken.
       break;
     }
   }
-  // The last number of a line has no blank after it.
-  if (inNumber) take();
   return p;
 }
 

@@ -398,40 +398,60 @@ TEST(HexColour, SixDigitsRedGreenBlue) {
   }
 }
 
+// A number is taken when the blank (a space) after it is reached; the fourth ends the
+// parse just after its blank. Fields not taken stay -1.
 struct RectCase {
+  const char* name;
   const char* text;
-  sys::Rect rect;  // fields not given stay -1
-  size_t stop;     // offset of the returned position
+  sys::Rect rect;
+  size_t stop;  // offset of the returned position
+  friend void PrintTo(const RectCase& c, std::ostream* os) { *os << c.name; }
 };
 
 const RectCase kRects[] = {
-    {"10 20 300 400 rest", {10, 20, 300, 400}, 14},
-    {"10 20 30 40\n", {10, 20, 30, 40}, 11},
-    {"  5  6\t7 8", {5, 6, 7, 8}, 10},
-    {"1 2", {1, 2, -1, -1}, 3},
-    {"1 x 3", {1, -1, -1, -1}, 2},
-    {"", {-1, -1, -1, -1}, 0},
+    {"FourThenTheRest", "10 20 300 400 rest", {10, 20, 300, 400}, 14},
+    {"LastNumberWithoutItsBlankIsNotTaken", "10 20 30 40", {10, 20, 30, -1}, 11},
+    {"LineEndIsNoBlank", "10 20 30 40\n", {10, 20, 30, -1}, 11},
+    {"BlankBeforeTheLineEnd", "10 20 30 40 \n", {10, 20, 30, 40}, 12},
+    {"RunsOfBlanks", "  5  6 7 8 ", {5, 6, 7, 8}, 11},
+    {"TabIsNoBlank", "5\t6 7 8 ", {-1, -1, -1, -1}, 1},
+    {"FifthIsNotRead", "1 2 3 4 5 ", {1, 2, 3, 4}, 8},
+    {"Zeros", "0 0 0 0 ", {0, 0, 0, 0}, 8},
+    {"TwoNumbers", "1 2", {1, -1, -1, -1}, 3},
+    {"OtherCharacterStops", "1 x 3 ", {1, -1, -1, -1}, 2},
+    {"Empty", "", {-1, -1, -1, -1}, 0},
+    {"BeyondTheRangeStaysAtTheLargest", "99999999999 1 2 3 ", {2147483647, 1, 2, 3}, 18},
 };
 
-TEST(HotSpots, RectangleLinesFillTheRecordAtTheCount) {
-  for (const RectCase& c : kRects) {
-    HotSpot records[2];
-    for (HotSpot& r : records) r = HotSpot{-1, -1, -1, -1, {}};
-    g_hotSpots = records;
-    g_hotSpotCapacity = 2;
-    g_hotSpotCount = 1;
-    const char* stop = File_ParseRectLine(c.text);
-    EXPECT_EQ(static_cast<size_t>(stop - c.text), c.stop) << c.text;
-    EXPECT_EQ(records[1].left, c.rect.left) << c.text;
-    EXPECT_EQ(records[1].top, c.rect.top) << c.text;
-    EXPECT_EQ(records[1].right, c.rect.right) << c.text;
-    EXPECT_EQ(records[1].bottom, c.rect.bottom) << c.text;
-    EXPECT_EQ(records[0].left, -1) << c.text;
+class RectLines : public ::testing::TestWithParam<RectCase> {
+ protected:
+  void TearDown() override {
+    g_hotSpots = nullptr;
+    g_hotSpotCapacity = 0;
+    g_hotSpotCount = 0;
   }
-  g_hotSpots = nullptr;
-  g_hotSpotCapacity = 0;
-  g_hotSpotCount = 0;
+};
+
+TEST_P(RectLines, FillTheRecordAtTheCount) {
+  const RectCase& c = GetParam();
+  HotSpot records[2];
+  for (HotSpot& r : records) r = HotSpot{-1, -1, -1, -1, {}};
+  g_hotSpots = records;
+  g_hotSpotCapacity = 2;
+  g_hotSpotCount = 1;
+  // Exactly the text's bytes, so a read past its end shows under the sanitizer.
+  std::vector<char> text(c.text, c.text + std::strlen(c.text) + 1);
+  const char* stop = File_ParseRectLine(text.data());
+  EXPECT_EQ(static_cast<size_t>(stop - text.data()), c.stop);
+  EXPECT_EQ(records[1].left, c.rect.left);
+  EXPECT_EQ(records[1].top, c.rect.top);
+  EXPECT_EQ(records[1].right, c.rect.right);
+  EXPECT_EQ(records[1].bottom, c.rect.bottom);
+  EXPECT_EQ(records[0].left, -1);
 }
+
+INSTANTIATE_TEST_SUITE_P(Table, RectLines, ::testing::ValuesIn(kRects),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(HotSpots, NoRecordAtTheCountIsWrittenNothing) {
   HotSpot records[1] = {HotSpot{-1, -1, -1, -1, {}}};
