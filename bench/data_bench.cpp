@@ -93,8 +93,16 @@ BENCHMARK(BM_TerrainLineOfSight)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (!OpenSampleInstallation()) return 1;
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  sys::exit_process(0);
+  int code = 1;
+  if (OpenSampleInstallation()) {
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    code = 0;
+  }
+  // The process ends without running static destructors, so the temporary installation
+  // is removed here or never.
+  Res_FreeLibrary();
+  g_install.reset();
+  sys::exit_process(code);
 }
