@@ -32,14 +32,35 @@ std::unique_ptr<Installation> Install() {
   return inst;
 }
 
+// The settings file as the shutdown leaves it: the section and one line per setting.
+void ExpectEverySettingSaved(const fs::path& ini) {
+  std::vector<std::string> lines = ReadLines(ini);
+  ASSERT_FALSE(lines.empty()) << ini;
+  EXPECT_EQ(lines[0], "[TQVM]");
+  EXPECT_EQ(lines.size(), 1u + 49u);
+}
+
 TEST(Startup, ClosedAtOnceRunsEveryStepInOrderAndExitsZero) {
   auto inst = Install();
   ASSERT_TRUE(inst);
+  ASSERT_FALSE(fs::exists(inst->game / "TQVM.INI"));
   RunResult r = RunProgram(*inst, {.script = "wait 100\nclose\nbox yes\n"});
   ASSERT_TRUE(r.error.empty()) << r.error;
   EXPECT_EQ(r.exitCode, 0) << r.output;
   EXPECT_EQ(Steps(r, "init"), Numbered("init", 25));
   EXPECT_EQ(Steps(r, "shutdown"), Numbered("shutdown", 14));
+  // The loading page is asked for at step 17 and the first screen entered at step 25.
+  std::vector<std::string> start;
+  for (const std::string& line : r.trace) {
+    if (line.rfind("box ", 0) == 0) break;
+    start.push_back(line);
+  }
+  std::vector<std::string> expected = Numbered("init", 25);
+  expected.insert(expected.begin() + 17, "screen mode=15");
+  expected.push_back("screen first");
+  EXPECT_EQ(start, expected);
+  // Made at start-up, filled by the shutdown.
+  ExpectEverySettingSaved(inst->game / "TQVM.INI");
   // The quit is confirmed first.
   std::string confirm = "box caption=\"" + LibraryText(*inst, 30014) + "\" text=\"" +
                         LibraryText(*inst, 30389) + "\"";
@@ -98,6 +119,30 @@ TEST(Startup, EveryStartBeginsWithAnEmptyMessageLog) {
   RunResult r = RunProgram(*inst, {.script = "wait 100\nclose\n"});
   EXPECT_EQ(r.exitCode, 0) << r.output;
   EXPECT_FALSE(fs::exists(log));
+}
+
+TEST(Startup, ShutdownEmptiesTheBattleTempFolderBeforeItSavesTheSettings) {
+  auto inst = Install();
+  ASSERT_TRUE(inst);
+  // A profile folder that is the battle's temporary folder: the settings file there is
+  // purged with the rest and must be written again after the purge.
+  const fs::path saveTemp = inst->game / "Games" / "Save" / "Temp";
+  const fs::path profile = inst->config / "Quorvallen" / "Torvane Velmont";
+  std::error_code ec;
+  fs::create_directories(profile.parent_path(), ec);
+  fs::create_directory_symlink(saveTemp, profile, ec);
+  ASSERT_FALSE(ec) << ec.message();
+  ASSERT_TRUE(WriteFile(saveTemp / "TQVM.INI", ""));
+  ASSERT_TRUE(WriteFile(saveTemp / "Battle.setup", "left from a battle"));
+  ASSERT_TRUE(WriteFile(saveTemp / "Kept" / "Inner.txt", "in a sub-folder"));
+
+  RunResult r = RunProgram(*inst, {.script = "wait 100\nclose\nbox yes\n"});
+  ASSERT_TRUE(r.error.empty()) << r.error;
+  EXPECT_EQ(r.exitCode, 0) << r.output;
+  EXPECT_FALSE(fs::exists(saveTemp / "Battle.setup"));
+  EXPECT_TRUE(fs::exists(saveTemp / "Kept" / "Inner.txt"));
+  ExpectEverySettingSaved(saveTemp / "TQVM.INI");
+  EXPECT_FALSE(fs::exists(inst->game / "TQVM.INI"));
 }
 
 struct MemoryCase {
