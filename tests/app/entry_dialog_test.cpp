@@ -33,6 +33,7 @@ struct AddressCase {
   const char* script;
   int result;
   const char* address;  // what the caller's buffer holds afterwards
+  friend void PrintTo(const AddressCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class AddressDialog : public ::testing::TestWithParam<AddressCase> {};

@@ -32,6 +32,7 @@ struct LogCase {
   const char* text;
   const char* file;
   const char* expected;
+  friend void PrintTo(const LogCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class LogLines : public ::testing::TestWithParam<LogCase> {};
@@ -135,6 +136,7 @@ struct OwnerCase {
   bool minimised;
   long long warningFlags;
   long long fatalFlags;
+  friend void PrintTo(const OwnerCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class BoxOwner : public ::testing::TestWithParam<OwnerCase> {};
@@ -197,6 +199,7 @@ struct ReportCase {
   int result;
   bool quits;
   bool copies;
+  friend void PrintTo(const ReportCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class Report : public ::testing::TestWithParam<ReportCase> {};

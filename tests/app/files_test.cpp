@@ -293,6 +293,7 @@ struct ReadCase {
   u32 count;
   u32 status;
   const char* bytes;  // what the buffer holds afterwards when the read succeeded
+  friend void PrintTo(const ReadCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class FileReads : public Files, public ::testing::WithParamInterface<ReadCase> {};
@@ -537,6 +538,7 @@ struct LineCase {
   const char* contents;
   int bufferSize;
   std::vector<std::string> lines;
+  friend void PrintTo(const LineCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class FileLines : public Files, public ::testing::WithParamInterface<LineCase> {};

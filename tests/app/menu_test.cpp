@@ -69,6 +69,7 @@ struct ToggleCase {
   u32 setting;
   std::vector<std::string> hooksWhenOn;
   std::vector<std::string> hooksWhenOff;
+  friend void PrintTo(const ToggleCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class Toggles : public MenuCommands, public ::testing::WithParamInterface<ToggleCase> {};
@@ -159,6 +160,7 @@ struct ExpandedCase {
   u8 battleRunning;
   bool overlayShown;
   bool toggles;
+  friend void PrintTo(const ExpandedCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class Expanded : public MenuCommands, public ::testing::WithParamInterface<ExpandedCase> {};
@@ -193,6 +195,7 @@ struct RunCase {
   u32 result;
   u8 clockAfter;
   u8 heldAfter;
+  friend void PrintTo(const RunCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class RunCommand : public MenuCommands, public ::testing::WithParamInterface<RunCase> {};
@@ -222,6 +225,7 @@ struct PauseCase {
   u8 realTime;
   u8 clockBefore;
   u8 clockAfter;
+  friend void PrintTo(const PauseCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class Pause : public MenuCommands, public ::testing::WithParamInterface<PauseCase> {};

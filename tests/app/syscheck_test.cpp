@@ -26,6 +26,7 @@ struct MemoryCase {
   const char* megabytes;
   bool meetsRequirement;
   bool meetsRecommendation;
+  friend void PrintTo(const MemoryCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class Memory : public ::testing::TestWithParam<MemoryCase> {};
@@ -195,6 +196,7 @@ struct LanguageCase {
   u32 farEast;
   u32 charset;
   const char* name;
+  friend void PrintTo(const LanguageCase& c, std::ostream* os) { *os << c.name_; }
 };
 
 class Language : public ::testing::TestWithParam<LanguageCase> {};

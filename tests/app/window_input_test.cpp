@@ -23,6 +23,7 @@ struct InputCase {
   u8 chatLineOpen;
   u8 chatPanelOpen;
   std::vector<std::string> expected;  // the routing lines of the trace, in order
+  friend void PrintTo(const InputCase& c, std::ostream* os) { *os << c.name; }
 };
 
 std::vector<std::string> RoutingLines(const fs::path& trace) {

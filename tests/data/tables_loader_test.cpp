@@ -105,6 +105,7 @@ struct BadFile {
   const char* file;
   std::string content;
   std::string message;  // %s is the file's path
+  friend void PrintTo(const BadFile& c, std::ostream* os) { *os << c.name; }
 };
 
 std::string TooLongLine() {

@@ -18,6 +18,7 @@ struct MissingCase {
   const char* name;
   const char* remove;  // below the game folder
   const char* folder;  // as the message names it
+  friend void PrintTo(const MissingCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class MissingDataFolder : public ::testing::TestWithParam<MissingCase> {};

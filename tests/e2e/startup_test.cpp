@@ -150,6 +150,7 @@ struct MemoryCase {
   int boxText;     // 0: no box
   int boxCaption;
   bool runsOn;     // start-up goes on to the shutdown
+  friend void PrintTo(const MemoryCase& c, std::ostream* os) { *os << c.megabytes << "MiB"; }
 };
 
 class StartupMemory : public ::testing::TestWithParam<MemoryCase> {};

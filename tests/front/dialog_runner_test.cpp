@@ -152,6 +152,7 @@ struct UnendingCase {
   const char* name;
   u32 templateId;
   int pressed;  // what the runner presses without answers
+  friend void PrintTo(const UnendingCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class UnendingDialog : public DialogRunner, public ::testing::WithParamInterface<UnendingCase> {};
@@ -179,6 +180,7 @@ struct TypedCase {
   const char* name;
   i32 limit;
   const char* expected;
+  friend void PrintTo(const TypedCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class TypedText : public DialogRunner, public ::testing::WithParamInterface<TypedCase> {};
@@ -286,6 +288,15 @@ const NameCase kNameCases[] = {
     {"Lpt5", false, "Lpt5"},
 };
 
-INSTANTIATE_TEST_SUITE_P(Table, FileName, ::testing::ValuesIn(kNameCases));
+// Two texts can differ only in characters a test name cannot hold: the index keeps them apart.
+INSTANTIATE_TEST_SUITE_P(Table, FileName, ::testing::ValuesIn(kNameCases), [](const auto& info) {
+  std::string name = "Case" + std::to_string(info.index) + "_";
+  for (const char* p = info.param.text; *p; ++p) {
+    const char c = *p;
+    const bool kept = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+    name += kept ? c : '_';
+  }
+  return name;
+});
 
 }  // namespace

@@ -23,6 +23,7 @@ struct KeyCase {
   const char* script;
   std::vector<Accelerator> table;
   std::vector<Seen> expected;
+  friend void PrintTo(const KeyCase& c, std::ostream* os) { *os << c.name; }
 };
 
 constexpr sys::iptr kUp = static_cast<sys::iptr>(0xC0000001u);
