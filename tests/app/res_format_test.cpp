@@ -91,6 +91,14 @@ TEST(ResFormatText, ANullTextArgumentIsEmpty) {
   EXPECT_STREQ(out, "[]");
 }
 
+TEST(ResFormatText, WriteBackIsRefusedEvenWhereAnAddressIsPassed) {
+  int target = 7;
+  char out[64];
+  EXPECT_FALSE(Res_FormatText(out, sizeof out, "%n", "%p", static_cast<void*>(&target)));
+  EXPECT_EQ(target, 7);
+  EXPECT_EQ(std::string(out).rfind("%n ", 0), 0u) << out;
+}
+
 TEST(ResFormatText, NoBufferIsWrittenNothing) {
   char out[4] = {'x', 'y', 'z', '\0'};
   Res_FormatText(out, 0, "%s", "%s", "abc");
