@@ -102,7 +102,6 @@ int main(int argc, char** argv) {
   }
   // The process ends without running static destructors, so the temporary installation
   // is removed here or never.
-  Res_FreeLibrary();
   g_install.reset();
   sys::exit_process(code);
 }

@@ -6,9 +6,10 @@
 #include <ostream>
 #include <string>
 
-#include "app/app.h"
+#include "app/app_local.h"
 #include "app/errors_fixture.h"
 #include "data/data.h"
+#include "data/tables.h"
 
 namespace {
 

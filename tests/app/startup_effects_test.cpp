@@ -1,10 +1,11 @@
 // The game initialisation in this process over a temporary installation of the sample
 // data: each step that leaves something behind (a file, a table, a seed, a window) is
 // seen to have run, not only its marker in the trace.
-#include "app/app.h"
+#include "app/app_local.h"
 #include "app/errors_fixture.h"
 #include "battle/battle.h"
 #include "data/data.h"
+#include "data/tables.h"
 #include "front/front.h"
 #include "sound/sound.h"
 #include "support/install_fixture.h"
