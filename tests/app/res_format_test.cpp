@@ -9,7 +9,6 @@
 #include "app/app_local.h"
 #include "app/errors_fixture.h"
 #include "data/data.h"
-#include "data/tables.h"
 
 namespace {
 
@@ -169,7 +168,7 @@ const SiteCase kSites[] = {
      [](report_test::GameRun& run, std::string* shown, std::string* want) {
        ASSERT_TRUE(run.OpenDataFolders());
        std::filesystem::remove(run.game() / "Data" / "Base" / "elements.txt");
-       Tbl_LoadElements();
+       Tbl_LoadDataTables();
        *shown = OnlyBoxText(run);
        *want = kText + " " + Path_GetBuffer(0) + "elements.txt";
      }},

@@ -5,7 +5,6 @@
 #include "app/errors_fixture.h"
 #include "battle/battle.h"
 #include "data/data.h"
-#include "data/tables.h"
 #include "front/front.h"
 #include "sound/sound.h"
 #include "support/install_fixture.h"
@@ -27,14 +26,6 @@ namespace fs = std::filesystem;
 using report_test::ScopedEnv;
 
 constexpr float kPi = 3.14159265358979f;
-
-// The count line of a sample table.
-int RowCount(const char* table) {
-  std::ifstream in(fs::path(tqvm_test::EnvOr("TQVM_DATA_DIR")) / "tables" / table);
-  int count = 0;
-  in >> count;
-  return count;
-}
 
 std::vector<std::string> Lines(const fs::path& path) {
   std::vector<std::string> lines;
@@ -143,8 +134,12 @@ TEST_F(StartupEffects, EachStepLeavesItsMark) {
   EXPECT_FLOAT_EQ(g_dir16Angles[0], kPi / 2);
   // 23: the old message log is gone and the type tables are loaded.
   EXPECT_FALSE(fs::exists(log));
-  EXPECT_EQ(g_elementTypeCount, RowCount("elements.txt"));
-  EXPECT_EQ(g_weaponTypeCount, RowCount("weapons.txt"));
+  // A sample map reads only against the loaded element types.
+  ASSERT_NE(Path_GetBuffer(1), nullptr);
+  const std::string map = std::string(Path_GetBuffer(1)) + "ProvingGround.txt";
+  EXPECT_EQ(Map_LoadMapTileData(map.c_str()), 1);
+  EXPECT_EQ(g_mapTileCount, 900);
+  Map_FreeMapTiles();
   // 25: the first screen is entered last.
   std::vector<std::string> trace = Lines(trace_);
   ASSERT_FALSE(trace.empty());
