@@ -13,7 +13,19 @@
 
 namespace {
 
-enum : i16 { kRifles, kTanks, kGun, kPorters, kReserve, kReplacements, kTeamTypes };
+enum : i16 {
+  kRifles,
+  kTanks,
+  kGun,
+  kPorters,
+  kReserve,
+  kReplacements,
+  kSolo,   // one rifleman; tests set its member kind and ratings
+  kHead,   // sort class 0: stays first in every sort
+  kSortA,  // tests set the sort keys of these two
+  kSortB,
+  kTeamTypes
+};
 enum : u8 { kRifleman, kPorter, kCrewman };
 
 TeamType MakeTeamType(const char* name, i32 teamKind, i16 pointValue, i32 sortClass,
@@ -63,6 +75,10 @@ class SetupEntries : public ::testing::Test {
                                          {{kRifleman, 7}, {kRifleman, 7}, {kRifleman, 7},
                                           {kRifleman, 7}, {kRifleman, 7}, {kRifleman, 7}},
                                          6, -1);
+    teams_[kSolo] = MakeTeamType("Solo", 7, 50, 2, {{kRifleman, 1}}, 1, -1);
+    teams_[kHead] = MakeTeamType("Headquarters", 2, 200, 0, {{kRifleman, 1}}, 1, -1);
+    teams_[kSortA] = MakeTeamType("Sort A", 7, 100, 2, {{kRifleman, 7}}, 1, -1);
+    teams_[kSortB] = MakeTeamType("Sort B", 7, 100, 2, {{kRifleman, 7}}, 1, -1);
     g_soldierTypes = soldiers_;
     g_soldierTypeCount = 3;
     g_vehicleTypes = vehicles_;
@@ -543,6 +559,283 @@ TEST_F(SetupEntries, TeamEntryNameIsTheTypeName) {
   std::strcpy(teams_[kRifles].name, "Rifle Squad");
   SCN_SetTeamEntryName(0, &record_->teams[0]);
   EXPECT_STREQ(record_->teams[0].userName, "Rifle Squad");
+}
+
+
+// ---------------------------------------------------------------------------
+// Roles and attribute bonuses by member kind
+
+struct KindCase {
+  const char* name;
+  u32 kind;
+  u32 role;      // given when the soldier entry is made
+  u32 teamRole;  // given by the team update (an armed rifleman on foot for kind 2)
+  i32 bonus;     // at rank 3
+};
+void PrintTo(const KindCase& c, std::ostream* out) { *out << c.name; }
+
+class KindRoles : public SetupEntries, public ::testing::WithParamInterface<KindCase> {};
+
+// Experience 3 (trait 283) and morale 2 (243) without spread: E and BM are the plain traits
+// plus the bonus; kind 2 adds 50 for the rifle in slot 0.
+TEST_P(KindRoles, RoleAndBonusOfTheKind) {
+  const KindCase& c = GetParam();
+  SoldierSetup entry{};
+  SCN_FillSoldierEntry(&entry, 0, c.kind, kRifleman, 3, 3, 2, false);
+  EXPECT_EQ(entry.role, c.role);
+  EXPECT_EQ(entry.attrE, 283 + c.bonus + (c.kind == 2 ? 50 : 0));
+  EXPECT_EQ(entry.attrBM, 243 + c.bonus);
+
+  teams_[kSolo].memberKind[0] = static_cast<i32>(c.kind);
+  ASSERT_EQ(SCN_AddSetupTeam(kSolo, 0, record_.get(), 0), 0);
+  EXPECT_EQ(record_->soldiers[record_->teams[0].members[0]].role, c.teamRole);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, KindRoles,
+    ::testing::Values(
+        KindCase{"Kind0", 0, 0, 0, 30}, KindCase{"Kind1", 1, 2, 2, 80},
+        KindCase{"Kind2", 2, 0, 4, 30}, KindCase{"Kind3", 3, 1, 1, 45},
+        KindCase{"Kind4", 4, 3, 3, 120}, KindCase{"Kind5", 5, 2, 2, 80},
+        KindCase{"Kind6", 6, 12, 12, 80}, KindCase{"Kind7", 7, 14, 14, 30},
+        KindCase{"Kind8", 8, 15, 15, 30}, KindCase{"Kind9", 9, 13, 13, 30},
+        KindCase{"Kind10", 10, 4, 4, 30}, KindCase{"Kind11", 11, 16, 16, 30},
+        KindCase{"Kind12", 12, 17, 17, 30}, KindCase{"Kind13", 13, 8, 8, 30},
+        KindCase{"Kind14", 14, 18, 18, 30}, KindCase{"Kind15", 15, 19, 19, 360},
+        KindCase{"Kind16", 16, 20, 20, 60}, KindCase{"Kind17", 17, 21, 21, 30},
+        KindCase{"Kind18", 18, 22, 22, 240}, KindCase{"Kind19", 19, 23, 23, 30},
+        KindCase{"Kind20", 20, 10, 10, 30}, KindCase{"Kind21", 21, 24, 24, 30},
+        KindCase{"Kind22", 22, 25, 25, 80}, KindCase{"Kind23", 23, 26, 26, 135},
+        KindCase{"Kind24", 24, 27, 27, 360}, KindCase{"Kind25", 25, 28, 28, 30},
+        KindCase{"Kind26", 26, 0, 6, 30}, KindCase{"Kind27", 27, 0, 0, 30},
+        KindCase{"Kind28", 28, 29, 29, 360}, KindCase{"Kind29", 29, 30, 30, 60},
+        KindCase{"Kind30", 30, 31, 31, 60}, KindCase{"Kind31", 31, 32, 32, 135},
+        KindCase{"Kind32", 32, 33, 33, 135}, KindCase{"Kind33", 33, 0, 0, 30}),
+    [](const ::testing::TestParamInfo<KindCase>& info) { return std::string(info.param.name); });
+
+// A crew is a gun crew unless its team kind is 1, 2 or 22 and above: seats 0 and 4 show it.
+TEST_F(SetupEntries, GunCrewByTeamKind) {
+  struct Case {
+    i32 teamKind;
+    u32 seat0, seat4;
+  };
+  const Case cases[] = {{1, 10, 11}, {2, 10, 11}, {3, 8, 9},    {13, 8, 9},
+                        {21, 8, 9},  {22, 10, 11}, {40, 10, 11}};
+  for (const Case& c : cases) {
+    SCN_ResetSetupRecord(0, record_.get());
+    teams_[kGun].teamKind = c.teamKind;
+    ASSERT_EQ(SCN_AddSetupTeam(kGun, 0, record_.get(), 0), 0);
+    const SetupTeamEntry& team = record_->teams[0];
+    EXPECT_EQ(record_->soldiers[team.members[0]].role, c.seat0) << "team kind " << c.teamKind;
+    EXPECT_EQ(record_->soldiers[team.members[4]].role, c.seat4) << "team kind " << c.teamKind;
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Drawn ratings and ranks: the first draw of each seed, from the generator's rule
+
+// Experience outside 0..5 is drawn (r = draw mod 7); kind 4 adds 120 to the trait.
+TEST_F(SetupEntries, DrawnRatingByRemainder) {
+  struct Case {
+    i32 seed;
+    i32 draw;  // the first draw of the seed
+    i32 attrE;
+  };
+  const Case cases[] = {
+      {1, 24836, 198 + 120},  // r 0: rating 1
+      {0, 1, 243 + 120},      // r 1: rating 2
+      {4, 5924, 243 + 120},   // r 2: rating 2
+      {8, 11847, 283 + 120},  // r 3: rating 3
+      {7, 19779, 283 + 120},  // r 4: rating 3
+      {3, 8972, 331 + 120},   // r 5: rating 4
+      {2, 16904, 398 + 120},  // r 6: rating 5
+  };
+  for (const Case& c : cases) {
+    Rand_SetSeed(c.seed);
+    SoldierSetup entry{};
+    SCN_FillSoldierEntry(&entry, 0, 4, kRifleman, 10, -1, 2, false);
+    EXPECT_EQ(entry.attrE, c.attrE) << "draw " << c.draw << " mod 7 = " << c.draw % 7;
+  }
+}
+
+// A kind without a fixed rank draws it first: r = draw mod 10.
+TEST_F(SetupEntries, DrawnRankByRemainder) {
+  struct Case {
+    i32 seed;
+    i32 draw;
+    i8 rank;
+  };
+  const Case cases[] = {{12, 17770, 0}, {0, 1, 1},      {3, 8972, 1},
+                        {18, 12713, 2}, {2, 16904, 3}, {5, 30759, 3}};
+  for (const Case& c : cases) {
+    SCN_ResetSetupRecord(0, record_.get());
+    Rand_SetSeed(c.seed);
+    ASSERT_EQ(SCN_AddSetupSoldier(record_.get(), kRifleman, 7, 0, 7, 3, 2, false), 0);
+    EXPECT_EQ(record_->soldiers[0].rank, c.rank) << "draw " << c.draw << " mod 10 = " << c.draw % 10;
+  }
+}
+
+// A new team's members take the type's experience and morale ratings, with spread. From
+// seed 0 the draws are 1 (P), 24836 (I), 14008 (BM: 8 - 50 = -42); experience 0 draws
+// nothing. Kind 1: rank 4, bonus 80.
+TEST_F(SetupEntries, NewMembersTakeTheTypesRatingsWithSpread) {
+  teams_[kSolo].experienceRating = 0;
+  teams_[kSolo].moraleRating = 5;
+  ASSERT_EQ(SCN_AddSetupTeam(kSolo, 0, record_.get(), 0), 0);
+  const SetupSoldierEntry& soldier = record_->soldiers[record_->teams[0].members[0]];
+  EXPECT_EQ(soldier.attrE, 140 + 80);
+  EXPECT_EQ(soldier.attrBM, 398 - (398 * 42 >> 9) + 80);
+  // I: 186 moved by 25 * 0 + 80 + 20 * 5 = 180 512ths toward 511.
+  EXPECT_EQ(soldier.attrI, 186 + ((512 - 186) * 180 >> 9));
+}
+
+// ---------------------------------------------------------------------------
+// Filling a team: a present member strikes out the first slot of his soldier type and kind
+
+TEST_F(SetupEntries, RefillTakesTheSlotNoPresentMemberFills) {
+  struct Case {
+    const char* what;
+    i16 teamType;
+    i32 position;  // whose soldier went
+    u8 soldierType;
+    u32 memberKind;
+  };
+  const Case cases[] = {
+      {"the leader of the rifles", kRifles, 0, kRifleman, 1},
+      {"a rifleman of the rifles", kRifles, 2, kRifleman, 7},
+      {"the rifleman of the porters", kPorters, 0, kRifleman, 2},
+      {"a porter of the porters", kPorters, 3, kPorter, 2},
+  };
+  for (const Case& c : cases) {
+    SCN_ResetSetupRecord(0, record_.get());
+    ASSERT_EQ(SCN_AddSetupTeam(c.teamType, 0, record_.get(), 0), 0);
+    SetupTeamEntry& team = record_->teams[0];
+    const i32 members = Members(team);
+    ASSERT_TRUE(SCN_RemoveSetupSoldier(team.members[c.position], record_.get()));
+    team.members[c.position] = 0xFFFF;
+
+    EXPECT_EQ(SCN_FillSetupTeam(0, record_.get(), 3, 2, false), 1) << c.what;
+    EXPECT_EQ(Members(team), members) << c.what;
+    ASSERT_NE(team.members[c.position], 0xFFFF) << c.what;
+    const SetupSoldierEntry& soldier = record_->soldiers[team.members[c.position]];
+    EXPECT_EQ(soldier.soldierType, c.soldierType) << c.what;
+    EXPECT_EQ(soldier.memberKind, c.memberKind) << c.what;
+    EXPECT_EQ(soldier.memberSlot, c.position) << c.what;
+  }
+}
+
+// A member moves only to an empty slot that wants both his soldier type and his kind.
+TEST_F(SetupEntries, MoveMemberByTheSlotsTypeAndKind) {
+  struct Case {
+    const char* what;
+    i8 slotType;
+    i32 slotKind;
+    bool moves;
+  };
+  const Case cases[] = {{"same type and kind", kRifleman, 7, true},
+                        {"same type, other kind", kRifleman, 1, false},
+                        {"other type, same kind", kPorter, 7, false}};
+  for (const Case& c : cases) {
+    SCN_ResetSetupRecord(0, record_.get());
+    ASSERT_EQ(SCN_AddSetupTeam(kReserve, 0, record_.get(), 0), 0);
+    ASSERT_EQ(SCN_AddSetupTeam(kReplacements, 0, record_.get(), 0), 1);
+    SetupTeamEntry& replacements = record_->teams[1];
+    SCN_RemoveSetupSoldier(replacements.members[5], record_.get());
+    replacements.members[5] = 0xFFFF;
+    teams_[kReplacements].memberSoldierType[5] = c.slotType;
+    teams_[kReplacements].memberKind[5] = c.slotKind;
+    const u16 mover = record_->teams[0].members[0];
+
+    EXPECT_EQ(SCN_MoveMemberToOtherTeam(0, 0, record_.get()), c.moves) << c.what;
+    EXPECT_EQ(replacements.members[5], c.moves ? mover : 0xFFFF) << c.what;
+    EXPECT_EQ(record_->teams[0].members[0], c.moves ? 0xFFFF : mover) << c.what;
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Sorting: the exchange rule on one pair of entries behind a first entry that never moves
+
+struct SortKeys {
+  i32 sortClass;
+  i16 pointValue;
+  i32 teamKind;
+};
+
+struct SortCase {
+  const char* name;
+  SortKeys first, second;
+  bool exchanged;
+};
+void PrintTo(const SortCase& c, std::ostream* out) { *out << c.name; }
+
+class SortPair : public SetupEntries, public ::testing::WithParamInterface<SortCase> {
+ protected:
+  void SetKeys(i16 type, const SortKeys& keys) {
+    teams_[type].sortClass = keys.sortClass;
+    teams_[type].pointValue = keys.pointValue;
+    teams_[type].teamKind = keys.teamKind;
+  }
+};
+
+TEST_P(SortPair, ExchangesByClassThenPointsThenKind) {
+  const SortCase& c = GetParam();
+  SetKeys(kSortA, c.first);
+  SetKeys(kSortB, c.second);
+  ASSERT_EQ(SCN_AddSetupTeam(kHead, 0, record_.get(), 0), 0);
+  ASSERT_EQ(SCN_AddSetupTeam(kSortA, 0, record_.get(), 1), 1);
+  ASSERT_EQ(SCN_AddSetupTeam(kSortB, 0, record_.get(), 2), 2);
+  SCN_SortSetupTeams(record_.get());
+  EXPECT_EQ(record_->teams[0].tag, 0u);
+  EXPECT_EQ(record_->teams[1].tag, c.exchanged ? 2u : 1u);
+  EXPECT_EQ(record_->teams[2].tag, c.exchanged ? 1u : 2u);
+  EXPECT_EQ(record_->teamCount, 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, SortPair,
+    ::testing::Values(
+        SortCase{"SmallerClassComesFirst", {2, 100, 7}, {1, 100, 7}, true},
+        SortCase{"LargerClassStaysBehind", {1, 100, 7}, {2, 100, 7}, false},
+        SortCase{"SmallerClassFirstWhateverItsPoints", {2, 500, 7}, {1, 10, 7}, true},
+        SortCase{"MorePointsInTheSameClassComeFirst", {2, 90, 7}, {2, 100, 7}, true},
+        SortCase{"FewerPointsStayBehind", {2, 100, 7}, {2, 90, 7}, false},
+        SortCase{"MorePointsInALargerClassStayBehind", {1, 90, 7}, {2, 100, 7}, false},
+        SortCase{"EqualPointsLargerKindComesFirst", {2, 100, 7}, {2, 100, 9}, true},
+        SortCase{"EqualPointsSmallerKindStaysBehind", {2, 100, 9}, {2, 100, 7}, false},
+        SortCase{"LargerKindInALargerClassStaysBehind", {1, 100, 7}, {2, 100, 9}, false},
+        SortCase{"EqualKeysStay", {2, 100, 7}, {2, 100, 7}, false}),
+    [](const ::testing::TestParamInfo<SortCase>& info) { return std::string(info.param.name); });
+
+// A free entry sorts as class 4: a team of a larger class goes behind every free entry
+// and out of the count.
+TEST_F(SetupEntries, FreeEntriesSortAsClassFour) {
+  struct Case {
+    i32 sortClass;
+    i32 position;
+    i16 teamCount;
+  };
+  const Case cases[] = {{4, 1, 2}, {5, kSetupTeamEntries - 1, 1}};
+  for (const Case& c : cases) {
+    SCN_ResetSetupRecord(0, record_.get());
+    teams_[kSortA].sortClass = c.sortClass;
+    ASSERT_EQ(SCN_AddSetupTeam(kHead, 0, record_.get(), 0), 0);
+    ASSERT_EQ(SCN_AddSetupTeam(kSortA, 0, record_.get(), 1), 1);
+    SCN_SortSetupTeams(record_.get());
+    EXPECT_EQ(record_->teams[c.position].tag, 1u) << "class " << c.sortClass;
+    EXPECT_EQ(record_->teams[c.position].teamType, kSortA) << "class " << c.sortClass;
+    EXPECT_EQ(record_->teamCount, c.teamCount) << "class " << c.sortClass;
+  }
+}
+
+// ---------------------------------------------------------------------------
+
+TEST_F(SetupEntries, NamesAreCutToTheirFields) {
+  std::strcpy(vehicles_[0].name, "A Vehicle Type Name Of ThirtyC");
+  ASSERT_EQ(SCN_AddSetupTeam(kTanks, 0, record_.get(), 0), 0);
+  EXPECT_STREQ(record_->vehicles[0].name, "A Vehicle Type Name Of Thirty");
+  std::strcpy(teams_[kTanks].name, "A Team Type Name Of Thirty-Two C");
+  SCN_SetTeamEntryName(0, &record_->teams[0]);
+  EXPECT_STREQ(record_->teams[0].userName, "A Team Type Name Of Thirty-Two ");
 }
 
 }  // namespace
