@@ -1,9 +1,11 @@
 // The type table loaders and writers on small hand-made tables.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -135,6 +137,12 @@ INSTANTIATE_TEST_SUITE_P(
         BadFile{"EmptyFile", "soldiers.txt", "", kCount},
         BadFile{"CountNotANumber", "vehicles.txt", Table({VehicleRow()}, "one"), kCount},
         BadFile{"SoldierCount128", "soldiers.txt", Table({SoldierRow()}, "128"), kCount},
+        BadFile{"VehicleCount128", "vehicles.txt", Table({VehicleRow()}, "128"), kCount},
+        BadFile{"ElementCount32768", "elements.txt", Table({ElementRow()}, "32768"), kCount},
+        BadFile{"BlueTeamCount32768", "blueteams.txt", Table({TeamRow()}, "32768"), kCount},
+        BadFile{"RedTeamCount32768", "redteams.txt", Table({TeamRow()}, "32768"), kCount},
+        BadFile{"WeaponCount2147483648", "weapons.txt", Table({WeaponRow()}, "2147483648"),
+                kCount},
         BadFile{"TwoRowsOfThree", "elements.txt", Table({ElementRow(), ElementRow()}, "3"),
                 "Invalid item in row 2 in file %s."},
         BadFile{"OneColumnTooMany", "weapons.txt", Table({WeaponRow() + "\t0"}), kRow0},
@@ -178,6 +186,63 @@ TEST_F(TablesTest, SoldierTypeCountOf127IsAccepted) {
   EXPECT_EQ(g_soldierTypeCount, 127);
 }
 
+// The largest count of each width is accepted (the counts above are refused).
+TEST_F(TablesTest, TheLargestCountOfEachWidthIsAccepted) {
+  Write("vehicles.txt", Table(std::vector<std::string>(127, VehicleRow())));
+  Write("elements.txt", Table(std::vector<std::string>(32767, ElementRow())));
+  EXPECT_EQ(Tbl_LoadDataTables(), 1);
+  EXPECT_TRUE(BoxTexts().empty());
+  EXPECT_EQ(g_vehicleTypeCount, 127);
+  EXPECT_EQ(g_elementTypeCount, 32767);
+}
+
+// The loaders run in a fixed order and the first broken table is the one reported.
+struct OrderCase {
+  const char* name;
+  const char* first;
+  const char* second;
+};
+void PrintTo(const OrderCase& c, std::ostream* out) { *out << c.name; }
+
+class LoadingOrder : public TablesTest, public ::testing::WithParamInterface<OrderCase> {};
+
+TEST_P(LoadingOrder, ReportsTheFirstBrokenTable) {
+  const OrderCase& c = GetParam();
+  Write(c.first, Table({}, "0"));
+  Write(c.second, Table({}, "0"));
+  EXPECT_EQ(Tbl_LoadDataTables(), -1);
+  EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Invalid number of entries in file " +
+                                                 GamePath(c.first) + "."});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pairs, LoadingOrder,
+    ::testing::Values(OrderCase{"ElementsBeforeSoldiers", "elements.txt", "soldiers.txt"},
+                      OrderCase{"SoldiersBeforeTeams", "soldiers.txt", "blueteams.txt"},
+                      OrderCase{"Side0BeforeSide1", "blueteams.txt", "redteams.txt"},
+                      OrderCase{"TeamsBeforeVehicles", "redteams.txt", "vehicles.txt"},
+                      OrderCase{"VehiclesBeforeWeapons", "vehicles.txt", "weapons.txt"}),
+    [](const ::testing::TestParamInfo<OrderCase>& info) { return std::string(info.param.name); });
+
+// The team types loader fills the simulation's constant tables, overwriting what was there;
+// action code 22 is not among them.
+TEST_F(TablesTest, TheTeamTypesLoaderFillsTheConstantTables) {
+  std::fill(g_actionVisibility, g_actionVisibility + 22, -7);
+  std::fill(std::begin(g_scanArcMasks), std::end(g_scanArcMasks), 0x5A);
+  std::fill(std::begin(g_commandRadius), std::end(g_commandRadius), -7);
+  ASSERT_EQ(Tbl_LoadDataTables(), 1);
+  const std::vector<i32> visibility = {0,  0,  5,  0,   5,  10, 20, 10, 0,  20, 10, 5,
+                                       200, 0, 20, 30, 40, 100, 20, 10, 30, 100, 0};
+  EXPECT_EQ(std::vector<i32>(std::begin(g_actionVisibility), std::end(g_actionVisibility)),
+            visibility);
+  // Arcs of 0, 1, 3, 5, 7 and 8 directions centred on direction 0.
+  const std::vector<u8> arcs = {0, 1, 1 | 2 | 128, 1 | 2 | 4 | 64 | 128,
+                                1 | 2 | 4 | 8 | 32 | 64 | 128, 255};
+  EXPECT_EQ(std::vector<u8>(std::begin(g_scanArcMasks), std::end(g_scanArcMasks)), arcs);
+  const std::vector<i16> radius = {0, 15, 20, 25, 30, 35, 40, 45, 50};
+  EXPECT_EQ(std::vector<i16>(std::begin(g_commandRadius), std::end(g_commandRadius)), radius);
+}
+
 TEST_F(TablesTest, NarrowFieldsKeepTheLowBits) {
   // u8 height 300 -> 44; i8 nationality -1; i16 pointValue 70000 -> 4464
   Write("elements.txt", Table({SetColumn(ElementRow(), 2, "300")}));
@@ -209,6 +274,49 @@ TEST_F(TablesTest, FlagColumnsFeedTheirBitsAndTheLastTrenchWins) {
   const std::string saved = tqvm_test::ReadFile(base_ / "elements.txt");
   const std::string row0 = saved.substr(2, saved.find('\n', 2) - 2);
   EXPECT_EQ(row0, SetColumn(SetColumn(wallTrench, 30, "1"), 44, "1"));
+}
+
+// Each fortification element is the last element type whose flag column is set.
+struct FortificationCase {
+  const char* name;
+  int column;
+  const i16* element;
+};
+void PrintTo(const FortificationCase& c, std::ostream* out) { *out << c.name; }
+
+class FortificationElements : public TablesTest,
+                              public ::testing::WithParamInterface<FortificationCase> {};
+
+TEST_P(FortificationElements, AreTheLastTypeWithTheirFlag) {
+  const FortificationCase& c = GetParam();
+  const std::string flagged = SetColumn(ElementRow("A"), c.column, "1");
+  Write("elements.txt", Table({flagged, ElementRow("B"), flagged, ElementRow("D")}));
+  ASSERT_EQ(Tbl_LoadDataTables(), 1);
+  for (const i16* element :
+       {&g_trenchElement, &g_gunPitElement, &g_trenchElementAlt, &g_gunPitElementAlt})
+    EXPECT_EQ(*element, element == c.element ? 2 : -1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Columns, FortificationElements,
+    ::testing::Values(FortificationCase{"Trench40", 40, &g_trenchElement},
+                      FortificationCase{"GunPit41", 41, &g_gunPitElement},
+                      FortificationCase{"SecondTrench43", 43, &g_trenchElementAlt},
+                      FortificationCase{"SecondGunPit44", 44, &g_gunPitElementAlt}),
+    [](const ::testing::TestParamInfo<FortificationCase>& info) {
+      return std::string(info.param.name);
+    });
+
+// A flag byte's bits that no column feeds keep the value they had in the record.
+TEST(RowReaders, KeepTheFlagBitsNoColumnFeeds) {
+  WeaponType weapon{};
+  weapon.flags = 0x80 | 0x01;
+  ASSERT_EQ(Tbl_ReadWeaponTypeRow(&weapon, Row({"Rifle"}, 116).c_str()), 1);
+  EXPECT_EQ(weapon.flags, 0x80);
+  ElementType element{};
+  element.flags3 = 0xF0;
+  ASSERT_EQ(Tbl_ReadElementRow(&element, SetColumn(Row({"Grass"}, 50), 44, "1").c_str()), 1);
+  EXPECT_EQ(element.flags3, 0xF1);
 }
 
 TEST_F(TablesTest, WeaponFlagColumnsAreBitsZeroToSix) {

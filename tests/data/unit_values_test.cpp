@@ -214,6 +214,11 @@ TEST_F(UnitValues, TeamValueScalesByKindLeaderAndSnowGear) {
       {3, 3, 1, kValue100, 8},    // marked: w = 10
       {3, 7, 1, kValue100, 7},    // unmarked: w = 9, 7.7
       {0, 0, 0, kValue100, 14},   // w = 20 * 0.85 = 17: 14.1
+      // x = 200, w = 305: 244.5 plain; 305 * 0.85 * 0.8 + 0.5 = 207.9 (0.84 gives 205.5,
+      // 0.86 gives 210.3). Only a snow gear byte of 0 counts.
+      {0, 0, 1, kValue2000, 244},
+      {0, 0, 0, kValue2000, 207},
+      {0, 0, 2, kValue2000, 244},
   };
   for (const Case& c : cases) {
     TeamType& type = Type(1, c.teamKind, 0);
