@@ -243,6 +243,54 @@ TEST_F(TablesTest, TheTeamTypesLoaderFillsTheConstantTables) {
   EXPECT_EQ(std::vector<i16>(std::begin(g_commandRadius), std::end(g_commandRadius)), radius);
 }
 
+// Every text column takes its full number of characters; one more is refused.
+struct TextCase {
+  const char* name;
+  const char* file;
+  std::string (*row)();
+  int column;
+  int limit;
+  const char* (*field)();
+};
+void PrintTo(const TextCase& c, std::ostream* out) { *out << c.name; }
+
+class TextColumns : public TablesTest, public ::testing::WithParamInterface<TextCase> {};
+
+TEST_P(TextColumns, TakeTheirLimitAndRefuseMore) {
+  const TextCase& c = GetParam();
+  const std::string full(static_cast<size_t>(c.limit), 'x');
+  Write(c.file, Table({SetColumn(c.row(), c.column, full)}));
+  ASSERT_EQ(Tbl_LoadDataTables(), 1);
+  EXPECT_EQ(std::string(c.field()), full);
+  Tbl_FreeDataTables();
+
+  Write(c.file, Table({SetColumn(c.row(), c.column, full + "x")}));
+  EXPECT_EQ(Tbl_LoadDataTables(), -1);
+  EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Invalid item in row 0 in file " +
+                                                 GamePath(c.file) + "."});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Limits, TextColumns,
+    ::testing::Values(
+        TextCase{"ElementName", "elements.txt", [] { return ElementRow(); }, 1, 25,
+                 []() -> const char* { return g_elementTypes[0].name; }},
+        TextCase{"SoldierName", "soldiers.txt", SoldierRow, 2, 26,
+                 []() -> const char* { return g_soldierTypes[0].name; }},
+        TextCase{"TeamName", "blueteams.txt", [] { return TeamRow(); }, 1, 32,
+                 []() -> const char* { return g_teamTypes[0][0].name; }},
+        TextCase{"TeamShortName", "redteams.txt", [] { return TeamRow(); }, 2, 32,
+                 []() -> const char* { return g_teamTypes[1][0].shortName; }},
+        TextCase{"TeamDescription", "blueteams.txt", [] { return TeamRow(); }, 3, 50,
+                 []() -> const char* { return g_teamTypes[0][0].description; }},
+        TextCase{"VehicleName", "vehicles.txt", VehicleRow, 1, 30,
+                 []() -> const char* { return g_vehicleTypes[0].name; }},
+        TextCase{"VehicleThirdArtName", "vehicles.txt", VehicleRow, 7, 14,
+                 []() -> const char* { return g_vehicleTypes[0].artName[2]; }},
+        TextCase{"WeaponName", "weapons.txt", WeaponRow, 1, 40,
+                 []() -> const char* { return g_weaponTypes[0].name; }}),
+    [](const ::testing::TestParamInfo<TextCase>& info) { return std::string(info.param.name); });
+
 TEST_F(TablesTest, NarrowFieldsKeepTheLowBits) {
   // u8 height 300 -> 44; i8 nationality -1; i16 pointValue 70000 -> 4464
   Write("elements.txt", Table({SetColumn(ElementRow(), 2, "300")}));
