@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
+#include <limits>
 #include <vector>
 
 #include "data/tables.h"
@@ -379,6 +381,22 @@ bool ReadRow(std::FILE* file, char* buffer) {
   return true;
 }
 
+template <class R, class Count>
+void ClearTable(R*& table, Count& count) {
+  std::free(table);
+  table = nullptr;
+  count = 0;
+}
+
+// Runs the steps in order up to the first that does not give 1, and gives its result.
+i32 RunInOrder(std::initializer_list<i32 (*)()> steps) {
+  for (auto step : steps) {
+    const i32 result = step();
+    if (result != 1) return result;
+  }
+  return 1;
+}
+
 // Steps common to every table: open, count line, rows, close. Null after a fatal error.
 template <class R>
 R* LoadTable(const char* fileName, i64 maxCount, i64* count, i32 (*readRow)(R*, const char*)) {
@@ -415,6 +433,19 @@ R* LoadTable(const char* fileName, i64 maxCount, i64* count, i32 (*readRow)(R*, 
   }
   std::memcpy(static_cast<void*>(table), rows.data(), rows.size() * sizeof(R));
   return table;
+}
+
+// Replaces a table and its count by the file's records; a failed load leaves it empty.
+// The largest count is the largest positive value of the count's width.
+template <class R, class Count>
+i32 LoadInto(const char* fileName, R*& table, Count& count, i32 (*readRow)(R*, const char*)) {
+  ClearTable(table, count);
+  i64 rows = 0;
+  R* records = LoadTable(fileName, std::numeric_limits<Count>::max(), &rows, readRow);
+  if (!records) return -1;
+  table = records;
+  count = static_cast<Count>(rows);
+  return 1;
 }
 
 // Formats every row first, so that a table whose rows would not read back is not
@@ -465,34 +496,30 @@ i32 SaveTable(const char* fileName, const R* table, i32 count,
   return ok ? 1 : -1;
 }
 
-template <class R>
-i32 WriteRecord(void (*columns)(const R&, RowWriter&), const R& record, char* buffer, i32 size) {
+// One record into a row through its table's column list.
+template <class R, void (*Columns)(const R&, RowWriter&)>
+i32 WriteRecord(const R& record, char* buffer, i32 size) {
   if (!buffer || size < 1) return -1;
   RowWriter writer(buffer, size);
-  columns(record, writer);
+  Columns(record, writer);
   return writer.Result();
 }
 
-void ElementColumnsW(const ElementType& r, RowWriter& w) { ElementColumns(r, w); }
-void SoldierTypeColumnsW(const SoldierType& r, RowWriter& w) { SoldierTypeColumns(r, w); }
-void TeamTypeColumnsW(const TeamType& r, RowWriter& w) { TeamTypeColumns(r, w); }
-void VehicleTypeColumnsW(const VehicleType& r, RowWriter& w) { VehicleTypeColumns(r, w); }
-void WeaponTypeColumnsW(const WeaponType& r, RowWriter& w) { WeaponTypeColumns(r, w); }
+constexpr auto WriteElement = WriteRecord<ElementType, ElementColumns<const ElementType, RowWriter>>;
+constexpr auto WriteSoldierType =
+    WriteRecord<SoldierType, SoldierTypeColumns<const SoldierType, RowWriter>>;
+constexpr auto WriteTeamType = WriteRecord<TeamType, TeamTypeColumns<const TeamType, RowWriter>>;
+constexpr auto WriteVehicleType =
+    WriteRecord<VehicleType, VehicleTypeColumns<const VehicleType, RowWriter>>;
+constexpr auto WriteWeaponType =
+    WriteRecord<WeaponType, WeaponTypeColumns<const WeaponType, RowWriter>>;
 
-i32 WriteElement(const ElementType& r, char* b, i32 n) {
-  return WriteRecord(ElementColumnsW, r, b, n);
-}
-i32 WriteSoldierType(const SoldierType& r, char* b, i32 n) {
-  return WriteRecord(SoldierTypeColumnsW, r, b, n);
-}
-i32 WriteTeamType(const TeamType& r, char* b, i32 n) {
-  return WriteRecord(TeamTypeColumnsW, r, b, n);
-}
-i32 WriteVehicleType(const VehicleType& r, char* b, i32 n) {
-  return WriteRecord(VehicleTypeColumnsW, r, b, n);
-}
-i32 WriteWeaponType(const WeaponType& r, char* b, i32 n) {
-  return WriteRecord(WeaponTypeColumnsW, r, b, n);
+// Record `index` of a table into a row; -1 for an index outside it.
+template <class R>
+i32 WriteTableRow(const R* table, i32 count, i32 index, char* buffer, i32 size,
+                  i32 (*writeRow)(const R&, char*, i32)) {
+  if (!table || index < 0 || index >= count) return -1;
+  return writeRow(table[index], buffer, size);
 }
 
 void ScanFortificationElements() {
@@ -555,12 +582,6 @@ bool CrossReferencesBroken() {
   return false;
 }
 
-template <class R>
-void FreeTable(R*& table) {
-  std::free(table);
-  table = nullptr;
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -600,29 +621,25 @@ i32 Tbl_ReadWeaponTypeRow(WeaponType* record, const char* row) {
 }
 
 i32 Tbl_WriteElementRow(i32 index, char* buffer, i32 size) {
-  if (!g_elementTypes || index < 0 || index >= g_elementTypeCount) return -1;
-  return WriteElement(g_elementTypes[index], buffer, size);
+  return WriteTableRow(g_elementTypes, g_elementTypeCount, index, buffer, size, WriteElement);
 }
 
 i32 Tbl_WriteSoldierTypeRow(i32 index, char* buffer, i32 size) {
-  if (!g_soldierTypes || index < 0 || index >= g_soldierTypeCount) return -1;
-  return WriteSoldierType(g_soldierTypes[index], buffer, size);
+  return WriteTableRow(g_soldierTypes, g_soldierTypeCount, index, buffer, size, WriteSoldierType);
 }
 
 i32 Tbl_WriteTeamTypeRow(i32 side, i32 index, char* buffer, i32 size) {
-  if (side < 0 || side > 1 || !g_teamTypes[side] || index < 0 || index >= g_teamTypeCount[side])
-    return -1;
-  return WriteTeamType(g_teamTypes[side][index], buffer, size);
+  if (side < 0 || side > 1) return -1;
+  return WriteTableRow(g_teamTypes[side], g_teamTypeCount[side], index, buffer, size,
+                       WriteTeamType);
 }
 
 i32 Tbl_WriteVehicleTypeRow(i32 index, char* buffer, i32 size) {
-  if (!g_vehicleTypes || index < 0 || index >= g_vehicleTypeCount) return -1;
-  return WriteVehicleType(g_vehicleTypes[index], buffer, size);
+  return WriteTableRow(g_vehicleTypes, g_vehicleTypeCount, index, buffer, size, WriteVehicleType);
 }
 
 i32 Tbl_WriteWeaponTypeRow(i32 index, char* buffer, i32 size) {
-  if (!g_weaponTypes || index < 0 || index >= g_weaponTypeCount) return -1;
-  return WriteWeaponType(g_weaponTypes[index], buffer, size);
+  return WriteTableRow(g_weaponTypes, g_weaponTypeCount, index, buffer, size, WriteWeaponType);
 }
 
 // ---------------------------------------------------------------------------
@@ -637,89 +654,48 @@ i32 Tbl_LoadElements() {
     return -1;
   }
   for (i32 i = 0; i < kEffectSlotCount; ++i) Weap_ResetEffectSlot(i);
-  FreeTable(g_elementTypes);
-  g_elementTypeCount = 0;
-  i64 count = 0;
-  ElementType* table = LoadTable("elements.txt", 0x7FFF, &count, Tbl_ReadElementRow);
-  if (!table) return -1;
-  g_elementTypes = table;
-  g_elementTypeCount = static_cast<i16>(count);
+  if (LoadInto("elements.txt", g_elementTypes, g_elementTypeCount, Tbl_ReadElementRow) != 1)
+    return -1;
   ScanFortificationElements();
   return 1;
 }
 
 i32 Tbl_LoadSoldierTypes() {
-  FreeTable(g_soldierTypes);
-  g_soldierTypeCount = 0;
-  i64 count = 0;
-  SoldierType* table = LoadTable("soldiers.txt", 0x7F, &count, Tbl_ReadSoldierTypeRow);
-  if (!table) return -1;
-  g_soldierTypes = table;
-  g_soldierTypeCount = static_cast<i8>(count);
-  return 1;
+  return LoadInto("soldiers.txt", g_soldierTypes, g_soldierTypeCount, Tbl_ReadSoldierTypeRow);
 }
 
 i32 Tbl_LoadTeamTypes() {
   FillTeamConstants();
-  for (i32 side = 0; side < 2; ++side) {
-    FreeTable(g_teamTypes[side]);
-    g_teamTypeCount[side] = 0;
-  }
-  for (i32 side = 0; side < 2; ++side) {
-    i64 count = 0;
-    TeamType* table = LoadTable(kTeamFiles[side], 0x7FFF, &count, Tbl_ReadTeamTypeRow);
-    if (!table) return -1;
-    g_teamTypes[side] = table;
-    g_teamTypeCount[side] = static_cast<i16>(count);
-  }
+  // Both sides go before either is read: a failed load keeps no half of the old pair.
+  for (i32 side = 0; side < 2; ++side) ClearTable(g_teamTypes[side], g_teamTypeCount[side]);
+  for (i32 side = 0; side < 2; ++side)
+    if (LoadInto(kTeamFiles[side], g_teamTypes[side], g_teamTypeCount[side],
+                 Tbl_ReadTeamTypeRow) != 1)
+      return -1;
   return 1;
 }
 
 i32 Tbl_LoadVehicleTypes() {
-  FreeTable(g_vehicleTypes);
-  g_vehicleTypeCount = 0;
-  i64 count = 0;
-  VehicleType* table = LoadTable("vehicles.txt", 0x7F, &count, Tbl_ReadVehicleTypeRow);
-  if (!table) return -1;
-  g_vehicleTypes = table;
-  g_vehicleTypeCount = static_cast<i8>(count);
-  return 1;
+  return LoadInto("vehicles.txt", g_vehicleTypes, g_vehicleTypeCount, Tbl_ReadVehicleTypeRow);
 }
 
 i32 Tbl_LoadWeaponTypes() {
-  FreeTable(g_weaponTypes);
-  g_weaponTypeCount = 0;
-  i64 count = 0;
-  WeaponType* table = LoadTable("weapons.txt", 0x7FFFFFFF, &count, Tbl_ReadWeaponTypeRow);
-  if (!table) return -1;
-  g_weaponTypes = table;
-  g_weaponTypeCount = static_cast<i32>(count);
-  return 1;
+  return LoadInto("weapons.txt", g_weaponTypes, g_weaponTypeCount, Tbl_ReadWeaponTypeRow);
 }
 
 i32 Tbl_LoadDataTables() {
-  i32 (*const loaders[])() = {Tbl_LoadElements, Tbl_LoadSoldierTypes, Tbl_LoadTeamTypes,
-                              Tbl_LoadVehicleTypes, Tbl_LoadWeaponTypes};
-  for (auto loader : loaders) {
-    const i32 result = loader();
-    if (result != 1) return result;
-  }
+  const i32 result = RunInOrder({Tbl_LoadElements, Tbl_LoadSoldierTypes, Tbl_LoadTeamTypes,
+                                 Tbl_LoadVehicleTypes, Tbl_LoadWeaponTypes});
+  if (result != 1) return result;
   return CrossReferencesBroken() ? -1 : 1;
 }
 
 void Tbl_FreeDataTables() {
-  FreeTable(g_elementTypes);
-  g_elementTypeCount = 0;
-  FreeTable(g_soldierTypes);
-  g_soldierTypeCount = 0;
-  for (i32 side = 0; side < 2; ++side) {
-    FreeTable(g_teamTypes[side]);
-    g_teamTypeCount[side] = 0;
-  }
-  FreeTable(g_vehicleTypes);
-  g_vehicleTypeCount = 0;
-  FreeTable(g_weaponTypes);
-  g_weaponTypeCount = 0;
+  ClearTable(g_elementTypes, g_elementTypeCount);
+  ClearTable(g_soldierTypes, g_soldierTypeCount);
+  for (i32 side = 0; side < 2; ++side) ClearTable(g_teamTypes[side], g_teamTypeCount[side]);
+  ClearTable(g_vehicleTypes, g_vehicleTypeCount);
+  ClearTable(g_weaponTypes, g_weaponTypeCount);
 }
 
 // ---------------------------------------------------------------------------
@@ -751,11 +727,6 @@ i32 Tbl_SaveWeaponTypes() {
 }
 
 i32 Tbl_SaveDataTables() {
-  i32 (*const savers[])() = {Tbl_SaveElements, Tbl_SaveSoldierTypes, Tbl_SaveTeamTypes,
-                             Tbl_SaveVehicleTypes, Tbl_SaveWeaponTypes};
-  for (auto saver : savers) {
-    const i32 result = saver();
-    if (result != 1) return result;
-  }
-  return 1;
+  return RunInOrder({Tbl_SaveElements, Tbl_SaveSoldierTypes, Tbl_SaveTeamTypes,
+                     Tbl_SaveVehicleTypes, Tbl_SaveWeaponTypes});
 }
