@@ -505,7 +505,8 @@ i32 WriteRecord(const R& record, char* buffer, i32 size) {
   return writer.Result();
 }
 
-constexpr auto WriteElement = WriteRecord<ElementType, ElementColumns<const ElementType, RowWriter>>;
+constexpr auto WriteElement =
+    WriteRecord<ElementType, ElementColumns<const ElementType, RowWriter>>;
 constexpr auto WriteSoldierType =
     WriteRecord<SoldierType, SoldierTypeColumns<const SoldierType, RowWriter>>;
 constexpr auto WriteTeamType = WriteRecord<TeamType, TeamTypeColumns<const TeamType, RowWriter>>;

@@ -73,12 +73,7 @@ class ArchiveTest : public ::testing::Test {
   fs::path Graphics() const { return run_.game() / "Graphics"; }
   fs::path SaveTemp() const { return run_.game() / "Games" / "Save" / "Temp"; }
 
-  // The texts of the boxes shown so far.
-  std::vector<std::string> BoxTexts() const {
-    std::vector<std::string> texts;
-    for (const Box& box : run_.Boxes()) texts.push_back(box.text);
-    return texts;
-  }
+  std::vector<std::string> BoxTexts() const { return run_.BoxTexts(); }
 
   std::string Text(u32 id) const { return Res_GetString(id); }
 

@@ -203,6 +203,7 @@ class GameRun {
 
   const fs::path& root() const { return inst_->root.path(); }
   const fs::path& game() const { return inst_->game; }
+  fs::path base() const { return inst_->game / "Data" / "Base"; }
 
   std::vector<std::string> TraceLines(const std::string& prefix) const {
     std::vector<std::string> lines;
@@ -218,6 +219,13 @@ class GameRun {
     for (const std::string& line : TraceLines("box "))
       boxes.push_back({Field(line, "caption"), Field(line, "text"), Number(line, "flags")});
     return boxes;
+  }
+
+  // The texts of the boxes shown so far.
+  std::vector<std::string> BoxTexts() const {
+    std::vector<std::string> texts;
+    for (const Box& box : Boxes()) texts.push_back(box.text);
+    return texts;
   }
 
  private:

@@ -78,11 +78,7 @@ class Files : public ::testing::Test {
     return spec;
   }
 
-  std::vector<std::string> BoxTexts() const {
-    std::vector<std::string> texts;
-    for (const report_test::Box& box : run_.Boxes()) texts.push_back(box.text);
-    return texts;
-  }
+  std::vector<std::string> BoxTexts() const { return run_.BoxTexts(); }
 
   GameRun run_;
   fs::path previous_;

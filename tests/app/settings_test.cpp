@@ -42,19 +42,7 @@ const char kLibrary[] = R"({
 })";
 
 
-// The lines of a file; a CR stays in its line.
-std::vector<std::string> Lines(const fs::path& path) {
-  std::string text = tqvm_test::ReadFile(path);
-  std::vector<std::string> lines;
-  size_t begin = 0;
-  while (begin < text.size()) {
-    size_t end = text.find('\n', begin);
-    if (end == std::string::npos) end = text.size();
-    lines.push_back(text.substr(begin, end - begin));
-    begin = end + 1;
-  }
-  return lines;
-}
+using tqvm_test::ReadLines;
 
 // The table as a fresh program has it.
 void ResetTable() {
@@ -103,8 +91,7 @@ class Settings : public ::testing::Test {
 
   // The texts of the fatal boxes so far; the next fatal error can be shown again.
   std::vector<std::string> Fatals() {
-    std::vector<std::string> texts;
-    for (const report_test::Box& box : run_.Boxes()) texts.push_back(box.text);
+    std::vector<std::string> texts = run_.BoxTexts();
     g_fatalErrorShown = 0;
     return texts;
   }
@@ -138,7 +125,7 @@ TEST_F(Settings, AFirstStartCreatesTheFileInTheHomeFolderAndSavesEveryDefault) {
   for (u32 id = 0; id < SETTING_COUNT; ++id) EXPECT_EQ(Settings_IsLoaded(id), 1u) << id;
 
   Settings_SaveAll();
-  EXPECT_EQ(Lines(Ini()), tqvm_test::kDefaultFile);
+  EXPECT_EQ(ReadLines(Ini()), tqvm_test::kDefaultFile);
   EXPECT_TRUE(Fatals().empty());
 }
 
@@ -179,7 +166,7 @@ TEST_F(Settings, AnEmptyTextKeyRewritesTheWholeFileAtStart) {
   EXPECT_STREQ(Settings_GetString(SETTING_SCREEN_Y), "600");
   // The empty text took its default text, not a copy of it.
   EXPECT_EQ(Settings_GetString(SETTING_SCREEN_X), g_settingsTable[SETTING_SCREEN_X].defaultText);
-  std::vector<std::string> lines = Lines(Ini());
+  std::vector<std::string> lines = ReadLines(Ini());
   EXPECT_EQ(lines.size(), tqvm_test::kDefaultFile.size() + 1);
   EXPECT_EQ(Key("ScreenX"), "1024");
   EXPECT_EQ(Key("ScreenY"), "600");
@@ -276,7 +263,7 @@ TEST_F(Settings, EverySetWritesItsKeyAtOnce) {
     EXPECT_EQ(Settings_IsLoaded(c.id), 1u);
   }
   // Only what was set is in the file.
-  EXPECT_EQ(Lines(Ini()).size(), 6u);
+  EXPECT_EQ(ReadLines(Ini()).size(), 6u);
   EXPECT_TRUE(Fatals().empty());
 }
 
@@ -420,7 +407,7 @@ TEST_F(Settings, AStaticFpsOfSixIsMadeElevenAndTheDisplayChosenAgain) {
   EXPECT_EQ(Key("GameSpeed"), "0");
   EXPECT_EQ(Key("ScreenX"), "800");
   EXPECT_EQ(Key("ScreenY"), "600");
-  EXPECT_EQ(Lines(Ini()).size(), tqvm_test::kDefaultFile.size());
+  EXPECT_EQ(ReadLines(Ini()).size(), tqvm_test::kDefaultFile.size());
   EXPECT_EQ(Key("ShowVLs"), "1");
   EXPECT_EQ(run_.TraceLines("hook "), std::vector<std::string>{"hook App_RunOptionsSheet"});
   EXPECT_NE(g_gameState, nullptr);

@@ -1,15 +1,11 @@
 // A small element table and in-memory maps for the map tests.
 #pragma once
 
-#include "app/app_internals.h"
 #include "data/map.h"
 #include "data/setup.h"
-#include "data/tables.h"
-
-#include "support/install_fixture.h"
+#include "data/game_data.h"
 
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -19,30 +15,17 @@ namespace map_test {
 // data/maps for the object's life; the map loaded meanwhile is freed with it.
 class SampleData {
  public:
-  SampleData() {
-    const std::filesystem::path data(tqvm_test::EnvOr("TQVM_DATA_DIR"));
-    tables_ = (data / "tables").string() + "/";
-    maps_ = (data / "maps").string() + "/";
-    savedTables_ = g_pathBuffers[0];
-    savedMaps_ = g_pathBuffers[1];
-    g_pathBuffers[0] = tables_.data();
-    g_pathBuffers[1] = maps_.data();
-  }
-  ~SampleData() {
-    Map_FreeMapTiles();
-    g_pathBuffers[0] = savedTables_;
-    g_pathBuffers[1] = savedMaps_;
-  }
+  SampleData() = default;
+  ~SampleData() { Map_FreeMapTiles(); }
   SampleData(const SampleData&) = delete;
   SampleData& operator=(const SampleData&) = delete;
 
-  const std::string& maps() const { return maps_; }
-  std::string MapPath(const char* name) const { return maps_ + name + ".txt"; }
+  const std::string& maps() const { return maps_.path(); }
+  std::string MapPath(const char* name) const { return maps_.path() + name + ".txt"; }
 
  private:
-  std::string tables_, maps_;
-  char* savedTables_ = nullptr;
-  char* savedMaps_ = nullptr;
+  tqvm_test::DataFolder tables_{0, tqvm_test::SampleDataFolder("tables")};
+  tqvm_test::DataFolder maps_{1, tqvm_test::SampleDataFolder("maps")};
 };
 
 enum : i16 {
@@ -73,15 +56,12 @@ class MapFixture {
     types_[kNoClass2].vehicleMove[2] = 0;
     types_[kOpaque].flags = 1;
     types_[kOpaque].height = 30;
-    g_elementTypes = types_.data();
-    g_elementTypeCount = kTypes;
+    tables_.Elements(types_.data(), kTypes);
     Map_BuildTileRings();
   }
   ~MapFixture() {
     Map_FreeMapTiles();
     g_mapWidth = g_mapHeight = 0;
-    g_elementTypes = nullptr;
-    g_elementTypeCount = 0;
   }
   MapFixture(const MapFixture&) = delete;
   MapFixture& operator=(const MapFixture&) = delete;
@@ -103,6 +83,7 @@ class MapFixture {
 
  private:
   std::vector<ElementType> types_;
+  tqvm_test::TypeTables tables_;
 };
 
 }  // namespace map_test

@@ -6,10 +6,9 @@
 #include <memory>
 #include <vector>
 
-#include "app/app_internals.h"
 #include "data/map.h"
 #include "data/setup.h"
-#include "data/tables.h"
+#include "data/game_data.h"
 
 namespace {
 
@@ -79,31 +78,12 @@ class SetupEntries : public ::testing::Test {
     teams_[kHead] = MakeTeamType("Headquarters", 2, 200, 0, {{kRifleman, 1}}, 1, -1);
     teams_[kSortA] = MakeTeamType("Sort A", 7, 100, 2, {{kRifleman, 7}}, 1, -1);
     teams_[kSortB] = MakeTeamType("Sort B", 7, 100, 2, {{kRifleman, 7}}, 1, -1);
-    g_soldierTypes = soldiers_;
-    g_soldierTypeCount = 3;
-    g_vehicleTypes = vehicles_;
-    g_vehicleTypeCount = 1;
-    for (int side = 0; side < 2; ++side) {
-      g_teamTypes[side] = teams_;
-      g_teamTypeCount[side] = kTeamTypes;
-    }
-    savedNameFolder_ = g_pathBuffers[0];
-    g_pathBuffers[0] = nullptr;
+    tables_.Soldiers(soldiers_);
+    tables_.Vehicles(vehicles_);
+    tables_.Teams(teams_);
     Rand_SetSeed(0);
     SCN_ClearNameFlags();
     SCN_ResetSetupRecord(0, record_.get());
-  }
-
-  void TearDown() override {
-    g_soldierTypes = nullptr;
-    g_soldierTypeCount = 0;
-    g_vehicleTypes = nullptr;
-    g_vehicleTypeCount = 0;
-    for (int side = 0; side < 2; ++side) {
-      g_teamTypes[side] = nullptr;
-      g_teamTypeCount[side] = 0;
-    }
-    g_pathBuffers[0] = savedNameFolder_;
   }
 
   std::vector<u8> Bytes(const SetupRecord& record) {
@@ -121,7 +101,8 @@ class SetupEntries : public ::testing::Test {
   SoldierType soldiers_[3]{};
   VehicleType vehicles_[1]{};
   TeamType teams_[kTeamTypes]{};
-  char* savedNameFolder_ = nullptr;
+  tqvm_test::TypeTables tables_;
+  tqvm_test::DataFolder noNameFiles_{0, {}};
   std::unique_ptr<SetupRecord> record_ = std::make_unique<SetupRecord>();
   std::unique_ptr<SetupRecord> other_ = std::make_unique<SetupRecord>();
 };
@@ -671,7 +652,8 @@ TEST_F(SetupEntries, DrawnRankByRemainder) {
     SCN_ResetSetupRecord(0, record_.get());
     Rand_SetSeed(c.seed);
     ASSERT_EQ(SCN_AddSetupSoldier(record_.get(), kRifleman, 7, 0, 7, 3, 2, false), 0);
-    EXPECT_EQ(record_->soldiers[0].rank, c.rank) << "draw " << c.draw << " mod 10 = " << c.draw % 10;
+    EXPECT_EQ(record_->soldiers[0].rank, c.rank)
+        << "draw " << c.draw << " mod 10 = " << c.draw % 10;
   }
 }
 

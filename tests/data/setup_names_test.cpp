@@ -1,17 +1,13 @@
 // Soldier names drawn from the per-nationality name files of the base data folder.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <string>
 
-#include "app/app_internals.h"
 #include "data/map.h"
 #include "data/setup.h"
-#include "data/tables.h"
-#include "support/install_fixture.h"
+#include "data/game_data.h"
 
 namespace {
 
@@ -21,20 +17,13 @@ namespace fs = std::filesystem;
 class SoldierNames : public ::testing::Test {
  protected:
   void SetUp() override {
-    saved_ = g_pathBuffers[0];
-    ASSERT_TRUE(temp_.ok());
-    folder_ = temp_.path();
-    std::snprintf(buffer_, sizeof buffer_, "%s/", folder_.c_str());
-    g_pathBuffers[0] = buffer_;
+    ASSERT_TRUE(folder_.ok());
     SCN_ClearNameFlags();
     Rand_SetSeed(0);
   }
-  void TearDown() override {
-    g_pathBuffers[0] = saved_;
-  }
 
   void Write(const char* prefix, const std::string& text) {
-    std::ofstream(folder_ / (std::string(prefix) + "Names.txt"), std::ios::binary) << text;
+    ASSERT_TRUE(tqvm_test::WriteFile(folder_.path() / (std::string(prefix) + "Names.txt"), text));
   }
 
   std::string Pick(i8 nationality) {
@@ -53,10 +42,8 @@ class SoldierNames : public ::testing::Test {
     return result;
   }
 
-  tqvm_test::TempFolder temp_{"names"};
-  fs::path folder_;
-  char buffer_[kFilePathSize];
-  char* saved_ = nullptr;
+  tqvm_test::TempFolder folder_{"names"};
+  tqvm_test::DataFolder base_{0, folder_.path()};
 };
 
 const char kThreeNames[] = "3\nAlpha\nBravo\nCharlie\n";
@@ -93,7 +80,7 @@ TEST_F(SoldierNames, UnknownWithoutNamesAndNoDraw) {
                         {"", 0},      {"3\n\nAlpha\n", 0}, {"3\nAlpha\n", 8},
                         {"3\nAlpha\n", -1}};
   for (const Case& c : cases) {
-    fs::remove(folder_ / "USNames.txt");
+    fs::remove(folder_.path() / "USNames.txt");
     if (c.file) Write("US", c.file);
     Rand_SetSeed(0);
     EXPECT_EQ(Pick(c.nationality), "Unknown") << (c.file ? c.file : "(no file)");

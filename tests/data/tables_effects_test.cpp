@@ -16,7 +16,6 @@
 namespace {
 
 using report_test::GameRun;
-namespace fs = std::filesystem;
 
 void FreeEffectTables() {
   std::free(g_timedTerrainEvents);
@@ -51,7 +50,6 @@ class ElementLoaderEffects : public ::testing::Test {
     FreeEffectTables();
   }
 
-  fs::path Base() const { return run_.game() / "Data" / "Base"; }
 
   GameRun run_;
 };
@@ -92,7 +90,7 @@ TEST_F(ElementLoaderEffects, ASecondLoadStartsAgainFromFreeSlots) {
 
 // The rings and both tables come before the rows: a broken element file still leaves them.
 TEST_F(ElementLoaderEffects, TheTablesAndRingsPrecedeTheRows) {
-  ASSERT_TRUE(tqvm_test::WriteFile(Base() / "elements.txt", "0\n"));
+  ASSERT_TRUE(tqvm_test::WriteFile(run_.base() / "elements.txt", "0\n"));
   EXPECT_EQ(Tbl_LoadElements(), -1);
   EXPECT_EQ(run_.Boxes().size(), 1u);
   EXPECT_EQ(g_tileRings[2].count, 16);

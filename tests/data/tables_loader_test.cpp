@@ -17,7 +17,6 @@
 namespace {
 
 using report_test::GameRun;
-namespace fs = std::filesystem;
 
 // A row of `numbers` zero columns after the given leading texts.
 std::string Row(const std::vector<std::string>& texts, int numbers) {
@@ -60,7 +59,6 @@ class TablesTest : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(run_.Start());
     ASSERT_TRUE(run_.OpenDataFolders());
-    base_ = run_.game() / "Data" / "Base";
     Write("elements.txt", Table({ElementRow()}));
     Write("soldiers.txt", Table({SoldierRow()}));
     Write("blueteams.txt", Table({TeamRow()}));
@@ -71,19 +69,14 @@ class TablesTest : public ::testing::Test {
   void TearDown() override { Tbl_FreeDataTables(); }
 
   void Write(const std::string& file, const std::string& text) {
-    ASSERT_TRUE(tqvm_test::WriteFile(base_ / file, text));
+    ASSERT_TRUE(tqvm_test::WriteFile(run_.base() / file, text));
   }
   static std::string GamePath(const std::string& file) {
     return std::string(Path_GetBuffer(0)) + file;
   }
-  std::vector<std::string> BoxTexts() const {
-    std::vector<std::string> texts;
-    for (const report_test::Box& box : run_.Boxes()) texts.push_back(box.text);
-    return texts;
-  }
+  std::vector<std::string> BoxTexts() const { return run_.BoxTexts(); }
 
   GameRun run_;
-  fs::path base_;
 };
 
 TEST_F(TablesTest, WellFormedTablesLoadWithoutComplaint) {
@@ -319,7 +312,7 @@ TEST_F(TablesTest, FlagColumnsFeedTheirBitsAndTheLastTrenchWins) {
   EXPECT_EQ(g_gunPitElementAlt, 0);
 
   ASSERT_EQ(Tbl_SaveElements(), 1);
-  const std::string saved = tqvm_test::ReadFile(base_ / "elements.txt");
+  const std::string saved = tqvm_test::ReadFile(run_.base() / "elements.txt");
   const std::string row0 = saved.substr(2, saved.find('\n', 2) - 2);
   EXPECT_EQ(row0, SetColumn(SetColumn(wallTrench, 30, "1"), 44, "1"));
 }
@@ -389,7 +382,7 @@ TEST_F(TablesTest, ARowWriterRefusesABufferTooSmall) {
 
 TEST_F(TablesTest, ATableWhoseRowsWouldNotReadBackIsNotWritten) {
   ASSERT_EQ(Tbl_LoadDataTables(), 1);
-  const std::string before = tqvm_test::ReadFile(base_ / "weapons.txt");
+  const std::string before = tqvm_test::ReadFile(run_.base() / "weapons.txt");
   WeaponType& w = g_weaponTypes[0];
   for (i32* v : {&w.index, &w.fireCycle, &w.weaponClass, &w.armourKind, &w.useFlags, &w.loadTime,
                  &w.loadTimeSlot3, &w.fireTime, &w.setupTime, &w.cooling, &w.wearPerShot})
@@ -407,7 +400,7 @@ TEST_F(TablesTest, ATableWhoseRowsWouldNotReadBackIsNotWritten) {
   for (auto& bracket : w.bracketEnd)
     for (i16& v : bracket) v = -32768;
   EXPECT_EQ(Tbl_SaveWeaponTypes(), -1);
-  EXPECT_EQ(tqvm_test::ReadFile(base_ / "weapons.txt"), before);
+  EXPECT_EQ(tqvm_test::ReadFile(run_.base() / "weapons.txt"), before);
   EXPECT_EQ(BoxTexts().size(), 1u);
 }
 

@@ -15,7 +15,6 @@
 namespace {
 
 using report_test::GameRun;
-namespace fs = std::filesystem;
 
 const char* const kTables[] = {"elements.txt", "soldiers.txt", "blueteams.txt",
                                "redteams.txt", "vehicles.txt", "weapons.txt"};
@@ -29,9 +28,8 @@ class SampleTables : public ::testing::Test {
   }
   void TearDown() override { Tbl_FreeDataTables(); }
 
-  fs::path Base() const { return run_.game() / "Data" / "Base"; }
   int CountLine(const char* file) const {
-    std::ifstream in(Base() / file);
+    std::ifstream in(run_.base() / file);
     std::string line;
     std::getline(in, line);
     return std::atoi(line.c_str());
@@ -64,7 +62,7 @@ TEST_F(SampleTables, SaveThenReloadGivesIdenticalRecords) {
       copy(g_teamTypes[0], g_teamTypeCount[0]), copy(g_teamTypes[1], g_teamTypeCount[1]),
       copy(g_vehicleTypes, g_vehicleTypeCount), copy(g_weaponTypes, g_weaponTypeCount)};
   std::vector<std::string> files;
-  for (const char* table : kTables) files.push_back(tqvm_test::ReadFile(Base() / table));
+  for (const char* table : kTables) files.push_back(tqvm_test::ReadFile(run_.base() / table));
 
   ASSERT_EQ(Tbl_SaveDataTables(), 1);
   Tbl_FreeDataTables();
@@ -76,7 +74,7 @@ TEST_F(SampleTables, SaveThenReloadGivesIdenticalRecords) {
   for (size_t t = 0; t < before.size(); ++t) {
     EXPECT_TRUE(before[t] == after[t]) << kTables[t];
     // The sample is kept in the writer's own form, so a save is a no-op on it.
-    EXPECT_EQ(tqvm_test::ReadFile(Base() / kTables[t]), files[t]) << kTables[t];
+    EXPECT_EQ(tqvm_test::ReadFile(run_.base() / kTables[t]), files[t]) << kTables[t];
   }
 }
 
@@ -126,7 +124,7 @@ TEST_F(SampleTables, NameFilesHoldEnoughNamesAndNoEmptyLines) {
     for (int t = 0; t < g_teamTypeCount[side]; ++t) {
       const int nationality = g_teamTypes[side][t].nationality;
       ASSERT_TRUE(nationality >= 0 && nationality < 8);
-      std::ifstream in(Base() / (std::string(kPrefixes[nationality]) + "Names.txt"));
+      std::ifstream in(run_.base() / (std::string(kPrefixes[nationality]) + "Names.txt"));
       std::string line;
       ASSERT_TRUE(std::getline(in, line)) << kPrefixes[nationality];
       const int count = std::atoi(line.c_str());

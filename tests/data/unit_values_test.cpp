@@ -7,7 +7,7 @@
 
 #include "data/map.h"
 #include "data/setup.h"
-#include "data/tables.h"
+#include "data/game_data.h"
 
 namespace {
 
@@ -66,30 +66,11 @@ class UnitValues : public ::testing::Test {
       type.snowGear = 1;
     }
 
-    g_soldierTypes = soldiers_;
-    g_soldierTypeCount = 7;
-    g_vehicleTypes = vehicles_;
-    g_vehicleTypeCount = 5;
-    g_weaponTypes = weapons_;
-    g_weaponTypeCount = kWeapons;
-    for (int side = 0; side < 2; ++side) {
-      g_teamTypes[side] = teams_;
-      g_teamTypeCount[side] = kTeamTypes;
-    }
+    tables_.Soldiers(soldiers_);
+    tables_.Vehicles(vehicles_);
+    tables_.Weapons(weapons_);
+    tables_.Teams(teams_);
     SCN_ResetSetupRecord(0, record_.get());
-  }
-
-  void TearDown() override {
-    g_soldierTypes = nullptr;
-    g_soldierTypeCount = 0;
-    g_vehicleTypes = nullptr;
-    g_vehicleTypeCount = 0;
-    g_weaponTypes = nullptr;
-    g_weaponTypeCount = 0;
-    for (int side = 0; side < 2; ++side) {
-      g_teamTypes[side] = nullptr;
-      g_teamTypeCount[side] = 0;
-    }
   }
 
   TeamType& Type(i16 at, i32 teamKind, i8 teamClass) {
@@ -124,6 +105,7 @@ class UnitValues : public ::testing::Test {
   VehicleType vehicles_[5]{};
   WeaponType weapons_[kWeapons]{};
   TeamType teams_[kTeamTypes]{};
+  tqvm_test::TypeTables tables_;
   std::unique_ptr<SetupRecord> record_ = std::make_unique<SetupRecord>();
 };
 

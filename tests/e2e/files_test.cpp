@@ -25,9 +25,8 @@ class MissingDataFolder : public ::testing::TestWithParam<MissingCase> {};
 
 TEST_P(MissingDataFolder, StopsTheStartNamingTheFolder) {
   const MissingCase& c = GetParam();
-  std::string error;
-  auto inst = MakeInstallationFromData(true, &error);
-  ASSERT_TRUE(inst) << error;
+  auto inst = InstallGame();
+  ASSERT_TRUE(inst);
   fs::remove_all(inst->game / c.remove);
 
   const std::string format = RawLibraryText(*inst, 31125);
@@ -56,9 +55,8 @@ INSTANTIATE_TEST_SUITE_P(Table, MissingDataFolder, ::testing::ValuesIn(kMissingC
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(DataFolders, FoldersInAnotherCaseAreFound) {
-  std::string error;
-  auto inst = MakeInstallationFromData(true, &error);
-  ASSERT_TRUE(inst) << error;
+  auto inst = InstallGame();
+  ASSERT_TRUE(inst);
   fs::rename(inst->game / "Maps", inst->game / "MAPS");
   fs::rename(inst->game / "Games" / "Save", inst->game / "Games" / "save");
 

@@ -12,9 +12,8 @@ namespace {
 using namespace tqvm_test;
 
 TEST(InstallCheck, ReadOnlyHomeFolderStopsWithItsBox) {
-  std::string error;
-  auto inst = MakeInstallationFromData(true, &error);
-  ASSERT_TRUE(inst) << error;
+  auto inst = InstallGame();
+  ASSERT_TRUE(inst);
   RunResult r;
   {
     ReadOnlyFolder readOnly(inst->game);
@@ -30,9 +29,8 @@ TEST(InstallCheck, ReadOnlyHomeFolderStopsWithItsBox) {
 }
 
 TEST(InstallCheck, ExistingTestFileIsLeftAlone) {
-  std::string error;
-  auto inst = MakeInstallationFromData(true, &error);
-  ASSERT_TRUE(inst) << error;
+  auto inst = InstallGame();
+  ASSERT_TRUE(inst);
   ASSERT_TRUE(WriteFile(inst->game / "testfile.bmp", "the player's picture"));
   RunResult r = RunProgram(*inst, {.script = "wait 100\nclose\n"});
   EXPECT_EQ(r.exitCode, 0) << r.output;

@@ -18,13 +18,6 @@ using namespace tqvm_test;
 
 const char kQuit[] = "wait 100\nclose\nbox yes\n";
 
-std::unique_ptr<Installation> Install() {
-  std::string error;
-  auto inst = MakeInstallationFromData(true, &error);
-  EXPECT_TRUE(inst) << error;
-  return inst;
-}
-
 // The section line, then the keys in any order: a start-up step may set one before the
 // shutdown saves the rest.
 std::vector<std::string> Sorted(std::vector<std::string> lines) {
@@ -32,29 +25,15 @@ std::vector<std::string> Sorted(std::vector<std::string> lines) {
   return lines;
 }
 
-// The lines of a file split at LF only, so that a CR would show.
-std::vector<std::string> LfLines(const fs::path& path) {
-  std::string text = ReadFile(path);
-  std::vector<std::string> lines;
-  size_t begin = 0;
-  while (begin < text.size()) {
-    size_t end = text.find('\n', begin);
-    if (end == std::string::npos) end = text.size();
-    lines.push_back(text.substr(begin, end - begin));
-    begin = end + 1;
-  }
-  return lines;
-}
-
 TEST(SettingsFile, AFirstStartCreatesItInTheHomeFolderWithEveryDefault) {
-  auto inst = Install();
+  auto inst = InstallGame();
   ASSERT_TRUE(inst);
   ASSERT_FALSE(fs::exists(inst->game / "TQVM.INI"));
   RunResult r = RunProgram(*inst, {.script = kQuit});
   ASSERT_TRUE(r.error.empty()) << r.error;
   EXPECT_EQ(r.exitCode, 0) << r.output;
   EXPECT_TRUE(r.HasLine("shutdown 14"));
-  EXPECT_EQ(Sorted(LfLines(inst->game / "TQVM.INI")), Sorted(kDefaultFile));
+  EXPECT_EQ(Sorted(ReadLines(inst->game / "TQVM.INI")), Sorted(kDefaultFile));
   // The profile folder is never made.
   EXPECT_FALSE(fs::exists(inst->config / "Quorvallen"));
 
@@ -66,7 +45,7 @@ TEST(SettingsFile, AFirstStartCreatesItInTheHomeFolderWithEveryDefault) {
 }
 
 TEST(SettingsFile, AFileInTheProfileFolderIsUsedAndNoneAppearsInTheHomeFolder) {
-  auto inst = Install();
+  auto inst = InstallGame();
   ASSERT_TRUE(inst);
   // The folders and the file in other cases than the program names them.
   fs::path profile = inst->root.path() / "profile";
@@ -79,7 +58,7 @@ TEST(SettingsFile, AFileInTheProfileFolderIsUsedAndNoneAppearsInTheHomeFolder) {
   EXPECT_EQ(r.exitCode, 0) << r.output;
   EXPECT_FALSE(fs::exists(inst->game / "TQVM.INI"));
 
-  std::vector<std::string> lines = LfLines(file);
+  std::vector<std::string> lines = ReadLines(file);
   ASSERT_EQ(lines.size(), kDefaultFile.size() + 1);
   // Lines the program does not write keep their CRLF; the ones it wrote end in LF.
   EXPECT_EQ(lines[0], "; the player's own note\r");

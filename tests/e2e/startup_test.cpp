@@ -25,13 +25,6 @@ std::vector<std::string> Numbered(const std::string& prefix, int count) {
   return lines;
 }
 
-std::unique_ptr<Installation> Install() {
-  std::string error;
-  auto inst = MakeInstallationFromData(true, &error);
-  EXPECT_TRUE(inst) << error;
-  return inst;
-}
-
 // The settings file as the shutdown leaves it: the section and one line per setting.
 void ExpectEverySettingSaved(const fs::path& ini) {
   std::vector<std::string> lines = ReadLines(ini);
@@ -41,7 +34,7 @@ void ExpectEverySettingSaved(const fs::path& ini) {
 }
 
 TEST(Startup, ClosedAtOnceRunsEveryStepInOrderAndExitsZero) {
-  auto inst = Install();
+  auto inst = InstallGame();
   ASSERT_TRUE(inst);
   ASSERT_FALSE(fs::exists(inst->game / "TQVM.INI"));
   RunResult r = RunProgram(*inst, {.script = "wait 100\nclose\nbox yes\n"});
@@ -70,7 +63,7 @@ TEST(Startup, ClosedAtOnceRunsEveryStepInOrderAndExitsZero) {
 }
 
 TEST(Startup, DeclinedQuitKeepsRunningUntilTheNextClose) {
-  auto inst = Install();
+  auto inst = InstallGame();
   ASSERT_TRUE(inst);
   RunResult r = RunProgram(*inst, {.script = "box no\nbox yes\nwait 100\nclose\nwait 100\nclose\n"});
   EXPECT_EQ(r.exitCode, 0) << r.output;
@@ -79,7 +72,7 @@ TEST(Startup, DeclinedQuitKeepsRunningUntilTheNextClose) {
 }
 
 TEST(Startup, QuitAcceleratorEndsThroughTheShutdown) {
-  auto inst = Install();
+  auto inst = InstallGame();
   ASSERT_TRUE(inst);
   // Had the key not quit at once, the text typed after it would reach the screen.
   RunResult r = RunProgram(
@@ -91,7 +84,7 @@ TEST(Startup, QuitAcceleratorEndsThroughTheShutdown) {
 }
 
 TEST(Startup, DisplayFailureEndsWithZeroAndRunsNoShutdown) {
-  auto inst = Install();
+  auto inst = InstallGame();
   ASSERT_TRUE(inst);
   RunResult r = RunProgram(*inst, {.script = "close\n", .env = {{"TQVM_HEADLESS_NODISPLAY", "1"}}});
   EXPECT_EQ(r.exitCode, 0) << r.output;
@@ -100,7 +93,7 @@ TEST(Startup, DisplayFailureEndsWithZeroAndRunsNoShutdown) {
 }
 
 TEST(Startup, SecondInstanceEndsAtOnceAndRaisesTheFirst) {
-  auto inst = Install();
+  auto inst = InstallGame();
   ASSERT_TRUE(inst);
   // This test process holds the lock the first instance would hold.
   setenv("XDG_RUNTIME_DIR", inst->runtime.c_str(), 1);
@@ -112,7 +105,7 @@ TEST(Startup, SecondInstanceEndsAtOnceAndRaisesTheFirst) {
 }
 
 TEST(Startup, EveryStartBeginsWithAnEmptyMessageLog) {
-  auto inst = Install();
+  auto inst = InstallGame();
   ASSERT_TRUE(inst);
   fs::path log = inst->game / "Temp" / "GenericMessage.txt";
   ASSERT_TRUE(WriteFile(log, "File: old.cpp Line: 1 VER: 1.0.0.1: left from the last run\n"));
@@ -122,7 +115,7 @@ TEST(Startup, EveryStartBeginsWithAnEmptyMessageLog) {
 }
 
 TEST(Startup, ShutdownEmptiesTheBattleTempFolderBeforeItSavesTheSettings) {
-  auto inst = Install();
+  auto inst = InstallGame();
   ASSERT_TRUE(inst);
   // A profile folder that is the battle's temporary folder: the settings file there is
   // purged with the rest and must be written again after the purge.
@@ -157,7 +150,7 @@ class StartupMemory : public ::testing::TestWithParam<MemoryCase> {};
 
 TEST_P(StartupMemory, ThresholdsStopOrWarn) {
   const MemoryCase& c = GetParam();
-  auto inst = Install();
+  auto inst = InstallGame();
   ASSERT_TRUE(inst);
   RunResult r = RunProgram(*inst, {.script = "close\n", .env = {{"TQVM_FAKE_MEMORY_MB", c.megabytes}}});
   EXPECT_EQ(r.exitCode, 0) << r.output;
@@ -181,7 +174,7 @@ INSTANTIATE_TEST_SUITE_P(Table, StartupMemory,
                          [](const auto& info) { return std::string(info.param.megabytes) + "MiB"; });
 
 TEST(Input, AcceleratorKeyGivesItsCommandAndNoKeyEvent) {
-  auto inst = Install();
+  auto inst = InstallGame();
   ASSERT_TRUE(inst);
   RunResult r = RunProgram(
       *inst, {.script = "wait 10\nkey down ctrl\nkey t\nkey up ctrl\nwait 10\nclose\n"});

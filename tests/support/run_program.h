@@ -4,6 +4,8 @@
 
 #include "support/install_fixture.h"
 
+#include <gtest/gtest.h>
+
 #include <chrono>
 #include <csignal>
 #include <cstring>
@@ -46,12 +48,13 @@ struct RunResult {
   }
 };
 
-inline std::vector<std::string> ReadLines(const fs::path& path) {
-  std::vector<std::string> lines;
-  std::ifstream in(path);
-  std::string line;
-  while (std::getline(in, line)) lines.push_back(line);
-  return lines;
+// An installation from the sample data with the program in it; without one the test
+// fails, naming why.
+inline std::unique_ptr<Installation> InstallGame() {
+  std::string error;
+  auto inst = MakeInstallationFromData(true, &error);
+  EXPECT_TRUE(inst) << error;
+  return inst;
 }
 
 // The program runs from the temp root (not the game folder: it must find its home
