@@ -1,5 +1,6 @@
-// Stand-ins for the battle screen controls: no battle ever runs on its own. The hooks the frame calls on settings changes and input trace what
-// they receive, so the frame's routing can be checked.
+// Stand-ins for the battle screen controls: no battle ever runs on its own. The hooks the
+// frame calls on settings changes and input trace what they receive, so the frame's
+// routing can be checked.
 #include "battle/battle.h"
 #include "front/front.h"
 #include "net/net.h"

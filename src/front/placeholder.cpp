@@ -1,6 +1,6 @@
-// Stand-ins for the front-end screens: the screen manager only
-// keeps the mode number, and the routed input and screen switches go to the trace so
-// the frame's routing can be checked.
+// Stand-ins for the front-end screens: the screen manager only keeps the mode number, and
+// the routed input and screen switches go to the trace so the frame's routing can be
+// checked.
 #include "front/front.h"
 #include "net/net.h"
 
