@@ -9,12 +9,13 @@
 #include <cstdint>
 #include <cstdlib>
 
-namespace {
+// The previous sample of the walk, handed to Map_SightSampleClear; whoever calls that
+// outside the walk sets them first.
+i32 g_sightPreviousTile = -1;
+u8 g_sightPreviousElement = 255;
+u8 g_sightPreviousHeight = 0;
 
-// The previous sample of the walk, handed to Map_SightSampleClear.
-i32 s_previousTile = -1;
-u8 s_previousElement = 255;
-u8 s_previousHeight = 0;
+namespace {
 
 u8 ElementOrCentre(u8 element) { return element > 15 ? 5 : element; }
 
@@ -41,68 +42,8 @@ u8 EyeHeight(u32 tile, u8 element, u8 stance, u32 vehicle, u8 onGround) {
   return eye;
 }
 
-}  // namespace
-
-i32 Map_HeightStepClass(u8 a, u8 b) {
-  const u8 difference = static_cast<u8>(a - b);
-  if (difference < 2) return 0;
-  if (difference == 2) return 1;
-  if (difference <= 4) return 2;
-  return 3;
-}
-
-u8 Map_LineHeightAt(i32 tileA, i8 elementA, u8 heightA, i32 tileB, i8 elementB, u8 heightB,
-                    i32 tileP, i8 elementP) {
-  if (heightA == heightB || tileP == tileA || tileA == tileB) return heightA;
-  if (tileP == tileB) return heightB;
-  const i32 lo = heightA < heightB ? heightA : heightB;
-  const i32 dAB = Map_PositionDistance(tileA, elementA, tileB, elementB, 0);
-  if (dAB == 0) return heightA;
-  if (heightA <= heightB)
-    return static_cast<u8>(lo + (heightB - lo) * Map_PositionDistance(tileA, elementA, tileP, elementP, 0) / dAB);
-  return static_cast<u8>(lo + (heightA - lo) * Map_PositionDistance(tileB, elementB, tileP, elementP, 0) / dAB);
-}
-
-bool Map_SightSampleClear(i32 tile, u8 element, u8 lineHeight, i32* hindrance, i8 mode) {
-  if (tile < 0 || tile >= g_mapTileCount || element > 15) return false;
-  const ElementType& type = TypeAt(tile, element);
-  const u8 base = BaseAt(tile, element);
-  const u8 top = TopAt(tile, element);
-  const i32 h = lineHeight;
-  const i32 heightClass = Map_HeightStepClass(lineHeight, base);
-  if (mode == 0 && h + 1 < base) return false;
-
-  if (s_previousTile >= 0 && s_previousTile < g_mapTileCount && s_previousElement <= 15) {
-    const ElementType& previous = TypeAt(s_previousTile, s_previousElement);
-    if ((type.flags & 8) && (type.flags & 64) && (previous.flags & 8) && (previous.flags & 64) &&
-        type.level == previous.level) {
-      const u8 previousTop = TopAt(s_previousTile, s_previousElement);
-      if (h > top && s_previousHeight <= previousTop) return false;
-      if (h <= top && s_previousHeight > previousTop) return false;
-    }
-  }
-
-  if (mode == 1) return !(h <= top && (type.flags & 2));
-
-  if (h < top && (type.flags & 1)) return false;
-  // A raise by 0 leaves the total as it is, so the common case skips the call.
-  const i32 fire = Map_TileFireLevel(tile);
-  if (*hindrance < 300 && fire != 0) {
-    *hindrance = COM_ModifyTrait(*hindrance, 2 * fire);
-    if (*hindrance > 300) *hindrance = 310;
-  }
-  const i32 v = type.hindrance[heightClass];
-  if (v != 0 && (h < top || v + *hindrance < 200)) *hindrance = COM_ModifyTrait(*hindrance, v);
-  if (h <= base + 4 && !g_battleSettingUp &&
-      Map_IsPositionFree(tile, static_cast<i8>(element), -1, -1, 1) == 3)
-    return false;
-  return true;
-}
-
-namespace {
-
-// One sample against the terrain, as Map_SightSampleClear judges it, with the previous
-// sample handed in and the tile known to be on the map; the walk's hot path.
+// One sample against the terrain, with the previous sample handed in and the tile and
+// element known to be on the map; the walk's hot path and Map_SightSampleClear's body.
 bool SampleClear(i32 tile, u8 element, u8 lineHeight, i32* hindrance, i8 mode, i32 previousTile,
                  u8 previousElement, u8 previousHeight) {
   const MapTile& at = g_mapTiles[tile];
@@ -138,6 +79,32 @@ bool SampleClear(i32 tile, u8 element, u8 lineHeight, i32* hindrance, i8 mode, i
 }
 
 }  // namespace
+
+i32 Map_HeightStepClass(u8 a, u8 b) {
+  const u8 difference = static_cast<u8>(a - b);
+  if (difference < 2) return 0;
+  if (difference == 2) return 1;
+  if (difference <= 4) return 2;
+  return 3;
+}
+
+u8 Map_LineHeightAt(i32 tileA, i8 elementA, u8 heightA, i32 tileB, i8 elementB, u8 heightB,
+                    i32 tileP, i8 elementP) {
+  if (heightA == heightB || tileP == tileA || tileA == tileB) return heightA;
+  if (tileP == tileB) return heightB;
+  const i32 lo = heightA < heightB ? heightA : heightB;
+  const i32 dAB = Map_PositionDistance(tileA, elementA, tileB, elementB, 0);
+  if (dAB == 0) return heightA;
+  if (heightA <= heightB)
+    return static_cast<u8>(lo + (heightB - lo) * Map_PositionDistance(tileA, elementA, tileP, elementP, 0) / dAB);
+  return static_cast<u8>(lo + (heightA - lo) * Map_PositionDistance(tileB, elementB, tileP, elementP, 0) / dAB);
+}
+
+bool Map_SightSampleClear(i32 tile, u8 element, u8 lineHeight, i32* hindrance, i8 mode) {
+  if (tile < 0 || tile >= g_mapTileCount || element > 15) return false;
+  return SampleClear(tile, element, lineHeight, hindrance, mode, g_sightPreviousTile,
+                     g_sightPreviousElement, g_sightPreviousHeight);
+}
 
 u8 Map_TraceTerrainLine(u32 tileA, u8 elementA, u8 stanceA, u32 vehicleA, u8 onGroundA,
                         u32 tileB, u8 elementB, u8 stanceB, u32 vehicleB, u8 onGroundB,
@@ -264,12 +231,14 @@ u8 Map_TraceTerrainLine(u32 tileA, u8 elementA, u8 stanceA, u32 vehicleA, u8 onG
         clear = SampleClear(tile, element, h, &total, mode, previousTile, previousElement,
                             previousHeight);
       }
-      if (total > 450) clear = false;
+      // The hindered point is taken before the 450 test, so a line hindered at one sample
+      // and blocked by hindrance at a later one keeps the first.
       if (!clear || (total > 300 && !hinderedSet)) {
         hinderedSet = true;
         *hinderedTile = static_cast<u32>(tile);
         *hinderedElement = element;
       }
+      if (total > 450) clear = false;
       if (!clear) {
         *reachedTile = static_cast<u32>(tile);
         *reachedElement = element;
@@ -279,9 +248,9 @@ u8 Map_TraceTerrainLine(u32 tileA, u8 elementA, u8 stanceA, u32 vehicleA, u8 onG
   // Map_SightSampleClear goes on from the walk's last previous sample, as if it had been
   // called for every sample.
   if (walked) {
-    s_previousTile = previousTile;
-    s_previousElement = previousElement;
-    s_previousHeight = previousHeight;
+    g_sightPreviousTile = previousTile;
+    g_sightPreviousElement = previousElement;
+    g_sightPreviousHeight = previousHeight;
   }
   *hindrance = static_cast<u32>(total);
   return clear ? 1 : 0;
