@@ -126,7 +126,8 @@ TEST_P(VehicleExitThirdTest, TheNeighbourDecides) {
   for (bool neighbourBlocked : {false, true}) {
     map_.Build(3, 3, 10);
     g_mapTiles[4].elementIds[c.blockedElement] = map_test::kNoClass2;
-    if (neighbourBlocked) g_mapTiles[c.neighbourTile].elementIds[c.neighbourElement] = map_test::kNoClass2;
+    if (neighbourBlocked)
+      g_mapTiles[c.neighbourTile].elementIds[c.neighbourElement] = map_test::kNoClass2;
     Map_RecomputeAllTiles();
     EXPECT_EQ((g_mapTiles[4].vehicleExitBlocked[2] >> c.direction) & 1, neighbourBlocked ? 1 : 0)
         << (neighbourBlocked ? "neighbour blocked" : "neighbour clear");

@@ -78,7 +78,8 @@ Outcome PlainTrace(const SightLine& l) {
   const u8 eyeB = Eye(b, eB, l.stanceB, l.vehicleB, l.groundB);
   const i32 length = Map_Distance3D(a, static_cast<i8>(eA), b, static_cast<i8>(eB), 0);
   i32 state = 1;
-  const u8 direction = Map_DirectionToPosition(a, static_cast<i8>(eA), b, static_cast<i8>(eB), &state);
+  const u8 direction =
+      Map_DirectionToPosition(a, static_cast<i8>(eA), b, static_cast<i8>(eB), &state);
   const i32 vA = static_cast<i32>(l.vehicleA), vB = static_cast<i32>(l.vehicleB);
   i32 nearZone, farStart;
   if (direction == 1 || direction == 3 || direction == 5 || direction == 7) {
@@ -104,8 +105,8 @@ Outcome PlainTrace(const SightLine& l) {
                               static_cast<i8>(element));
     if (l.elementA == 255 && tile == a) continue;
     if (l.elementB == 255 && tile == b) break;
-    if (l.withList && listed < 127 && (listed == 0 || o.tiles[listed - 1] != static_cast<u32>(tile)))
-      o.tiles[listed++] = static_cast<u32>(tile);
+    const bool repeat = listed > 0 && o.tiles[listed - 1] == static_cast<u32>(tile);
+    if (l.withList && listed < 127 && !repeat) o.tiles[listed++] = static_cast<u32>(tile);
     const i8 mode = k <= nearZone || k >= farStart ? 1 : 0;
     g_sightPreviousTile = previousTile;
     g_sightPreviousElement = previousElement;

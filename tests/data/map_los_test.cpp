@@ -107,6 +107,7 @@ enum : i16 {
   kUpperRoof = 15,   // the same one level up
   kHide = 16,        // a hiding element
   kLowWall = 17,     // opaque, 4 high
+  kBrake = 18,       // 20 high, hindrance 300
 };
 
 struct Placement {
@@ -152,6 +153,8 @@ class MapSightByHand : public ::testing::TestWithParam<HandLine> {
     map_.type(kHide).flags = 16;
     map_.type(kLowWall).flags = 1;
     map_.type(kLowWall).height = 4;
+    map_.type(kBrake).height = 20;
+    map_.type(kBrake).hindrance[0] = 300;
   }
   MapFixture map_;
 };
@@ -199,6 +202,8 @@ const HandLine kHandLines[] = {
     {"ADipTakesTheHindranceOfItsHeightClass", {{10, kHollowBush}}, {{10, 7}}, -1, 0, 0, 0, 1, 256,
      -1, -1},
     {"ABurningTileHindersTo310", {}, {}, 14, 0, 0, 0, 1, 310, 11, -1},
+    // 300 is not above 300: not hindered, and fire adds only below it.
+    {"AtExactly300FireAddsNothing", {{7, kBrake}}, {}, 14, 0, 0, 0, 1, 300, -1, -1},
     // Eyes at 35 over roofs 20 high: a line at 35 passes above a roof on ground 10 (top 30)
     // and below one on ground 20 (top 40).
     {"CrossingIntoARoofFromAboveBlocks", {{10, kRoof}, {11, kRoof}}, {{1, 35}, {45, 35}, {11, 20}},
@@ -217,6 +222,30 @@ const HandLine kHandLines[] = {
 
 INSTANTIATE_TEST_SUITE_P(Table, MapSightByHand, ::testing::ValuesIn(kHandLines),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The line from (tile 12, element 5) to (tile 23, element 5), 88 units, at P.
+TEST_F(MapSight, LineHeight) {
+  struct Case {
+    u8 heightA, heightB;
+    i32 tileP;
+    i8 elementP;
+    u8 height;
+  };
+  const Case cases[] = {
+      {20, 20, 17, 5, 20},  // a level line
+      {10, 32, 12, 7, 10},  // in A's tile: A's height
+      {10, 32, 23, 4, 32},  // in B's tile: B's height
+      {10, 32, 17, 5, 20},  // 40 units from A: 10 + 22 * 40 / 88
+      {32, 10, 17, 5, 22},  // 48 units from B: 10 + 22 * 48 / 88
+      {10, 15, 17, 5, 12},  // 10 + 5 * 40 / 88, toward zero
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(Map_LineHeightAt(12, 5, c.heightA, 23, 5, c.heightB, c.tileP, c.elementP), c.height)
+        << int(c.heightA) << " to " << int(c.heightB) << " at " << c.tileP << "/"
+        << int(c.elementP);
+  // A and B in one tile: A's height everywhere.
+  EXPECT_EQ(Map_LineHeightAt(12, 0, 10, 12, 15, 30, 13, 0), 10);
+}
 
 TEST_F(MapSight, HeightModifier) {
   struct Case {
