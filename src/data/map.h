@@ -89,6 +89,11 @@ u8 Map_TileToMTileSub(i32 tile);
 u8 Map_LineHeightAt(i32 tileA, i8 elementA, u8 heightA, i32 tileB, i8 elementB, u8 heightB,
                     i32 tileP, i8 elementP);
 bool Map_SightSampleClear(i32 tile, u8 element, u8 lineHeight, i32* hindrance, i8 mode);
+// The previous sample that Map_SightSampleClear compares with; the walk leaves its last
+// one here, and whoever samples outside the walk sets them first.
+extern i32 g_sightPreviousTile;
+extern u8 g_sightPreviousElement;
+extern u8 g_sightPreviousHeight;
 i32 Map_HeightStepClass(u8 a, u8 b);
 i32 Map_HeightModifier(u8 eyeHeight, i32 tile, u8 stanceClass, i8 element, i16 distance,
                        i16* ratio);

@@ -15,11 +15,6 @@
 #include <string>
 #include <vector>
 
-// The previous sample that the sample operation compares with (terrain_los.cpp).
-extern i32 g_sightPreviousTile;
-extern u8 g_sightPreviousElement;
-extern u8 g_sightPreviousHeight;
-
 namespace {
 
 namespace fs = std::filesystem;
