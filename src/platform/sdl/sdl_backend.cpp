@@ -5,6 +5,7 @@
 
 #include <SDL.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -28,7 +29,12 @@ class SdlBackend final : public Backend {
     // A signal ends the process as it would any program; SDL would otherwise turn it
     // into a quit request that waits for the player's confirmation.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    if (SDL_Init(SDL_INIT_EVENTS) != 0) {
+      SDL_Quit();
+      return false;
+    }
+    if (!start_video()) {
+      std::fputs("no display: set DISPLAY, or run with TQVM_DISPLAY=headless\n", stderr);
       SDL_Quit();
       return false;
     }
@@ -185,6 +191,26 @@ class SdlBackend final : public Backend {
   };
 
   static bool desktop_mode(SDL_DisplayMode* m) { return SDL_GetDesktopDisplayMode(0, m) == 0; }
+
+  // SDL would fall back on its display-less drivers, and the game would then run
+  // unseen for ever; those are used only when SDL_VIDEODRIVER names them.
+  static bool start_video() {
+    const char* asked = std::getenv("SDL_VIDEODRIVER");
+    if (asked && *asked) return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i) {
+      const char* name = SDL_GetVideoDriver(i);
+      if (!name || is_displayless(name)) continue;
+      // Override: an empty SDL_VIDEODRIVER in the environment would win over the hint.
+      SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, name, SDL_HINT_OVERRIDE);
+      if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) return true;
+    }
+    return false;
+  }
+
+  static bool is_displayless(const char* driver) {
+    return std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0 ||
+           std::strcmp(driver, "evdev") == 0;
+  }
 
   WindowRec* window_of(Uint32 id) const {
     auto it = windows_.find(id);
