@@ -189,6 +189,11 @@ void set_screen_saver_active(bool active) {
 }
 
 int message_box(Window owner, const char* text, const char* caption, u32 flags) {
+  // Where no box can be shown, or nobody looks at the screen, the text still reaches someone.
+  const std::string report = windows1252_to_utf8(caption ? caption : "") + ": " +
+                             windows1252_to_utf8(text ? text : "") + "\n";
+  std::fputs(report.c_str(), stderr);
+  std::fflush(stderr);
   int answer = g_backend ? g_backend->message_box(owner, text ? text : "",
                                                   caption ? caption : "", flags)
                          : id::Ok;

@@ -240,7 +240,8 @@ namespace mb {
 enum : u32 {
   Ok = 0x0, OkCancel = 0x1, AbortRetryIgnore = 0x2, YesNoCancel = 0x3, YesNo = 0x4,
   RetryCancel = 0x5, TypeMask = 0xF, IconError = 0x10, IconQuestion = 0x20,
-  IconWarning = 0x30, IconInformation = 0x40, IconMask = 0xF0, TaskModal = 0x2000,
+  IconWarning = 0x30, IconInformation = 0x40, IconMask = 0xF0, DefButton1 = 0x000,
+  DefButton2 = 0x100, DefButton3 = 0x200, DefButtonMask = 0xF00, TaskModal = 0x2000,
   SetForeground = 0x10000,
 };
 }  // namespace mb
@@ -249,6 +250,9 @@ enum : int { Ok = 1, Cancel = 2, Abort = 3, Retry = 4, Ignore = 5, Yes = 6, No =
 }  // namespace id
 
 // Shows a modal box and returns the button pressed. Works before any window exists.
+// Caption and text also go to standard error ("<caption>: <text>"); a box that cannot
+// be shown answers its default button (mb::DefButton1..3 among the buttons of its type,
+// the first when the type has fewer).
 int message_box(Window owner, const char* text, const char* caption, u32 flags);
 
 // Headless back end only: the answer the script gives the next dialog of this

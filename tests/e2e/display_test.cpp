@@ -43,4 +43,24 @@ INSTANTIATE_TEST_SUITE_P(Table, NoDisplay,
                                            NoDisplayCase{"X11AskedForByName", "x11"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// SDL's dummy driver, asked for by name, runs the game but cannot show a box.
+TEST(UnshownBox, AFatalReportReachesStandardErrorAndEndsThroughTheShutdown) {
+  std::string error;
+  // Without the text the cache reports its own failures with, the start-up cannot go on.
+  auto inst = MakeInstallationWithLibrary(
+      R"({"version": "1.0.0.1", "strings": {"30025": "A", "30026": "B"}})", true, &error);
+  ASSERT_TRUE(inst) << error;
+  RunResult r = RunProgram(*inst, {.env = {{"TQVM_DISPLAY", "sdl"},
+                                           {"SDL_VIDEODRIVER", "dummy"},
+                                           {"DISPLAY", ""},
+                                           {"WAYLAND_DISPLAY", ""}},
+                                   .timeoutSeconds = 10});
+  ASSERT_TRUE(r.error.empty()) << r.error;
+  EXPECT_FALSE(r.timedOut);
+  EXPECT_NE(r.output.find("Torvane Error: String Error /rPlease reinstall.\n"), std::string::npos)
+      << r.output;
+  EXPECT_EQ(r.exitCode, 0) << r.output;
+  EXPECT_TRUE(r.HasLine("shutdown 14"));
+}
+
 }  // namespace

@@ -343,7 +343,7 @@ class SdlBackend final : public Backend {
   bool close_seen_ = false;  // a window close not yet followed by SDL's quit
 };
 
-// Button sets of the box types, Windows ids, the first the default.
+// Button sets of the box types, Windows ids in their order on the box.
 struct BoxButtons {
   int count;
   int ids[3];
@@ -359,6 +359,12 @@ BoxButtons buttons_of(u32 type) {
     case mb::RetryCancel: return {2, {id::Retry, id::Cancel}, id::Cancel};
     default: return {1, {id::Ok}, id::Ok};
   }
+}
+
+// Windows' rule: DefButton1..3 pick among the type's buttons; one it lacks means the first.
+int default_index(const BoxButtons& set, u32 flags) {
+  const int index = static_cast<int>((flags & mb::DefButtonMask) >> 8);
+  return index < set.count ? index : 0;
 }
 
 const char* button_label(int button) {
@@ -377,11 +383,12 @@ const char* button_label(int button) {
 int SdlBackend::message_box(WindowRec* owner, const char* text, const char* caption,
                             u32 flags) {
   const BoxButtons set = buttons_of(flags & mb::TypeMask);
+  const int default_button = default_index(set, flags);
   SDL_MessageBoxButtonData buttons[3] = {};
   for (int i = 0; i < set.count; ++i) {
     buttons[i].buttonid = set.ids[i];
     buttons[i].text = button_label(set.ids[i]);
-    if (i == 0) buttons[i].flags |= SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT;
+    if (i == default_button) buttons[i].flags |= SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT;
     if (set.ids[i] == set.escape) buttons[i].flags |= SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT;
   }
   Uint32 box_flags = SDL_MESSAGEBOX_BUTTONS_LEFT_TO_RIGHT;
@@ -402,7 +409,9 @@ int SdlBackend::message_box(WindowRec* owner, const char* text, const char* capt
   data.numbuttons = set.count;
   data.buttons = buttons;
   int pressed = -1;
-  if (SDL_ShowMessageBox(&data, &pressed) != 0) return 0;
+  // No dialog helper, no fonts, no display: answered as if the player took the
+  // default, so a confirmation can still be given and a fatal report still ends.
+  if (SDL_ShowMessageBox(&data, &pressed) != 0) return set.ids[default_button];
   // Closed through the window manager: the escape answer, else the first button.
   if (pressed < 0) return set.escape ? set.escape : set.ids[0];
   return pressed;
