@@ -1,11 +1,19 @@
-// What the program costs while a page stands still: the real program on its first
-// screen for 10 s, CPU time read from /proc. Budget: under 5 % of one core.
+// What the program costs while a page stands still, and whether its frame ticks keep
+// their times:
+// - the real program on its first screen for 10 s, CPU time read from /proc; budget:
+//   under 5 % of one core;
+// - the main loop's wait in this process for 10 s: how late each frame tick's pass
+//   begins after the tick's due time on the game's clock; budget: 95 % within 1 ms.
+//   A plain sleep's overshoot on the same machine is shown beside it: the tail of
+//   the ticks cannot be better than that.
 //
 // Under an X server (run it as `xvfb-run build/Release/bench/bench_idle`, or on a
 // desktop) the program uses that display; without DISPLAY it runs on SDL's dummy
 // driver, asked for by name.
+#include "app/app_local.h"
 #include "support/install_fixture.h"
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -16,6 +24,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -30,6 +39,7 @@ using Clock = std::chrono::steady_clock;
 
 constexpr double kMeasureSeconds = 10.0;
 constexpr double kCpuBudgetPercent = 5.0;
+constexpr double kLateBudgetMs = 1.0;
 
 bool HasDisplay() {
   const char* display = std::getenv("DISPLAY");
@@ -149,6 +159,77 @@ double MeasureFirstScreen() {
   return 100.0 * (cpuAfter - cpuBefore) / wall;
 }
 
+double ProcessCpuSeconds() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
+  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+sys::iptr QuietProc(sys::Window w, u32 message, sys::uptr wparam, sys::iptr lparam) {
+  return sys::default_window_proc(w, message, wparam, lparam);
+}
+
+// How late the pass of each frame tick began after the tick's due time, in ms.
+struct Ticks {
+  std::vector<double> late;
+  double cpuPercent = 0;
+};
+
+double Percentile(const std::vector<double>& sorted, double share) {
+  return sorted[static_cast<size_t>(share * static_cast<double>(sorted.size() - 1))];
+}
+
+double CounterMs(i64 counts) {
+  return static_cast<double>(counts) * 1000.0 / static_cast<double>(sys::performance_frequency());
+}
+
+// The main loop's own pump and wait, on a window of the same back end.
+bool MeasureTicks(Ticks* ticks) {
+  unsetenv("TQVM_DISPLAY");
+  if (!HasDisplay()) setenv("SDL_VIDEODRIVER", "dummy", 1);
+  if (!sys::init()) return false;
+  sys::register_window_class("BenchIdle", QuietProc);
+  g_mainWindow = sys::create_window("BenchIdle", "Bench", 0, 0, 640, 480, false);
+  if (!g_mainWindow) return false;
+  sys::show_window(g_mainWindow, sys::Show::Show);
+
+  // The game's clock counts whole milliseconds of the counter: from the counter value
+  // at which it turns, each due time is a counter value.
+  const u32 before = sys::millis();
+  while (sys::millis() == before) {
+  }
+  const i64 edge = sys::performance_counter();
+  const u32 edgeMillis = sys::millis();
+  const double cpu0 = ProcessCpuSeconds();
+  const auto wall0 = Clock::now();
+  u32 due = edgeMillis + 10;
+  while (Clock::now() - wall0 < std::chrono::duration<double>(kMeasureSeconds)) {
+    App_PumpMessages();
+    const u32 next = App_WaitForFrameTick(due);
+    if (next == due) continue;  // a message woke it before the tick
+    ticks->late.push_back(CounterMs(sys::performance_counter() - edge) -
+                          static_cast<double>(due - edgeMillis));
+    due = next;
+  }
+  const double wall = std::chrono::duration<double>(Clock::now() - wall0).count();
+  ticks->cpuPercent = 100.0 * (ProcessCpuSeconds() - cpu0) / wall;
+  std::sort(ticks->late.begin(), ticks->late.end());
+  return !ticks->late.empty();
+}
+
+// What a plain sleep of one frame tick overshoots on this machine: the floor of the above.
+std::vector<double> MeasurePlainSleeps() {
+  std::vector<double> late;
+  for (int i = 0; i < 300; ++i) {
+    const auto start = Clock::now();
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    late.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count() - 10);
+  }
+  std::sort(late.begin(), late.end());
+  return late;
+}
+
 }  // namespace
 
 int main() {
@@ -157,5 +238,22 @@ int main() {
   if (cpu < 0) return 2;
   std::printf("first screen on %s, %.0f s: CPU %.1f %% of a core (budget %.0f %%)\n", driver,
               kMeasureSeconds, cpu, kCpuBudgetPercent);
-  return cpu < kCpuBudgetPercent ? 0 : 1;
+  Ticks ticks;
+  if (!MeasureTicks(&ticks)) {
+    std::fprintf(stderr, "bench_idle: no frame ticks measured\n");
+    return 2;
+  }
+  const std::vector<double>& late = ticks.late;
+  const auto lateCount = std::count_if(late.begin(), late.end(),
+                                       [](double ms) { return ms >= kLateBudgetMs; });
+  std::printf("frame ticks, %.0f s: %zu; late by %.3f ms (median), %.3f (95 %%), %.3f (99 %%), "
+              "%.3f at most; %ld late by %.0f ms or more (budget: 95 %% within); CPU %.1f %%\n",
+              kMeasureSeconds, late.size(), Percentile(late, 0.5), Percentile(late, 0.95),
+              Percentile(late, 0.99), late.back(), static_cast<long>(lateCount), kLateBudgetMs,
+              ticks.cpuPercent);
+  const std::vector<double> plain = MeasurePlainSleeps();
+  std::printf("a plain 10 ms sleep here overshoots by %.3f ms (median), %.3f (99 %%), %.3f at "
+              "most\n",
+              Percentile(plain, 0.5), Percentile(plain, 0.99), plain.back());
+  return cpu < kCpuBudgetPercent && Percentile(late, 0.95) < kLateBudgetMs ? 0 : 1;
 }

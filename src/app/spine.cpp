@@ -56,6 +56,9 @@ void OnAllocationFailure() {
   sys::exit_process(0);
 }
 
+// Passes of the main loop come at least this often while no message wakes it sooner.
+constexpr u32 kFrameTickMs = 10;
+
 // Text-entry dialog buffers.
 char g_nameBuffer[kPathCapacity];
 i32 g_nameLimit = 0;
@@ -218,6 +221,7 @@ void App_WaitWhileSuspended() {
 
 void App_RunMainLoop() {
   bool running = true;
+  u32 frameTick = sys::millis() + kFrameTickMs;
   do {
     App_PumpMessages();
     if (!App_IsSuspended()) {
@@ -235,7 +239,17 @@ void App_RunMainLoop() {
       running = false;
     }
     if (Screen_GetMode() != 16 && !App_IsSuspended()) Screen_IdleTick();
+    if (running) frameTick = App_WaitForFrameTick(frameTick);
   } while (running);
+}
+
+u32 App_WaitForFrameTick(u32 due) {
+  // A battle paces itself: its step driver and frame ticker look at the clock each pass.
+  if (App_IsBattleRunning()) return due;
+  if (static_cast<i32>(sys::millis() - due) < 0 && sys::wait_message_until(due)) return due;
+  // This pass is the tick. The next keeps to the grid, skipping any already missed.
+  const u32 late = sys::millis() - due;
+  return due + kFrameTickMs * (late / kFrameTickMs + 1);
 }
 
 // ---------------------------------------------------------------------------

@@ -48,6 +48,9 @@ class Backend {
   // Turns pending device events into messages with push_input (below). With `block`
   // it waits until at least one message was pushed or a quit is pending.
   virtual void pump_events(bool block) = 0;
+  // Like pump_events, but waits for a message no longer than until the clock reaches
+  // `deadline`. May return sooner; the caller looks and asks again.
+  virtual void wait_events(u32 deadline) = 0;
   // Cursor in screen coordinates, as of now.
   virtual bool cursor_pos(int* x, int* y) = 0;
   virtual void cursor_visible(bool visible) = 0;

@@ -129,6 +129,17 @@ bool take(Message* out) {
   return false;
 }
 
+// What take() would find, without taking it.
+bool message_waiting() {
+  {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    if (!g_queue.empty()) return true;
+  }
+  for (const auto& w : g_live)
+    if (w->visible && !w->minimized && w->update_pending) return true;
+  return false;
+}
+
 void retire(WindowRec* w) {
   for (auto it = g_live.begin(); it != g_live.end(); ++it) {
     if (it->get() == w) {
@@ -372,6 +383,15 @@ bool wait_message(Message* out) {
     detail::backend().pump_events(block);
     if (take(out)) return out->message != msg::Quit;
     block = true;
+  }
+}
+
+bool wait_message_until(u32 deadline) {
+  for (;;) {
+    detail::poll_instance_requests();
+    if (message_waiting()) return true;
+    if (static_cast<i32>(deadline - millis()) <= 0) return false;
+    detail::backend().wait_events(deadline);
   }
 }
 

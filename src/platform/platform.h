@@ -201,6 +201,9 @@ bool has_update_region(Window w);
 // Message queue of the main thread.
 bool peek_message(Message* out);  // takes one message; false when none
 bool wait_message(Message* out);  // blocks; false when it took msg::Quit
+// Waits until a message (a paint too) is waiting or millis() reaches `deadline`,
+// whichever comes first, and takes nothing. True when a message waits.
+bool wait_message_until(u32 deadline);
 void post_message(Window w, u32 message, uptr wparam, iptr lparam);
 void post_quit_message(int code);
 iptr dispatch_message(const Message& m);  // calls the window's procedure

@@ -5,6 +5,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -263,6 +264,48 @@ TEST_F(SdlDummy, ClipboardGetsUtf8AndScreenSaverToggles) {
   EXPECT_TRUE(sys::screen_saver_active());
   sys::set_screen_saver_active(false);
   EXPECT_FALSE(sys::screen_saver_active());
+}
+
+TEST_F(SdlDummy, WaitingEndsAtTheDeadlineOrAtTheFirstEvent) {
+  u32 start = sys::millis();
+  EXPECT_FALSE(sys::wait_message_until(start + 30));
+  EXPECT_GE(sys::millis() - start, 30u);
+  EXPECT_LT(sys::millis() - start, 1000u);
+
+  start = sys::millis();
+  Key(SDL_KEYDOWN, SDL_SCANCODE_A);
+  EXPECT_TRUE(sys::wait_message_until(start + 5000));
+  EXPECT_LT(sys::millis() - start, 1000u);
+  Drain();
+  EXPECT_EQ(Only({msg::KeyDown}).size(), 1u);
+
+  // An exposed window is a paint waiting.
+  sys::validate_rect(window_, nullptr);
+  WindowEvent(SDL_WINDOWEVENT_EXPOSED);
+  start = sys::millis();
+  EXPECT_TRUE(sys::wait_message_until(start + 5000));
+  EXPECT_LT(sys::millis() - start, 1000u);
+}
+
+// Frame ticks fall due on this clock: it must turn every millisecond, evenly. Against
+// the counter, its lag stays within one millisecond over more than a second.
+TEST_F(SdlDummy, TheClockCountsEveryMillisecondEvenly) {
+  const double perMs = static_cast<double>(sys::performance_frequency()) / 1000.0;
+  const sys::i64 origin = sys::performance_counter();
+  double least = 1e9, most = -1e9;
+  int samples = 0;
+  while (sys::performance_counter() - origin < static_cast<sys::i64>(1200 * perMs)) {
+    const sys::i64 before = sys::performance_counter();
+    const u32 ms = sys::millis();
+    const sys::i64 after = sys::performance_counter();
+    if (after - before > static_cast<sys::i64>(perMs / 50)) continue;  // interrupted
+    const double lag = static_cast<double>(before - origin) / perMs - ms;
+    least = std::min(least, lag);
+    most = std::max(most, lag);
+    ++samples;
+  }
+  ASSERT_GT(samples, 1000);
+  EXPECT_LT(most - least, 1.05);
 }
 
 }  // namespace

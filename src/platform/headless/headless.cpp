@@ -96,6 +96,21 @@ class HeadlessBackend final : public detail::Backend {
     if (!run_due(now) && !block) now_ += 1;
   }
 
+  // Straight to the deadline, or to the next script line (or idle step) before it.
+  void wait_events(u32 deadline) override {
+    const std::uint64_t now = now_;
+    const u32 left = deadline - static_cast<u32>(now);
+    if (static_cast<i32>(left) <= 0) return;
+    const std::uint64_t until = now + left;
+    const std::uint64_t due = next_due();
+    if (due > until) {
+      now_ = until;
+      return;
+    }
+    if (due > now) now_ = due;
+    run_due(now_);
+  }
+
   bool cursor_pos(int* x, int* y) override {
     *x = cursor_x_;
     *y = cursor_y_;

@@ -5,11 +5,14 @@
 
 #include <SDL.h>
 
+#include <chrono>
 #include <cstdio>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <map>
 #include <string>
+#include <thread>
 
 namespace sys::detail {
 namespace {
@@ -39,6 +42,9 @@ class SdlBackend final : public Backend {
       return false;
     }
     SDL_StartTextInput();
+    counter_start_ = SDL_GetPerformanceCounter();
+    const char* driver = SDL_GetCurrentVideoDriver();
+    displayless_ = driver && is_displayless(driver);
     started_ = true;
     return true;
   }
@@ -53,7 +59,13 @@ class SdlBackend final : public Backend {
     SDL_Quit();
   }
 
-  u32 millis() override { return SDL_GetTicks(); }
+  // From the counter, not SDL_GetTicks: SDL 2.26 rounds the part of a second on the
+  // wrong side, so its ticks skip a value once a second and hold another for 2 ms.
+  u32 millis() override {
+    const std::uint64_t elapsed = SDL_GetPerformanceCounter() - counter_start_;
+    const std::uint64_t frequency = SDL_GetPerformanceFrequency();
+    return static_cast<u32>(elapsed / frequency * 1000 + elapsed % frequency * 1000 / frequency);
+  }
   i64 performance_counter() override { return static_cast<i64>(SDL_GetPerformanceCounter()); }
   i64 performance_frequency() override {
     return static_cast<i64>(SDL_GetPerformanceFrequency());
@@ -151,6 +163,26 @@ class SdlBackend final : public Backend {
     end_of_batch();
   }
 
+  void wait_events(u32 deadline) override {
+    pushed_ = 0;
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) handle(e);
+    const i32 left = static_cast<i32>(deadline - millis());
+    if (pushed_ == 0 && left > 2 && !displayless_) {
+      // SDL waits on its own clock, and in steps of a millisecond where the driver cannot
+      // wait for events: it stops short, and the rest is one exact sleep. A display-less
+      // driver has no events to wait for, so it sleeps all the way at once.
+      if (SDL_WaitEventTimeout(&e, left - 2)) {
+        handle(e);
+        while (SDL_PollEvent(&e)) handle(e);
+      }
+    } else if (pushed_ == 0 && left > 0) {
+      sleep_until_millis(deadline);
+      while (SDL_PollEvent(&e)) handle(e);
+    }
+    end_of_batch();
+  }
+
   bool cursor_pos(int* x, int* y) override {
     SDL_GetGlobalMouseState(x, y);
     return true;
@@ -189,6 +221,20 @@ class SdlBackend final : public Backend {
     WindowRec* rec;
     SDL_Window* sdl;
   };
+
+  // Sleeps until millis() reaches `deadline`, a few milliseconds ahead at most.
+  void sleep_until_millis(u32 deadline) {
+    const std::uint64_t frequency = SDL_GetPerformanceFrequency();
+    const std::uint64_t elapsed = SDL_GetPerformanceCounter() - counter_start_;
+    const std::uint64_t now_ms = elapsed / frequency * 1000 + elapsed % frequency * 1000 / frequency;
+    const std::uint64_t due_ms = now_ms + (deadline - static_cast<u32>(now_ms));
+    // The first count at which millis() reads due_ms.
+    const std::uint64_t due = due_ms / 1000 * frequency + (due_ms % 1000 * frequency + 999) / 1000;
+    if (due <= elapsed) return;
+    const std::uint64_t counts = due - elapsed;
+    std::this_thread::sleep_for(std::chrono::nanoseconds(
+        counts / frequency * 1000000000 + counts % frequency * 1000000000 / frequency + 1));
+  }
 
   static bool desktop_mode(SDL_DisplayMode* m) { return SDL_GetDesktopDisplayMode(0, m) == 0; }
 
@@ -305,7 +351,10 @@ class SdlBackend final : public Backend {
         queue(w, msg::Activate, kInactive, 0);
         queue(w, msg::KillFocus, 0, 0);
         break;
-      case SDL_WINDOWEVENT_EXPOSED: w->update_pending = true; break;
+      case SDL_WINDOWEVENT_EXPOSED:
+        w->update_pending = true;
+        ++pushed_;  // a paint is waiting now
+        break;
       case SDL_WINDOWEVENT_MINIMIZED: w->minimized = true; break;
       case SDL_WINDOWEVENT_RESTORED:
       case SDL_WINDOWEVENT_MAXIMIZED: w->minimized = false; break;
@@ -336,6 +385,8 @@ class SdlBackend final : public Backend {
   }
 
   bool started_ = false;
+  std::uint64_t counter_start_ = 0;  // millis() counts from here
+  bool displayless_ = false;         // a video driver without a display, asked for by name
   std::map<Uint32, Native> windows_;  // by SDL window id
   int pushed_ = 0;                    // messages pushed by the current pump
   bool left_ = false, right_ = false;
