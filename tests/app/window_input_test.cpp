@@ -121,6 +121,46 @@ TEST(Activation, FirstActivationAfterStartChangesNothing) {
   fs::remove_all(dir);
 }
 
+// The main loop's wait, on the virtual clock standing at 100 ms.
+struct FrameTickCase {
+  const char* name;
+  const char* script;
+  void (*before)();
+  u32 due;
+  u32 next;  // the tick it answers
+  u32 at;    // the clock after it
+};
+
+void PostCommand() { sys::post_message(g_mainWindow, sys::msg::Command, 0, 0); }
+void RunBattle() { g_battleRunning = 1; }
+
+class FrameTick : public ::testing::TestWithParam<FrameTickCase> {};
+
+TEST_P(FrameTick, WaitsForAMessageOrTheTickAndKeepsToTheGrid) {
+  const FrameTickCase& c = GetParam();
+  fs::path dir = StartWithScript(c.name, c.script);
+  App_PumpMessages();  // the focus, the first activation and the first paint
+  ASSERT_LT(sys::millis(), 100u);
+  sys::sleep_ms(100 - sys::millis());
+  if (c.before) c.before();
+  EXPECT_EQ(App_WaitForFrameTick(c.due), c.next);
+  EXPECT_EQ(sys::millis(), c.at);
+  g_battleRunning = 0;
+  fs::remove_all(dir);
+}
+
+const FrameTickCase kFrameTicks[] = {
+    {"NothingComesSoItWaitsForTheTick", "", nullptr, 110, 120, 110},
+    {"AMessageBeforeTheTickKeepsTheTick", "wait 105\nfocus on\n", nullptr, 110, 110, 105},
+    {"AWaitingMessageEndsItAtOnce", "", PostCommand, 110, 110, 100},
+    {"ADueTickIsNotWaitedFor", "", nullptr, 100, 110, 100},
+    {"MissedTicksAreSkipped", "", nullptr, 77, 107, 100},
+    {"ABattlePacesItself", "", RunBattle, 110, 110, 100},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, FrameTick, ::testing::ValuesIn(kFrameTicks),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST(CommandLine, RolesAndWords) {
   struct Case {
     std::vector<const char*> args;
