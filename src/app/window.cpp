@@ -42,14 +42,26 @@ const char* g_cmdLineAddress = nullptr;
 const char* g_cmdLineHostPlayer = nullptr;
 const char* g_cmdLineArgB = nullptr;
 
-bool HasRecordedDialog() { return g_openDialogWindow != nullptr || g_openDialogCaption != nullptr; }
+// A box recorded by its caption that was brought to the front, as g_frontDialogWindow
+// is for a dialog.
+bool g_frontBoxRemembered = false;
 
-// The recorded dialog of the front-end stays in front of the full-screen window.
+bool HasRecordedDialog() { return g_openDialogWindow != nullptr || g_openDialogCaption != nullptr; }
+bool HasFrontDialog() { return g_frontDialogWindow != nullptr || g_frontBoxRemembered; }
+
+// The recorded dialog, or else the box shown under the recorded caption, stays in front
+// of the full-screen window when the main window owns it.
 void BringRecordedDialogToFront() {
-  if (!g_openDialogWindow) return;
-  if (Dlg_GetParent(g_openDialogWindow) != g_mainWindow) return;
-  Dlg_BringToFront(g_openDialogWindow);
-  g_frontDialogWindow = g_openDialogWindow;
+  if (g_openDialogWindow) {
+    if (Dlg_GetParent(g_openDialogWindow) != g_mainWindow) return;
+    Dlg_BringToFront(g_openDialogWindow);
+    g_frontDialogWindow = g_openDialogWindow;
+    return;
+  }
+  sys::Window owner = nullptr;
+  if (!sys::find_message_box(g_openDialogCaption, &owner) || owner != g_mainWindow) return;
+  sys::raise_message_box(g_openDialogCaption);
+  g_frontBoxRemembered = true;
 }
 
 void Repaint(HWindow window) {
@@ -57,10 +69,11 @@ void Repaint(HWindow window) {
     sys::validate_rect(window, nullptr);
     return;
   }
-  if (!g_frontDialogWindow) BringRecordedDialogToFront();
-  if (g_frontDialogWindow) {
+  if (!HasFrontDialog()) BringRecordedDialogToFront();
+  if (HasFrontDialog()) {
     App_DisableScreenSaver();
     g_frontDialogWindow = nullptr;
+    g_frontBoxRemembered = false;
   }
   Screen_OnPaint();
   sys::validate_rect(window, nullptr);

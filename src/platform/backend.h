@@ -87,5 +87,10 @@ WindowRec* main_window();  // the first window created, or null
 void reset_windows_and_messages();
 void poll_instance_requests();
 
+// What the loop of a box that is up does with the messages already waiting: each goes
+// to its window, except key and mouse input (the owner takes none while its box is up)
+// and the quit, which stay queued; each window due a paint gets it once.
+void deliver_waiting_messages();
+
 }  // namespace detail
 }  // namespace sys

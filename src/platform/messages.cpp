@@ -140,6 +140,11 @@ bool message_waiting() {
   return false;
 }
 
+bool is_input(u32 message) {
+  return (message >= msg::KeyFirst && message <= msg::KeyLast) ||
+         (message >= msg::MouseFirst && message <= msg::MouseLast);
+}
+
 void retire(WindowRec* w) {
   for (auto it = g_live.begin(); it != g_live.end(); ++it) {
     if (it->get() == w) {
@@ -173,6 +178,33 @@ void reset_windows_and_messages() {
 }
 
 WindowRec* main_window() { return g_main; }
+
+void deliver_waiting_messages() {
+  size_t waiting = 0;
+  {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    for (const Entry& e : g_queue) waiting += !is_input(e.m.message) && e.m.message != msg::Quit;
+  }
+  // Only what waited when the box came up: what its handlers post waits for the box.
+  for (; waiting > 0; --waiting) {
+    Message m;
+    {
+      std::lock_guard<std::mutex> lock(g_mutex);
+      auto it = std::find_if(g_queue.begin(), g_queue.end(), [](const Entry& e) {
+        return !is_input(e.m.message) && e.m.message != msg::Quit;
+      });
+      if (it == g_queue.end()) break;
+      m = it->m;
+      g_queue.erase(it);
+    }
+    dispatch_message(m);
+  }
+  std::vector<WindowRec*> due;
+  for (const auto& w : g_live)
+    if (w->visible && !w->minimized && w->update_pending) due.push_back(w.get());
+  for (WindowRec* w : due)
+    if (is_window(w) && w->update_pending) send_message(w, msg::Paint, 0, 0);
+}
 
 void push_input(u32 message, uptr wparam, iptr lparam) {
   std::lock_guard<std::mutex> lock(g_mutex);

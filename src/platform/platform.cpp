@@ -25,6 +25,13 @@ std::mutex g_traceMutex;
 
 bool g_clipboardOpen = false;
 
+// The boxes being shown, the newest last: one box's loop may show another.
+struct ShownBox {
+  std::string caption;
+  Window owner;
+};
+std::vector<ShownBox> g_shownBoxes;
+
 void open_trace() {
   const char* path = std::getenv("TQVM_TRACE");
   if (!path || !*path) return;
@@ -66,6 +73,7 @@ bool init() {
   open_trace();
   detail::reset_windows_and_messages();
   g_clipboardOpen = false;
+  g_shownBoxes.clear();
 
   const char* display = std::getenv("TQVM_DISPLAY");
   g_kind = display && std::strcmp(display, "headless") == 0 ? Backend::Headless : Backend::Sdl;
@@ -194,12 +202,32 @@ int message_box(Window owner, const char* text, const char* caption, u32 flags) 
                              windows1252_to_utf8(text ? text : "") + "\n";
   std::fputs(report.c_str(), stderr);
   std::fflush(stderr);
+  g_shownBoxes.push_back({caption ? caption : "", owner});
   int answer = g_backend ? g_backend->message_box(owner, text ? text : "",
                                                   caption ? caption : "", flags)
                          : id::Ok;
+  g_shownBoxes.pop_back();
   trace("box caption=\"%s\" text=\"%s\" flags=0x%x answer=%d", quoted(caption).c_str(),
         quoted(text).c_str(), flags, answer);
   return answer;
+}
+
+bool find_message_box(const char* caption, Window* owner) {
+  if (!caption) return false;
+  for (auto it = g_shownBoxes.rbegin(); it != g_shownBoxes.rend(); ++it) {
+    if (it->caption != caption) continue;
+    if (owner) *owner = it->owner;
+    return true;
+  }
+  return false;
+}
+
+// A box of SDL's is SDL's own modal window: nothing of the game runs while it is up,
+// so only a box whose loop hands messages on (the headless one) is ever raised.
+bool raise_message_box(const char* caption) {
+  if (!find_message_box(caption, nullptr)) return false;
+  trace("raise box caption=\"%s\"", quoted(caption).c_str());
+  return true;
 }
 
 DialogAnswer next_dialog_answer(int template_id, int fallback) {

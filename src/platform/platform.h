@@ -257,6 +257,11 @@ enum : int { Ok = 1, Cancel = 2, Abort = 3, Retry = 4, Ignore = 5, Yes = 6, No =
 // be shown answers its default button (mb::DefButton1..3 among the buttons of its type,
 // the first when the type has fewer).
 int message_box(Window owner, const char* text, const char* caption, u32 flags);
+// A box being shown, found by its caption (the newest of several), as a top-level window
+// is found by its title: false when none is up; its owner (null for none) in *owner.
+bool find_message_box(const char* caption, Window* owner);
+// Brings the box being shown under this caption to the front; false when none is up.
+bool raise_message_box(const char* caption);
 
 // Headless back end only: the answer the script gives the next dialog of this
 // template (its button id and, when the script gives one, the text typed into its

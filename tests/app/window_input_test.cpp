@@ -121,6 +121,67 @@ TEST(Activation, FirstActivationAfterStartChangesNothing) {
   fs::remove_all(dir);
 }
 
+// A box recorded by its caption while it is up: what activation and repaint do with it.
+// The headless box hands the messages already waiting to their windows first.
+struct RecordedBoxCase {
+  const char* name;
+  void (*before)();     // queues what the box's loop will hand on
+  bool ownedByMain;     // the box's owner: the main window, or none
+  int raises;           // "raise box" lines
+};
+
+void SwitchAwayAndBack() {
+  sys::post_message(g_mainWindow, sys::msg::ActivateApp, 0, 0);
+  sys::post_message(g_mainWindow, sys::msg::ActivateApp, 1, 0);
+}
+void Uncover() { sys::invalidate_rect(g_mainWindow, nullptr); }
+void SwitchBackThenUncover() {
+  SwitchAwayAndBack();
+  Uncover();
+}
+void UncoverDuringAFatalReport() {
+  g_reportBoxUp = 1;
+  Uncover();
+}
+
+std::vector<std::string> BoxLines(const fs::path& trace) {
+  std::vector<std::string> lines;
+  std::ifstream in(trace);
+  for (std::string line; std::getline(in, line);)
+    if (line.rfind("box ", 0) == 0 || line.rfind("raise box ", 0) == 0) lines.push_back(line);
+  return lines;
+}
+
+class RecordedBox : public ::testing::TestWithParam<RecordedBoxCase> {};
+
+TEST_P(RecordedBox, ComesToTheFrontAsTheDialogWould) {
+  const RecordedBoxCase& c = GetParam();
+  fs::path dir = StartWithScript(c.name, "");
+  App_PumpMessages();  // the focus, the first activation and the first paint
+  c.before();
+  Dlg_MessageBox(c.ownedByMain ? g_mainWindow : nullptr, "Go on?", "Torvane \"Box\"",
+                 sys::mb::Ok);
+  g_reportBoxUp = 0;
+  std::vector<std::string> expected(static_cast<size_t>(c.raises),
+                                    R"(raise box caption="Torvane \"Box\"")");
+  expected.push_back(R"(box caption="Torvane \"Box\"" text="Go on?" flags=0x0 answer=1)");
+  EXPECT_EQ(BoxLines(dir / "trace.txt"), expected);
+  EXPECT_EQ(g_openDialogCaption, nullptr);
+  fs::remove_all(dir);
+}
+
+const RecordedBoxCase kRecordedBoxes[] = {
+    {"ActivationBringsItToTheFront", SwitchAwayAndBack, true, 1},
+    {"ARepaintBringsItToTheFront", Uncover, true, 1},
+    // The activation remembered it: the repaint only forgets it.
+    {"ARepaintAfterTheActivationDoesNotLookAgain", SwitchBackThenUncover, true, 1},
+    {"ABoxTheMainWindowDoesNotOwnStaysWhereItIs", SwitchBackThenUncover, false, 0},
+    {"DuringAFatalReportARepaintOnlyValidates", UncoverDuringAFatalReport, true, 0},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, RecordedBox, ::testing::ValuesIn(kRecordedBoxes),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // The main loop's wait, on the virtual clock standing at 100 ms.
 struct FrameTickCase {
   const char* name;

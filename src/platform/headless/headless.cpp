@@ -119,6 +119,8 @@ class HeadlessBackend final : public detail::Backend {
   void cursor_visible(bool) override {}
 
   int message_box(WindowRec*, const char*, const char*, u32 flags) override {
+    // The box is up for no time, but long enough for what already waits.
+    detail::deliver_waiting_messages();
     if (!boxes_.empty()) {
       int answer = boxes_.front();
       boxes_.pop_front();
