@@ -10,7 +10,7 @@
 // Under an X server (run it as `xvfb-run build/Release/bench/bench_idle`, or on a
 // desktop) the program uses that display; without DISPLAY it runs on SDL's dummy
 // driver, asked for by name.
-#include "app/app_local.h"
+#include "app/app.h"
 #include "support/install_fixture.h"
 
 #include <algorithm>

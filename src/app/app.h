@@ -27,6 +27,8 @@ int WinMain(HInstance instance, HInstance previousInstance, const char* commandL
             int showCommand);
 void App_Shutdown();
 void App_PumpMessages();
+// Waits for a message or the frame tick `due` (a sys::millis time); returns the tick due next.
+u32 App_WaitForFrameTick(u32 due);
 void App_FrameTick();
 HWindow App_GetMainWindow();
 void App_DisableScreenSaver();

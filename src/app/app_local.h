@@ -30,8 +30,6 @@ int App_OnOutOfMemory();
 bool App_Startup(HInstance instance, HInstance previousInstance, u32 options);
 bool App_InitGame();
 void App_RunMainLoop();
-// Waits for a message or the frame tick `due` (a sys::millis time); returns the tick due next.
-u32 App_WaitForFrameTick(u32 due);
 void App_MarkQuitMessage();
 void App_WaitWhileSuspended();
 

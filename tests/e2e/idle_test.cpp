@@ -6,18 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <string>
-#include <sys/resource.h>
 
 namespace {
 
 using namespace tqvm_test;
-
-double ChildrenCpuSeconds() {
-  rusage usage{};
-  getrusage(RUSAGE_CHILDREN, &usage);
-  auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
-  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
-}
 
 // SDL's dummy driver, asked for by name: a real clock and no input, so the first screen
 // stands still until the run is cut off after 2 s.
@@ -25,13 +17,12 @@ TEST(Idle, AStandingFirstScreenLeavesTheProcessorAlone) {
   std::string error;
   auto inst = MakeInstallationFromData(true, &error);
   ASSERT_TRUE(inst) << error;
-  const double before = ChildrenCpuSeconds();
   RunResult r = RunProgram(*inst, {.env = {{"TQVM_DISPLAY", "sdl"},
                                            {"SDL_VIDEODRIVER", "dummy"},
                                            {"DISPLAY", ""},
                                            {"WAYLAND_DISPLAY", ""}},
                                    .timeoutSeconds = 2});
-  const double cpu = ChildrenCpuSeconds() - before;
+  const double cpu = r.cpuSeconds;
   ASSERT_TRUE(r.error.empty()) << r.error;
   ASSERT_TRUE(r.timedOut) << r.output;
   ASSERT_TRUE(r.HasLine("screen first")) << r.output;

@@ -12,6 +12,7 @@
 #include <fcntl.h>
 #include <map>
 #include <string>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -34,6 +35,7 @@ struct RunResult {
   std::vector<std::string> trace;
   std::string output;  // stdout and stderr together
   std::string error;   // why the program could not be run
+  double cpuSeconds = 0;  // processor time the program used, user and system
 
   bool HasLine(const std::string& line) const {
     for (const std::string& l : trace)
@@ -121,9 +123,10 @@ inline RunResult RunProgram(const Installation& inst, const RunOptions& options)
   }
 
   int status = 0;
+  rusage usage{};
   auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(options.timeoutSeconds);
   for (;;) {
-    pid_t done = waitpid(pid, &status, WNOHANG);
+    pid_t done = wait4(pid, &status, WNOHANG, &usage);
     if (done == pid) break;
     if (done < 0 && errno != EINTR) {
       result.error = std::string("waitpid: ") + std::strerror(errno);
@@ -131,12 +134,14 @@ inline RunResult RunProgram(const Installation& inst, const RunOptions& options)
     }
     if (std::chrono::steady_clock::now() >= deadline) {
       kill(-pid, SIGKILL);
-      waitpid(pid, &status, 0);
+      wait4(pid, &status, 0, &usage);
       result.timedOut = true;
       break;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
+  auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
+  result.cpuSeconds = seconds(usage.ru_utime) + seconds(usage.ru_stime);
   if (WIFEXITED(status))
     result.exitCode = WEXITSTATUS(status);
   else if (WIFSIGNALED(status))
