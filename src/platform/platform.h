@@ -351,6 +351,17 @@ std::string utf8_to_windows1252(std::string_view utf8, char unmappable = 0);
 std::string windows1252_to_utf8(std::string_view text);
 
 // ---------------------------------------------------------------------------
+// Pixels: a view of 16-bit pixel rows, as a locked surface gives it and as the drawing
+// context, the fonts and the cursors draw into. `pitch` is in bytes and may exceed
+// 2 * width.
+struct Pixels {
+  u16* data = nullptr;
+  i32 pitch = 0;
+  i32 width = 0;
+  i32 height = 0;
+};
+
+// ---------------------------------------------------------------------------
 // Trace: one line per event a test or a maintainer wants to see (message boxes,
 // dialogs, clipboard writes, start-up and shutdown steps, frames). No-op without
 // TQVM_TRACE.
