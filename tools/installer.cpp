@@ -2,6 +2,7 @@
 // not inside the game.
 #include "tools/installer.h"
 #include "tools/ozp.h"
+#include "tools/palette_writer.h"
 
 #include <nlohmann/json.hpp>
 
@@ -227,6 +228,33 @@ bool MergeStrings(const fs::path& folder, Json* strings, std::string* error) {
   return true;
 }
 
+// The palettes, <resources>/palettes/<id>.txt, as {"<id>": "<hex bytes>"}; no folder,
+// no palettes.
+bool BuildPalettes(const fs::path& folder, Json* palettes, std::string* error) {
+  *palettes = Json::object();
+  std::error_code ec;
+  if (!fs::is_directory(folder, ec)) return true;
+  std::vector<fs::path> files;
+  for (const auto& entry : fs::directory_iterator(folder, ec))
+    if (entry.is_regular_file() && entry.path().extension() == ".txt") files.push_back(entry.path());
+  if (ec) return Fail(error, folder.string() + ": " + ec.message());
+  for (const fs::path& file : files) {
+    const std::string id = file.stem().string();
+    if (!IsResourceId(id))
+      return Fail(error, file.string() + ": the name is not an id of 1 to 65535");
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return Fail(error, file.string() + ": cannot be read");
+    std::stringstream text;
+    text << in.rdbuf();
+    std::vector<unsigned char> bytes;
+    std::string problem;
+    if (!Palette_ParseSource(text.str(), &bytes, &problem))
+      return Fail(error, file.string() + ": " + problem);
+    (*palettes)[id] = Palette_HexBytes(bytes);
+  }
+  return true;
+}
+
 // Every .txt file of <dataDir>/<folder> into <gameDir>/<target> (no source folder is not
 // an error).
 bool CopyTextFiles(const std::string& dataDir, const char* folder, const std::string& gameDir,
@@ -276,6 +304,9 @@ bool Install_BuildResourceFile(const std::string& resourcesDir, const std::strin
       !CheckIdObject(root / "accelerators.json", accelerators, CheckAcceleratorTable, error))
     return false;
 
+  Json palettes;
+  if (!BuildPalettes(root / "palettes", &palettes, error)) return false;
+
   Json about;
   if (!ReadJsonFile(root / "library.json", &about, error)) return false;
   auto version = about.is_object() ? about.find("version") : about.end();
@@ -286,6 +317,7 @@ bool Install_BuildResourceFile(const std::string& resourcesDir, const std::strin
   library["strings"] = std::move(strings);
   library["dialogs"] = std::move(dialogs);
   library["accelerators"] = std::move(accelerators);
+  library["palettes"] = std::move(palettes);
 
   // Written aside and renamed, so a running game never reads half a file.
   const fs::path out(outFile);

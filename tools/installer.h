@@ -4,9 +4,10 @@
 
 #include <string>
 
-// Merges <resourcesDir>/strings/*.json, dialogs.json, accelerators.json and
-// library.json into the one resource library file. False with *error set when a
-// source is missing or malformed or an id is given twice.
+// Merges <resourcesDir>/strings/*.json, dialogs.json, accelerators.json,
+// library.json and the palettes (palettes/<id>.txt, when the folder exists) into the
+// one resource library file. False with *error set when a source is missing or
+// malformed or an id is given twice.
 bool Install_BuildResourceFile(const std::string& resourcesDir, const std::string& outFile,
                                std::string* error);
 

@@ -184,4 +184,7 @@ const char* Res_GetString(u32 id);
 bool Res_FormatText(char* out, size_t size, const char* text, const char* expected, ...)
     __attribute__((format(printf, 4, 5)));
 const DialogTemplate* Res_FindDialog(const ResourceLibrary* library, u32 id);
+// The bytes of palette `id` ("clut") of the loaded library, *size of them; false when
+// the library has none.
+bool Res_FindPalette(u32 id, const u8** bytes, u32* size);
 char* Str_CopyN(char* dst, const char* src, u32 n);  // always terminates within n + 1 bytes

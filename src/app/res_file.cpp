@@ -1,4 +1,4 @@
-// The resource library file: texts, dialog templates, accelerator tables and the
+// The resource library file: texts, dialog templates, accelerator tables, palettes and the
 // version text of the installation, read once into plain records that stay put until
 // the file is closed.
 //
@@ -163,6 +163,7 @@ struct ResourceLibrary {
   std::map<u32, std::string> texts;
   std::map<u32, std::unique_ptr<Dialog>> dialogs;
   std::map<u32, std::vector<sys::Accelerator>> accelerators;
+  std::map<u32, std::vector<u8>> palettes;
 };
 
 namespace {
@@ -211,6 +212,23 @@ std::vector<sys::Accelerator> ReadAccelerators(const Json& value) {
   return table;
 }
 
+// A palette's bytes, two hex digits each.
+std::vector<u8> ReadPaletteBytes(const Json& value) {
+  if (!value.is_string()) throw BadLibrary{};
+  const std::string& hex = value.get_ref<const std::string&>();
+  if (hex.size() % 2 != 0) throw BadLibrary{};
+  auto digit = [](char c) -> u8 {
+    if (c >= '0' && c <= '9') return static_cast<u8>(c - '0');
+    if (c >= 'a' && c <= 'f') return static_cast<u8>(c - 'a' + 10);
+    if (c >= 'A' && c <= 'F') return static_cast<u8>(c - 'A' + 10);
+    throw BadLibrary{};
+  };
+  std::vector<u8> bytes(hex.size() / 2);
+  for (size_t i = 0; i < bytes.size(); ++i)
+    bytes[i] = static_cast<u8>(digit(hex[2 * i]) << 4 | digit(hex[2 * i + 1]));
+  return bytes;
+}
+
 void ReadLibrary(const Json& root, ResourceLibrary* library) {
   if (!root.is_object()) throw BadLibrary{};
   library->version = TextOf(Member(root, "version"));
@@ -239,6 +257,13 @@ void ReadLibrary(const Json& root, ResourceLibrary* library) {
     if (!accelerators.is_object()) throw BadLibrary{};
     for (auto it = accelerators.begin(); it != accelerators.end(); ++it)
       library->accelerators[ParseId(it.key())] = ReadAccelerators(it.value());
+  }
+
+  const Json& palettes = Member(root, "palettes");
+  if (!palettes.is_null()) {
+    if (!palettes.is_object()) throw BadLibrary{};
+    for (auto it = palettes.begin(); it != palettes.end(); ++it)
+      library->palettes[ParseId(it.key())] = ReadPaletteBytes(it.value());
   }
 }
 
@@ -321,4 +346,15 @@ const std::vector<sys::Accelerator>* Res_FindAccelerators(const ResourceLibrary*
 
 const char* Res_LibraryVersion(const ResourceLibrary* library) {
   return library ? library->version.c_str() : nullptr;
+}
+
+bool Res_FindPalette(u32 id, const u8** bytes, u32* size) {
+  *bytes = nullptr;
+  *size = 0;
+  if (!g_resourceModule) return false;
+  auto it = g_resourceModule->palettes.find(id);
+  if (it == g_resourceModule->palettes.end()) return false;
+  *bytes = it->second.data();
+  *size = static_cast<u32>(it->second.size());
+  return true;
 }

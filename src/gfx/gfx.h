@@ -34,12 +34,11 @@ void qdFreePensBrushes();
 void Text_InitDefaultFont();
 void Text_InitFontFace();
 
-// Palette
-struct Palette;
-extern Palette* g_palette;
+// Palette (gfx/palette.h has the colours and shade tables). Loading it without its
+// resource in the library is fatal.
 void Pal_LoadPalette();
 void Pal_InitColours();
-void Pal_FreePalette();
+void Pal_FreePalette();  // also frees the cached shade tables
 
 // Images
 void TBX_PurgeResources();

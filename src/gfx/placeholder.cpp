@@ -2,8 +2,6 @@
 // there is a display at all.
 #include "gfx/gfx.h"
 
-Palette* g_palette = nullptr;
-
 // ---------------------------------------------------------------------------
 // Display layer
 
@@ -48,11 +46,7 @@ void Text_InitDefaultFont() {}
 void Text_InitFontFace() {}
 
 // ---------------------------------------------------------------------------
-// Palette, images and cursors
-
-void Pal_LoadPalette() {}
-void Pal_InitColours() {}
-void Pal_FreePalette() {}
+// Images and cursors
 
 void TBX_PurgeResources() {}
 
