@@ -236,7 +236,8 @@ bool BuildPalettes(const fs::path& folder, Json* palettes, std::string* error) {
   if (!fs::is_directory(folder, ec)) return true;
   std::vector<fs::path> files;
   for (const auto& entry : fs::directory_iterator(folder, ec))
-    if (entry.is_regular_file() && entry.path().extension() == ".txt") files.push_back(entry.path());
+    if (entry.is_regular_file() && entry.path().extension() == ".txt")
+      files.push_back(entry.path());
   if (ec) return Fail(error, folder.string() + ": " + ec.message());
   for (const fs::path& file : files) {
     const std::string id = file.stem().string();

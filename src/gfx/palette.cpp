@@ -37,9 +37,13 @@ const UiColour kUiColours[kUiColourCount] = {
     {0x0461, 0x08C1}, {0x1102, 0x2222}, {0x1DC4, 0x3B84}, {0x2EA6, 0x5D46}, {0x4B4D, 0x96AD},
 };
 
-u16 PackPixel(u32 red, u32 green, u32 blue) {
-  if (dd_IsPixel555()) return static_cast<u16>(((red & 0x1F) << 10) | ((green & 0x1F) << 5) | (blue & 0x1F));
-  return static_cast<u16>(((red & 0x1F) << 11) | ((green & 0x3F) << 5) | (blue & 0x1F));
+// Components in display units, each cut to its width.
+u16 PackPixel(i32 red, i32 green, i32 blue) {
+  const u32 r = static_cast<u32>(red) & 0x1F;
+  const u32 g = static_cast<u32>(green);
+  const u32 b = static_cast<u32>(blue) & 0x1F;
+  if (dd_IsPixel555()) return static_cast<u16>((r << 10) | ((g & 0x1F) << 5) | b);
+  return static_cast<u16>((r << 11) | ((g & 0x3F) << 5) | b);
 }
 
 }  // namespace
@@ -70,7 +74,8 @@ void Pal_LoadPalette() {
   std::free(g_palette);
   g_palette = palette;
 
-  for (const PatchedEntry& p : kPatches) Pal_SetRGB(g_palette + p.index * 3, p.red, p.green, p.blue);
+  for (const PatchedEntry& p : kPatches)
+    Pal_SetRGB(g_palette + p.index * 3, p.red, p.green, p.blue);
   for (u32 i = 0; i < kPaletteEntries; ++i) {
     const u8* rgb = g_palette + i * 3;
     g_paletteToPixel[i] = Pal_RGBToPixel(rgb[0], rgb[1], rgb[2]);
@@ -173,8 +178,7 @@ void Pal_BuildShadeTable(ShadeTable* shade, u8 red, u8 green, u8 blue, float lev
     const float fr = static_cast<float>(r) * keep + addR;
     const float fg = static_cast<float>(g) * keep + addG;
     const float fb = static_cast<float>(b) * keep + addB;
-    table[v] = PackPixel(static_cast<u32>(static_cast<i32>(fr)), static_cast<u32>(static_cast<i32>(fg)),
-                         static_cast<u32>(static_cast<i32>(fb)));
+    table[v] = PackPixel(static_cast<i32>(fr), static_cast<i32>(fg), static_cast<i32>(fb));
   }
   delete[] shade->table;
   shade->table = table;

@@ -42,8 +42,8 @@ TEST(PaletteSource, GivesRowByRowRedGreenBlue) {
 TEST(PaletteSource, TheSamplePaletteIsTheGamesTable) {
   std::vector<unsigned char> bytes;
   std::string error;
-  std::string text =
-      tqvm_test::ReadFile(fs::path(tqvm_test::EnvOr("TQVM_DATA_DIR")) / "resources" / "palettes" / "1000.txt");
+  const fs::path data(tqvm_test::EnvOr("TQVM_DATA_DIR"));
+  std::string text = tqvm_test::ReadFile(data / "resources" / "palettes" / "1000.txt");
   ASSERT_TRUE(Palette_ParseSource(text, &bytes, &error)) << error;
   ASSERT_EQ(bytes.size(), 768u);
   struct Expect {
@@ -123,20 +123,35 @@ TEST(PaletteSource, GoesIntoTheLibraryByItsId) {
   EXPECT_NE(library.find("\"1000\": \"000007000107"), std::string::npos) << library.substr(0, 400);
 }
 
-TEST(PaletteSource, ABadSourceStopsTheBuildNamingTheFile) {
-  for (auto [name, text, mentions] :
-       {std::tuple<const char*, std::string, const char*>{"1000.txt", "0 1,2,3\n", "1000.txt: line 1"},
-        {"clut.txt", Source(), "clut.txt: the name is not an id"},
-        {"0100.txt", Source(), "0100.txt: the name is not an id"}}) {
-    SCOPED_TRACE(name);
-    TempFolder dir("palsrc");
-    WriteOtherSources(dir.path() / "resources");
-    WriteFile(dir.path() / "resources" / "palettes" / name, text);
-    std::string error;
-    EXPECT_FALSE(Install_BuildResourceFile((dir.path() / "resources").string(),
-                                           (dir.path() / "out.json").string(), &error));
-    EXPECT_NE(error.find(mentions), std::string::npos) << error;
-  }
+struct BadFileCase {
+  const char* name;
+  const char* file;
+  std::string text;
+  const char* mentions;
+};
+
+void PrintTo(const BadFileCase& c, std::ostream* os) { *os << c.name; }
+
+const BadFileCase kBadFiles[] = {
+    {"BadContent", "1000.txt", "0 1,2,3\n", "1000.txt: line 1"},
+    {"NameNotANumber", "clut.txt", Source(), "clut.txt: the name is not an id"},
+    {"NameWithLeadingZero", "0100.txt", Source(), "0100.txt: the name is not an id"},
+};
+
+class BadPaletteFile : public ::testing::TestWithParam<BadFileCase> {};
+
+TEST_P(BadPaletteFile, StopsTheBuildNamingTheFile) {
+  const BadFileCase& c = GetParam();
+  TempFolder dir("palsrc");
+  WriteOtherSources(dir.path() / "resources");
+  WriteFile(dir.path() / "resources" / "palettes" / c.file, c.text);
+  std::string error;
+  EXPECT_FALSE(Install_BuildResourceFile((dir.path() / "resources").string(),
+                                         (dir.path() / "out.json").string(), &error));
+  EXPECT_NE(error.find(c.mentions), std::string::npos) << error;
 }
+
+INSTANTIATE_TEST_SUITE_P(Table, BadPaletteFile, ::testing::ValuesIn(kBadFiles),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

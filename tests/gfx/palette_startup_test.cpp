@@ -28,9 +28,8 @@ TEST(PaletteStartup, ALibraryWithoutThePaletteStopsTheStartAtThePalette) {
   EXPECT_EQ(r.exitCode, 0) << r.output;
   std::vector<std::string> boxes = r.LinesStartingWith("box ");
   ASSERT_EQ(boxes.size(), 1u) << r.output;
-  EXPECT_NE(boxes[0].find(R"(text="The palette \"clut\" 1000 is missing from TQResourceDLL.json.")"),
-            std::string::npos)
-      << boxes[0];
+  const char* text = R"(text="The palette \"clut\" 1000 is missing from TQResourceDLL.json.")";
+  EXPECT_NE(boxes[0].find(text), std::string::npos) << boxes[0];
   EXPECT_TRUE(r.HasLine("init 11"));
   EXPECT_FALSE(r.HasLine("init 12"));
   EXPECT_TRUE(r.HasLine("shutdown 14"));
