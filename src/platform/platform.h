@@ -362,6 +362,94 @@ struct Pixels {
 };
 
 // ---------------------------------------------------------------------------
+// Drawing context and regions: software drawing over a `Pixels` view, in place of a
+// window system's device context. Coordinates are pixels; a rectangle's right and
+// bottom are exclusive. Colours are 16-bit pixel values. All arithmetic is integer.
+
+struct DrawPoint {
+  i32 x = 0, y = 0;
+};
+
+// A set of pixels as non-overlapping rectangles sorted by top, then left. Rows with the
+// same runs share one band, and touching bands with the same runs are merged, so equal
+// sets always have equal lists.
+struct Region {
+  std::vector<Rect> rects;
+};
+
+Region region_rect(const Rect& r);                 // empty when r is empty
+Region region_ellipse(const Rect& bounds);         // pixels whose centres are inside
+Region region_polygon(const DrawPoint* points, int count);  // winding fill
+// The part of the ellipse swept counter-clockwise (as seen on screen) from the ray
+// through `from` to the ray through `to`, both from the centre; the whole ellipse when
+// the rays coincide.
+Region region_pie(const Rect& bounds, DrawPoint from, DrawPoint to);
+void region_offset(Region* region, i32 dx, i32 dy);
+enum class Combine { Intersect, Union, Difference };  // difference: a minus b
+Region region_combine(const Region& a, const Region& b, Combine how);
+// The border of the region that is `width` pixels wide at the left and right and
+// `height` pixels high at the top and bottom.
+Region region_frame(const Region& region, i32 width, i32 height);
+bool region_empty(const Region& region);
+bool region_contains(const Region& region, i32 x, i32 y);
+bool region_touches(const Region& region, const Rect& r);
+Rect region_bounds(const Region& region);  // all zero for an empty region
+
+enum class BackMode { Opaque, Transparent };
+namespace text_align {
+enum : u32 { UpdatePosition = 1, Left = 0, Top = 0, Baseline = 24 };
+}  // namespace text_align
+
+struct Pen {
+  bool null = false;
+  i32 width = 1;  // a square of width x width pixels follows the line
+  u16 colour = 0;
+};
+struct Brush {
+  bool null = false;
+  u16 colour = 0;
+};
+
+struct DrawContext {
+  Pixels pixels;
+  bool clipped = false;  // drawing is held to `clip` (besides the view)
+  Region clip;
+  u16 text_colour = 0;
+  u16 back_colour = 0;
+  BackMode back_mode = BackMode::Opaque;
+  u32 text_align = text_align::Left;
+  DrawPoint position;  // the current position
+  Pen pen;
+  Brush brush;
+};
+
+// Draws the run of text with its baseline (or top) at y, starting at x, and answers
+// its advance in pixels. The glyphs are the font code's; it draws through
+// draw_fill_span so the context's clip holds.
+using TextRunDrawer = i32 (*)(DrawContext* dc, i32 x, i32 y, std::string_view text,
+                              void* user);
+
+void draw_set_clip(DrawContext* dc, const Region* clip);  // null: no clip
+DrawPoint draw_move_to(DrawContext* dc, i32 x, i32 y);   // answers the old position
+// A line from the current position to (x, y) with the pen, both end points drawn;
+// the current position moves to (x, y).
+void draw_line_to(DrawContext* dc, i32 x, i32 y);
+void draw_fill_span(DrawContext* dc, i32 y, i32 left, i32 right, u16 colour);
+void draw_fill_rect(DrawContext* dc, const Rect& r, u16 colour);
+void draw_fill_region(DrawContext* dc, const Region& region, u16 colour);
+void draw_invert_rect(DrawContext* dc, const Rect& r);  // every bit of each pixel
+// Filled with the brush and outlined inside with the pen.
+void draw_rectangle(DrawContext* dc, const Rect& r);
+void draw_ellipse(DrawContext* dc, const Rect& bounds);
+void draw_pie(DrawContext* dc, const Rect& bounds, DrawPoint from, DrawPoint to);
+// Filled with the brush (winding), outlined with the pen along its closed edges.
+void draw_polygon(DrawContext* dc, const DrawPoint* points, int count);
+// Places the run by the text alignment: at the current position (which then advances
+// by the run) with UpdatePosition, else at (x, y).
+void draw_text(DrawContext* dc, i32 x, i32 y, std::string_view text, TextRunDrawer run,
+               void* user);
+
+// ---------------------------------------------------------------------------
 // Trace: one line per event a test or a maintainer wants to see (message boxes,
 // dialogs, clipboard writes, start-up and shutdown steps, frames). No-op without
 // TQVM_TRACE.
