@@ -133,6 +133,15 @@ TEST(Shapes, RectangleIsFilledAndFramedInside) {
                                                                "......."}));
 }
 
+TEST(Shapes, NullPenLeavesTheBrushAlone) {
+  Canvas canvas(4, 3);
+  sys::DrawContext* dc = canvas.dc();
+  dc->pen = sys::Pen{true, 1, kInk};
+  dc->brush = sys::Brush{false, kFill};
+  sys::draw_rectangle(dc, Rect{0, 0, 3, 3});
+  EXPECT_EQ(canvas.picture({{kInk, '#'}, {kFill, 'o'}}), rows({"ooo.", "ooo.", "ooo."}));
+}
+
 TEST(Shapes, EllipseWithNullBrushIsOnlyItsOutline) {
   Canvas canvas(4, 4);
   sys::DrawContext* dc = canvas.dc();
