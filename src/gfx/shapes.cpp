@@ -247,3 +247,7 @@ void qdPaintArc(sys::DrawContext* dc, const sys::Rect* rect, i32 start, i32 arc)
   if (end == start) return;
   sys::draw_pie(dc, *rect, qdAnglePoint(end, rect), qdAnglePoint(start, rect));
 }
+
+void qdFillPattern(sys::DrawContext* dc, const sys::Rect* rect, const sys::Pixels* pattern) {
+  if (pattern) sys::draw_tile_rect(dc, *rect, *pattern);
+}

@@ -51,3 +51,6 @@ void qdInvertRect(sys::DrawContext* dc, const sys::Rect* rect);
 void qdFrameOval(sys::DrawContext* dc, const sys::Rect* rect, i32 pen_width, i32 pen_height);
 // The slice swept clockwise from `start` over `arc` degrees, filled with the brush.
 void qdPaintArc(sys::DrawContext* dc, const sys::Rect* rect, i32 start, i32 arc);
+// Tiles the pattern's pixels over the rectangle, each tile's origin on a multiple of
+// the pattern's width and height.
+void qdFillPattern(sys::DrawContext* dc, const sys::Rect* rect, const sys::Pixels* pattern);

@@ -142,6 +142,17 @@ void draw_invert_rect(DrawContext* dc, const Rect& r) {
   });
 }
 
+void draw_tile_rect(DrawContext* dc, const Rect& r, const Pixels& tile) {
+  if (!dc || !tile.data || tile.width <= 0 || tile.height <= 0 || tile.pitch < 2 * tile.width)
+    return;
+  auto wrap = [](i32 v, i32 n) { return ((v % n) + n) % n; };
+  for_each_region_run(dc, region_rect(r), [&](i32 y, i32 l, i32 rr) {
+    const u16* source = row_of(tile, wrap(y, tile.height));
+    u16* row = row_of(dc->pixels, y);
+    for (i32 x = l; x < rr; ++x) row[x] = source[wrap(x, tile.width)];
+  });
+}
+
 void draw_rectangle(DrawContext* dc, const Rect& r) {
   if (dc) fill_and_frame(dc, region_rect(r));
 }

@@ -438,6 +438,9 @@ void draw_fill_span(DrawContext* dc, i32 y, i32 left, i32 right, u16 colour);
 void draw_fill_rect(DrawContext* dc, const Rect& r, u16 colour);
 void draw_fill_region(DrawContext* dc, const Region& region, u16 colour);
 void draw_invert_rect(DrawContext* dc, const Rect& r);  // every bit of each pixel
+// Covers the rectangle with copies of `tile`, laid from the view's origin in steps of
+// its width and height, so the tile's pixel (x mod width, y mod height) lands at (x, y).
+void draw_tile_rect(DrawContext* dc, const Rect& r, const Pixels& tile);
 // Filled with the brush and outlined inside with the pen.
 void draw_rectangle(DrawContext* dc, const Rect& r);
 void draw_ellipse(DrawContext* dc, const Rect& bounds);

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "app/errors_fixture.h"
 #include "gfx/shapes.h"
@@ -326,6 +327,16 @@ TEST(ShapeDrawing, PaintAndInvert) {
   qdInvertRect(dc, &right);
   EXPECT_EQ(canvas.picture({{kInk, '#'}, {u16(~kInk), 'i'}, {u16(~draw_test::kMark), 'm'}}),
             rows({".#im", ".##."}));
+}
+
+TEST(ShapeDrawing, FillPatternTilesOnMultiplesOfItsSize) {
+  std::vector<u16> cells = {1, 2};
+  sys::Pixels pattern{cells.data(), 4, 2, 1};
+  Canvas canvas(5, 1);
+  Rect r{1, 0, 4, 1};
+  qdFillPattern(canvas.dc(), &r, &pattern);
+  qdFillPattern(canvas.dc(), &r, nullptr);
+  EXPECT_EQ(canvas.picture({{1, 'a'}, {2, 'b'}}), rows({".bab."}));
 }
 
 struct ArcCase {

@@ -183,6 +183,24 @@ TEST(Shapes, InvertFlipsEveryBitOncePerPixel) {
   EXPECT_TRUE(canvas.guards_intact());
 }
 
+TEST(Shapes, TilesAreLaidFromTheViewOrigin) {
+  // A 3 x 2 tile in rows padded past its width.
+  std::vector<u16> tile_cells = {1, 2, 3, 0xAAAA, 4, 5, 6, 0xAAAA};
+  sys::Pixels tile{tile_cells.data(), 8, 3, 2};
+  const std::map<u16, char> names = {{1, 'a'}, {2, 'b'}, {3, 'c'}, {4, 'd'}, {5, 'e'}, {6, 'f'}};
+  Canvas canvas(8, 5);
+  sys::draw_tile_rect(canvas.dc(), Rect{2, 1, 7, 4}, tile);
+  EXPECT_EQ(canvas.picture(names), rows({"........",
+                                         "..fdefd.",
+                                         "..cabca.",
+                                         "..fdefd.",
+                                         "........"}));
+  Canvas corner(4, 2);
+  sys::draw_tile_rect(corner.dc(), Rect{-5, -5, 2, 1}, tile);
+  EXPECT_EQ(corner.picture(names), rows({"ab..", "...."}));
+  EXPECT_TRUE(corner.guards_intact());
+}
+
 // Everything the context draws, with the clip and the view cutting each shape.
 TEST(Clipping, NothingIsWrittenOutsideTheClipRegionOrTheView) {
   const int w = 12, h = 10;
