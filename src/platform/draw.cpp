@@ -73,19 +73,24 @@ i32 minor_at(i32 m0, i32 n0, i32 m1, i32 n1, i32 m) {
 }
 
 void line(DrawContext* dc, i32 x0, i32 y0, i32 x1, i32 y1) {
-  if (dc->pen.null) return;
+  if (dc->pen.null || !view_usable(dc)) return;
   i64 dx = std::llabs(i64{x1} - x0), dy = std::llabs(i64{y1} - y0);
+  // Each pixel depends only on its major coordinate, so only the stretch that the pen
+  // can bring into the view is walked.
+  i64 reach = std::max(dc->pen.width, 1);
   if (dx >= dy) {
-    i32 step = x1 >= x0 ? 1 : -1;
-    for (i32 x = x0;; x += step) {
-      stamp(dc, x, dx == 0 ? y0 : minor_at(x0, y0, x1, y1, x));
-      if (x == x1) break;
+    i64 first = std::max<i64>(std::min(x0, x1), -reach);
+    i64 last = std::min<i64>(std::max(x0, x1), dc->pixels.width + reach);
+    for (i64 x = first; x <= last; ++x) {
+      i32 xi = static_cast<i32>(x);
+      stamp(dc, xi, dx == 0 ? y0 : minor_at(x0, y0, x1, y1, xi));
     }
   } else {
-    i32 step = y1 >= y0 ? 1 : -1;
-    for (i32 y = y0;; y += step) {
-      stamp(dc, minor_at(y0, x0, y1, x1, y), y);
-      if (y == y1) break;
+    i64 first = std::max<i64>(std::min(y0, y1), -reach);
+    i64 last = std::min<i64>(std::max(y0, y1), dc->pixels.height + reach);
+    for (i64 y = first; y <= last; ++y) {
+      i32 yi = static_cast<i32>(y);
+      stamp(dc, minor_at(y0, x0, y1, x1, yi), yi);
     }
   }
 }

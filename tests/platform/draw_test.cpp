@@ -110,6 +110,26 @@ TEST(Pens, WidthOneAndTwoAndNull) {
                                                                "......"}));
 }
 
+// Only the part that can reach the view is walked: the line below would take
+// billions of steps otherwise.
+TEST(Pens, FarEndsAreCutToTheView) {
+  Canvas canvas(5, 4);
+  sys::DrawContext* dc = canvas.dc();
+  dc->pen = sys::Pen{false, 1, kInk};
+  sys::draw_move_to(dc, -2000000000, 1);
+  sys::draw_line_to(dc, 2000000000, 1);
+  // Slope 1/2 through (0, 0): y = x / 2, halves up.
+  sys::draw_move_to(dc, -2000000000, -1000000000);
+  sys::draw_line_to(dc, 2000000000, 1000000000);
+  sys::draw_move_to(dc, 3, 2000000000);
+  sys::draw_line_to(dc, 3, -2000000000);
+  EXPECT_EQ(canvas.picture(kInk), rows({"#..#.",
+                                        "#####",
+                                        "...##",
+                                        "...#."}));
+  EXPECT_EQ(dc->position.y, -2000000000);
+}
+
 TEST(Pens, WideLineAtTheCornerStaysInTheView) {
   Canvas canvas(4, 3);
   sys::DrawContext* dc = canvas.dc();
