@@ -185,6 +185,7 @@ void qdDiffRgn(i32 a, i32 b, i32 destination) {
 i32 qdSectRgn(i32 a, i32 b) {
   if (!HeldSlot(a) || !HeldSlot(b)) return kNoRegion;
   sys::Region both = sys::region_combine(*g_regions[a], *g_regions[b], sys::Combine::Intersect);
+  // Decided before a slot is taken, so a full table does not lose slot 0's region.
   if (sys::region_empty(both)) return kNoRegion;
   i32 slot = qdNewRgn();
   *g_regions[slot] = std::move(both);

@@ -171,6 +171,16 @@ TEST_F(RegionSlots, EmptyIntersectionGivesNoSlotAndTakesNone) {
   EXPECT_FALSE(qdPtInRgn(2, 0, both));
 }
 
+// With every slot taken, an empty intersection must not cost the overflow slot its region.
+TEST_F(RegionSlots, EmptyIntersectionLeavesTheOverflowSlotAlone) {
+  for (i32 i = 0; i < kRegionSlots; ++i) qdNewRgn();
+  SetRect(0, Rect{0, 0, 2, 2});
+  SetRect(1, Rect{0, 0, 4, 4});
+  SetRect(2, Rect{5, 5, 8, 8});
+  EXPECT_EQ(qdSectRgn(1, 2), kNoRegion);
+  EXPECT_TRUE(qdPtInRgn(1, 1, 0));
+}
+
 // A slot from a failed intersection goes on to other calls: none of them may touch a
 // region or read outside the table.
 TEST_F(RegionSlots, NoRegionIsIgnoredByEveryOperation) {
