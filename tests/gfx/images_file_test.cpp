@@ -282,7 +282,9 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"rows_past_the_end", 0, 2, 8, 108, false},
         ReadCase{"offset_past_the_end", 0, 1, 1, 4000, false},
         ReadCase{"width_of_2_billion", 0, 0x80000000u, 1, 108, false},
-        ReadCase{"width_and_height_wrap_32_bits", 0, 0x10000u, 0x8000, 108, false}),
+        ReadCase{"width_and_height_wrap_32_bits", 0, 0x10000u, 0x8000, 108, false},
+        // Refused before anything is sized by it.
+        ReadCase{"more_than_memory_holds", 0, 0xFFFFFFFFu, 0x7FFFFFFF, 108, false}),
     [](const ::testing::TestParamInfo<ReadCase>& info) { return std::string(info.param.name); });
 
 TEST_F(ImageFileTest, AClosedFileReadsNothing) {
