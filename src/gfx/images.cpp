@@ -1,6 +1,8 @@
 // The image file and the pixels of its images.
 #include "gfx/images.h"
 
+#include "gfx/palette.h"
+
 #include <span>
 
 ImageFile g_imageFile;
@@ -106,6 +108,10 @@ void TBX_OpenImageFile() {
 }
 
 void TBX_CloseImageFile() { TBX_CloseImageFileAt(&g_imageFile); }
+
+bool TBX_ReadImage(u32 index, ImagePixels* out) {
+  return TBX_ReadImagePixels(g_imageFile, index, dd_IsPixel555(), out);
+}
 
 // The picture and pattern lists come with the surfaces; until then only the file is closed.
 bool TBX_PurgeResources() {

@@ -46,6 +46,10 @@ struct ImagePixels {
 // pass the file's end, or a failed read.
 bool TBX_ReadImagePixels(const ImageFile& file, u32 index, bool pixel555, ImagePixels* out);
 
+// Image `index` of the game's image file in the display's pixel format (the pixels of
+// an image surface, until the surfaces exist).
+bool TBX_ReadImage(u32 index, ImagePixels* out);
+
 // 5-5-5 to 5-6-5 in place: red and green up one bit, blue kept, the new low green bit set
 // exactly when the 5-bit green is 31.
 void MapView_Widen555To565(u16* pixels, u32 count);

@@ -2,6 +2,7 @@
 // Graphics folder, fatal (text 7) when it is missing or unreadable, closed by the purge.
 #include "app/errors_fixture.h"
 #include "gfx/images.h"
+#include "gfx/palette.h"
 #include "tools/installer.h"
 
 #include <gtest/gtest.h>
@@ -30,14 +31,15 @@ const std::string& RealLibrary() {
   return library;
 }
 
-// One 1 x 1 image at 60: 62 bytes.
+// One 1 x 1 white image at 60: 62 bytes.
 std::string OneImage() {
   std::string bytes(62, '\0');
   bytes[8] = 1;
   bytes[12 + 32] = 1;
   bytes[12 + 36] = 1;
   bytes[12 + 44] = 60;
-  bytes[60] = 0x1F;
+  bytes[60] = '\xFF';
+  bytes[61] = 0x7F;
   return bytes;
 }
 
@@ -66,9 +68,16 @@ TEST_F(ImageFileStartTest, OpensTheInstallationsFileAndThePurgeClosesIt) {
   EXPECT_TRUE(run_.Boxes().empty());
   ASSERT_NE(g_imageFile.file, nullptr);
   ASSERT_EQ(g_imageFile.directory.size(), 1u);
+  // In the display's format.
   ImagePixels image;
-  ASSERT_TRUE(TBX_ReadImagePixels(g_imageFile, 0, true, &image));
-  EXPECT_EQ(image.pixels, std::vector<u16>{0x001F});
+  ASSERT_TRUE(TBX_ReadImage(0, &image));
+  EXPECT_EQ(image.pixels, std::vector<u16>{0x7FFF});
+  dd_SetPixel555(false);
+  const bool widened = TBX_ReadImage(0, &image);
+  dd_SetPixel555(true);
+  ASSERT_TRUE(widened);
+  EXPECT_EQ(image.pixels, std::vector<u16>{0xFFFF});
+  EXPECT_FALSE(TBX_ReadImage(1, &image));
 
   EXPECT_TRUE(TBX_PurgeResources());
   EXPECT_EQ(g_imageFile.file, nullptr);
