@@ -3,6 +3,7 @@
 #include "tools/installer.h"
 #include "tools/ozp.h"
 #include "tools/palette_writer.h"
+#include "tools/pix_writer.h"
 
 #include <nlohmann/json.hpp>
 
@@ -354,6 +355,8 @@ bool Install_Assemble(const std::string& dataDir, const std::string& gameDir,
     return false;
   // The six pack archives, from data/archives/<Name>/ (an archive whose folder is missing is written empty).
   if (!Ozp_WriteInstallationArchives(dataDir, gameDir, error)) return false;
+  // Graphics/TQImages.pix, the pictures drawn from data/pictures/pictures.json.
+  if (!Pix_WriteInstallationImages(dataDir, gameDir, error)) return false;
   if (!CopyDataTables(dataDir, gameDir, error)) return false;
   if (!CopyMaps(dataDir, gameDir, error)) return false;
   if (programPath.empty()) return true;

@@ -40,8 +40,12 @@ void Pal_LoadPalette();
 void Pal_InitColours();
 void Pal_FreePalette();  // also frees the cached shade tables
 
-// Images
-void TBX_PurgeResources();
+// Images: the image file is open from TBX_InitResources (start-up) to the purge
+// (shutdown); true when every listed picture could be released.
+void TBX_InitResources();
+void TBX_OpenImageFile();  // a missing or unreadable file is fatal (text 7)
+void TBX_CloseImageFile();
+bool TBX_PurgeResources();
 
 // Cursors
 void App_LoadCursors();

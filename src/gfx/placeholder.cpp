@@ -46,9 +46,7 @@ void Text_InitDefaultFont() {}
 void Text_InitFontFace() {}
 
 // ---------------------------------------------------------------------------
-// Images and cursors
-
-void TBX_PurgeResources() {}
+// Cursors
 
 void App_LoadCursors() {}
 void App_FreeCursors() {}
