@@ -188,3 +188,8 @@ const DialogTemplate* Res_FindDialog(const ResourceLibrary* library, u32 id);
 // the library has none.
 bool Res_FindPalette(u32 id, const u8** bytes, u32* size);
 char* Str_CopyN(char* dst, const char* src, u32 n);  // always terminates within n + 1 bytes
+// A private heap copy of a resource text (free it), for callers that cut it up.
+char* Res_DupString(u32 id);
+// The system language is Chinese, Japanese or Korean; the character set of its fonts.
+extern u32 g_farEastLanguage;
+u32 App_GetFontCharset();

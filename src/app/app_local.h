@@ -483,7 +483,6 @@ void Log_ResupplyMessage(const char* text, const char* sourcePath, i32 line);
 void Log_ReplayError(const char* text, const char* sourcePath, i32 line);
 void Log_DeleteGenericMessages();
 // A heap copy of text `id` (std::free it); an empty copy when the text is lost.
-char* Res_DupString(u32 id);
 bool App_GetModuleVersionText(HModule module, char* text);
 const char* App_GetGameVersionText();
 const char* App_GetResourceVersionText();
@@ -540,7 +539,6 @@ const char* Str_FindLastChar(const char* text, int c);
 // System and installation checks (syscheck.cpp)
 
 extern u16 g_systemLanguage;
-extern u32 g_farEastLanguage;
 
 bool App_ReadSystemInfo();
 void App_FreeSystemInfo();
@@ -549,7 +547,6 @@ bool App_CheckMemory();
 bool App_SetGdiBatchLimit();
 u32 App_CheckInstallFolder();
 bool App_ReadSystemLanguage();
-u32 App_GetFontCharset();
 const char* App_SystemLanguageName();
 i32 App_GetScreenBitsPerPixel();
 bool App_ScreenHasPalette();

@@ -28,9 +28,12 @@ void qdEndDrawAllPorts();
 void qdCloseAllPorts();
 void qdReleaseAllPorts();
 
-// Pens, brushes, fonts and text
+// Pens and brushes
 void qdInitPensBrushes();
 void qdFreePensBrushes();
+
+// Fonts and text styles (gfx/fonts.h): the styles and the default font at start-up, the
+// default face once the palette stands; a face that is missing falls back or shuts down.
 void Text_InitDefaultFont();
 void Text_InitFontFace();
 

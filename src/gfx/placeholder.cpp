@@ -42,8 +42,6 @@ void qdReleaseAllPorts() {}
 
 void qdInitPensBrushes() {}
 void qdFreePensBrushes() {}
-void Text_InitDefaultFont() {}
-void Text_InitFontFace() {}
 
 // ---------------------------------------------------------------------------
 // Cursors

@@ -453,6 +453,35 @@ void draw_text(DrawContext* dc, i32 x, i32 y, std::string_view text, TextRunDraw
                void* user);
 
 // ---------------------------------------------------------------------------
+// Fonts: scalable faces found by name, glyphs rendered without antialiasing (only the
+// given colour is written). Texts are Windows-1252. A text measures exactly the advance
+// drawing it moves; glyphs do not kern.
+struct FontRec;
+using Font = FontRec*;
+struct FontMetrics {
+  i32 height = 0;         // ascent + descent
+  i32 ascent = 0;         // above the baseline
+  i32 descent = 0;        // below it
+  i32 average_width = 0;  // mean advance of the letters A-Z and a-z
+};
+// True when the face itself is installed; the font system would otherwise substitute
+// another one without a word.
+bool font_face_installed(const char* face);
+// `height` is the character height in pixels (the em square); weight 600 and above is
+// bold. A face that is not installed gives the nearest one; null when there is none.
+Font open_font(const char* face, i32 height, i32 weight, bool italic, bool underline);
+void close_font(Font font);
+FontMetrics font_metrics(Font font);
+i32 text_width(Font font, std::string_view text);
+// Draws with the pen at x on the baseline, writing only pixels inside `clip` and the
+// target; returns the advance (the text's width).
+i32 draw_text(const Pixels& target, Font font, i32 x, i32 baseline, std::string_view text,
+              u16 colour, const Rect& clip);
+// The same within a list of clip rectangles; no list draws nothing.
+i32 draw_text(const Pixels& target, Font font, i32 x, i32 baseline, std::string_view text,
+              u16 colour, const Rect* clips, i32 count);
+
+// ---------------------------------------------------------------------------
 // Trace: one line per event a test or a maintainer wants to see (message boxes,
 // dialogs, clipboard writes, start-up and shutdown steps, frames). No-op without
 // TQVM_TRACE.
