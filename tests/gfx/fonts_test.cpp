@@ -3,9 +3,11 @@
 #include "gfx/fonts.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <map>
 #include <ostream>
 #include <string>
@@ -267,6 +269,29 @@ TEST_F(FontsTest, NoFaceAtAllShutsDown) {
   std::vector<std::string> boxes = run_.BoxTexts();
   ASSERT_EQ(boxes.size(), 2u);
   EXPECT_EQ(boxes[1], "No font left.");
+}
+
+// The sample library's fonts, styles and faces load, and every face it names is here.
+TEST_F(FontsTest, SampleLibraryFacesAreInstalled) {
+  std::ifstream in(std::string(std::getenv("TQVM_DATA_DIR")) + "/resources/strings/app.json");
+  ASSERT_TRUE(in) << "no sample texts";
+  const nlohmann::json sample = nlohmann::json::parse(in);
+  Texts t = BaseTexts();
+  for (u32 id = 21000; id <= 21037; ++id)
+    if (sample.contains(std::to_string(id))) t[id] = sample[std::to_string(id)];
+  for (u32 id : {30224u, 30225u, 30226u, 30397u, 30398u, 30400u})
+    t[id] = sample.at(std::to_string(id)).get<std::string>();
+  Start(t);
+  Text_InitDefaultFont();
+  Text_InitFontFace();
+  EXPECT_TRUE(run_.Boxes().empty());
+  EXPECT_TRUE(sys::font_face_installed(g_defaultFaceName)) << g_defaultFaceName;
+  EXPECT_TRUE(sys::font_face_installed(t[30224].c_str())) << t[30224];
+  EXPECT_TRUE(sys::font_face_installed(t[30397].c_str())) << t[30397];
+  EXPECT_TRUE(sys::font_face_installed(t[30398].c_str())) << t[30398];
+  for (const FontTableEntry& entry : g_fontTable)
+    EXPECT_TRUE(sys::font_face_installed(entry.faceName)) << entry.faceName;
+  for (const TextStyle& style : g_textStyles) EXPECT_GT(style.size, 0);
 }
 
 // ---------------------------------------------------------------------------
