@@ -428,6 +428,30 @@ TEST_F(FontsPort, SetStyleMakesTheStylesFont) {
   sys::close_font(plain);
 }
 
+// Each change on the current port makes the font anew from the changed fields.
+TEST_F(FontsPort, SizeFontAndFaceOnTheCurrentPortRemakeItsFont) {
+  g_textPort = &port_;
+  const i16 at12 = qdStringWidth("Machine gun");  // the port's first font, at 12
+  ASSERT_NE(port_.font, nullptr);
+  qdTextSize(24);
+  EXPECT_GT(qdStringWidth("Machine gun"), at12 + at12 / 2);
+  EXPECT_GT(sys::font_metrics(port_.font).ascent, 18);
+  qdTextFont(1);  // DejaVu Sans Mono: every letter as wide as any other
+  EXPECT_EQ(qdStringWidth("iiii"), qdStringWidth("WWWW"));
+  qdTextFont(1000);
+  EXPECT_LT(qdStringWidth("iiii"), qdStringWidth("WWWW"));
+  const i16 plain = qdStringWidth("Machine gun");
+  qdTextFace(TEXT_FACE_BOLD);
+  EXPECT_GT(qdStringWidth("Machine gun"), plain);
+  qdTextMode(0);
+  EXPECT_EQ(port_.txMode, 0);
+  g_textPort = nullptr;
+  qdTextSize(30);  // no port: nothing to change
+  EXPECT_EQ(port_.txSize, 24);
+  EXPECT_EQ(qdStringWidth("Machine gun"), 0);
+  g_textPort = &port_;
+}
+
 struct OffsetCase {
   i32 value;
   u32 offset;
