@@ -155,10 +155,9 @@ i32 draw_clipped(const Pixels& target, FontRec* font, i32 x, i32 baseline,
       for (i32 r = r0; r < r1; ++r) {
         const u8* bits = &g.bits[static_cast<size_t>(r) * static_cast<size_t>(g.pitch)];
         u16* row = reinterpret_cast<u16*>(reinterpret_cast<u8*>(target.data) +
-                                          static_cast<std::ptrdiff_t>(gy + r) * target.pitch) +
-                   gx;
+                                          static_cast<std::ptrdiff_t>(gy + r) * target.pitch);
         for (i32 col = c0; col < c1; ++col)
-          if (bits[col >> 3] & (0x80 >> (col & 7))) row[col] = colour;
+          if (bits[col >> 3] & (0x80 >> (col & 7))) row[gx + col] = colour;
       }
     }
     pen += g.advance;
