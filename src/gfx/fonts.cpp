@@ -141,12 +141,13 @@ void Text_InitFontFace() {
 }
 
 void Text_InitPort(TextPort* port) {
-  port->txFont = 1000;
+  port->txFont = 0;
   port->txFace = 0;
   port->txSize = 12;
   port->txMode = 1;
   port->logFont = g_defaultLogFont;
   port->font = nullptr;
+  ApplyFont(port);
 }
 
 void Text_FreePortFont(TextPort* port) {
@@ -156,21 +157,21 @@ void Text_FreePortFont(TextPort* port) {
 
 bool qdSetSizeField(u16 size, TextPort* port) {
   const LogFont before = port->logFont;
-  const u16 was = port->txSize;
-  port->txSize = size;
+  const i16 was = port->txSize;
+  port->txSize = static_cast<i16>(size);
   port->logFont.height = -static_cast<i32>(size);
-  return was != size || before.height != port->logFont.height;
+  return was != port->txSize || before.height != port->logFont.height;
 }
 
 bool qdSetFaceFields(u16 faceBits, TextPort* port) {
   if (port->txFont == 1001) faceBits |= TEXT_FACE_BOLD;
   const LogFont before = port->logFont;
-  const u16 was = port->txFace;
-  port->txFace = faceBits;
+  const u8 was = port->txFace;
+  port->txFace = static_cast<u8>(faceBits);
   port->logFont.italic = (faceBits & TEXT_FACE_ITALIC) ? 1 : 0;
   port->logFont.underline = (faceBits & TEXT_FACE_UNDERLINE) ? 1 : 0;
   port->logFont.weight = (faceBits & TEXT_FACE_BOLD) ? 700 : 400;
-  return was != faceBits || before.italic != port->logFont.italic ||
+  return was != port->txFace || before.italic != port->logFont.italic ||
          before.underline != port->logFont.underline || before.weight != port->logFont.weight;
 }
 
@@ -178,7 +179,7 @@ bool qdSetFontFields(i16 fontNumber, TextPort* port) {
   if (port->txFont == fontNumber) return false;
   LogFont& lf = port->logFont;
   if (port->txFont == 1001) {
-    port->txFace = static_cast<u16>(port->txFace & ~TEXT_FACE_BOLD);
+    port->txFace = static_cast<u8>(port->txFace & ~TEXT_FACE_BOLD);
     lf.weight = 400;
   }
   port->txFont = fontNumber;
@@ -240,7 +241,7 @@ void qdSetTextStyle(i16 fontNumber, u16 size, u16 faceBits) {
   if (changed || !g_textPort->font) ApplyFont(g_textPort);
 }
 
-void qdTextMode(u16 mode) {
+void qdTextMode(i16 mode) {
   if (g_textPort) g_textPort->txMode = mode;
 }
 

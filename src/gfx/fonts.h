@@ -40,9 +40,9 @@ struct LogFont {
 // The text fields of a drawing port and the font made from them.
 struct TextPort {
   i16 txFont;
-  u16 txFace;
-  u16 txSize;
-  u16 txMode;  // 0 opaque, 1 transparent
+  u8 txFace;
+  i16 txSize;
+  i16 txMode;  // 0 opaque, 1 transparent
   LogFont logFont;
   sys::Font font;
 };
@@ -57,7 +57,8 @@ extern TextPort* g_textPort;
 void Text_LoadStyles();
 bool qdFaceAvailable();
 
-// A port's text state from the default font (font 1000, size 12, plain); no font yet.
+// A new port's text state: the default font made at once, font number 0, plain, size 12,
+// transparent.
 void Text_InitPort(TextPort* port);
 void Text_FreePortFont(TextPort* port);
 
@@ -71,7 +72,7 @@ void qdTextSize(u16 size);
 void qdTextFace(u16 faceBits);
 void qdTextFont(i16 fontNumber);
 void qdSetTextStyle(i16 fontNumber, u16 size, u16 faceBits);
-void qdTextMode(u16 mode);
+void qdTextMode(i16 mode);
 i16 qdTextWidth(const char* text, i32 first, i32 count);
 i16 qdStringWidth(const char* text);
 

@@ -307,6 +307,10 @@ class FontsPort : public FontsTest {
     ASSERT_STREQ(g_defaultFaceName, "DejaVu Sans");
     Text_InitPort(&port_);
   }
+  void TearDown() override {
+    if (g_textPort != &port_) Text_FreePortFont(&port_);
+    FontsTest::TearDown();
+  }
   TextPort port_{};
 };
 
@@ -322,6 +326,7 @@ class FontsNumber : public FontsPort, public ::testing::WithParamInterface<Numbe
 
 TEST_P(FontsNumber, SetsFaceAndPitch) {
   const NumberCase& c = GetParam();
+  ASSERT_TRUE(qdSetFontFields(1000, &port_));
   EXPECT_TRUE(qdSetFontFields(c.number, &port_));
   EXPECT_EQ(port_.txFont, c.number);
   EXPECT_STREQ(port_.logFont.faceName, c.face);
@@ -342,8 +347,24 @@ INSTANTIATE_TEST_SUITE_P(
                       NumberCase{"NotInTable", 99, "DejaVu Sans", 0x22}),
     [](const ::testing::TestParamInfo<NumberCase>& info) { return std::string(info.param.name); });
 
+// A new port has the default font made from the default fields.
+TEST_F(FontsPort, NewPortHasTheDefaultFont) {
+  EXPECT_EQ(port_.txFont, 0);
+  EXPECT_EQ(port_.txFace, 0);
+  EXPECT_EQ(port_.txSize, 12);
+  EXPECT_EQ(port_.txMode, 1);
+  EXPECT_EQ(port_.logFont.height, -12);
+  EXPECT_EQ(port_.logFont.weight, 400);
+  EXPECT_STREQ(port_.logFont.faceName, "DejaVu Sans");
+  ASSERT_NE(port_.font, nullptr);
+  sys::Font same = sys::open_font("DejaVu Sans", 12, 400, false, false);
+  EXPECT_EQ(sys::text_width(port_.font, "Halftrack"), sys::text_width(same, "Halftrack"));
+  sys::close_font(same);
+}
+
 TEST_F(FontsPort, SameFontNumberChangesNothing) {
-  EXPECT_FALSE(qdSetFontFields(1000, &port_));
+  EXPECT_FALSE(qdSetFontFields(0, &port_));
+  EXPECT_STREQ(port_.logFont.faceName, "DejaVu Sans");
   EXPECT_TRUE(qdSetSizeField(14, &port_));
   EXPECT_EQ(port_.logFont.height, -14);
   EXPECT_EQ(port_.txSize, 14);
@@ -384,12 +405,12 @@ TEST_F(FontsPort, BoldToItalicIsItalicOfNormalWeight) {
 
 TEST_F(FontsPort, JapaneseSystemGivesShiftJisOnEveryChange) {
   g_systemLanguage = 17;
-  qdSetFontFields(0, &port_);
+  qdSetFontFields(1000, &port_);
   EXPECT_EQ(port_.logFont.charSet, 128);
   qdSetFontFields(4, &port_);
   EXPECT_EQ(port_.logFont.charSet, 128);
   g_systemLanguage = 9;
-  qdSetFontFields(1000, &port_);
+  qdSetFontFields(0, &port_);
   EXPECT_EQ(port_.logFont.charSet, 0);
 }
 
