@@ -252,4 +252,25 @@ i32 draw_text(const Pixels& target, Font font, i32 x, i32 baseline, std::string_
   return advance;
 }
 
+i32 draw_font_run(DrawContext* dc, i32 x, i32 y, std::string_view text, void* user) {
+  auto* font = static_cast<FontRec*>(user);
+  if (!dc || !font) return 0;
+  const bool onBaseline = (dc->text_align & text_align::Baseline) == text_align::Baseline;
+  const i32 baseline = onBaseline ? y : y + font->metrics.ascent;
+  const Rect view{0, 0, dc->pixels.width, dc->pixels.height};
+  const Rect* clips = dc->clipped ? dc->clip.rects.data() : &view;
+  const i32 count = dc->clipped ? static_cast<i32>(dc->clip.rects.size()) : 1;
+  if (dc->back_mode == BackMode::Opaque) {
+    const i32 width = text_width(font, text);
+    for (i32 i = 0; i < count; ++i)
+      fill_span(dc->pixels, intersect(clips[i], view), x, x + width,
+                baseline - font->metrics.ascent, baseline + font->metrics.descent,
+                dc->back_colour);
+  }
+  i32 advance = text_width(font, text);
+  for (i32 i = 0; i < count; ++i)
+    advance = draw_clipped(dc->pixels, font, x, baseline, text, dc->text_colour, clips[i]);
+  return advance;
+}
+
 }  // namespace sys

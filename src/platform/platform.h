@@ -480,6 +480,10 @@ i32 draw_text(const Pixels& target, Font font, i32 x, i32 baseline, std::string_
 // The same within a list of clip rectangles; no list draws nothing.
 i32 draw_text(const Pixels& target, Font font, i32 x, i32 baseline, std::string_view text,
               u16 colour, const Rect* clips, i32 count);
+// The text run of a drawing context in `font` (the `user` of draw_text): in its text
+// colour, on the baseline at y (or with its top at y), within its view and clip, on a
+// box of its background colour when the background is opaque.
+i32 draw_font_run(DrawContext* dc, i32 x, i32 y, std::string_view text, void* font);
 
 // ---------------------------------------------------------------------------
 // Trace: one line per event a test or a maintainer wants to see (message boxes,

@@ -265,6 +265,55 @@ TEST(Font, ClipListDrawsOnlyInItsRectangles) {
   EXPECT_EQ(none.inked(), 0);
 }
 
+// A drawing context's text goes through the font: its colour, its alignment, its clip
+// region, its opaque background box and its current position.
+TEST(Font, DrawingContextRunsDrawInItsClipAndColours) {
+  FontCloser f(sys::open_font("DejaVu Sans", 16, 400, false, false));
+  ASSERT_NE(f.font, nullptr);
+  const sys::FontMetrics m = sys::font_metrics(f.font);
+  const char* text = "WMW gjy";
+  const i32 width = sys::text_width(f.font, text);
+
+  Canvas direct(120, 40);
+  sys::draw_text(direct.pixels(), f.font, 5, 25, text, kInk, kAll);
+
+  // Baseline alignment, transparent, clipped to two boxes, moving the position.
+  Canvas c(120, 40);
+  sys::DrawContext dc;
+  dc.pixels = c.pixels();
+  dc.text_colour = kInk;
+  dc.back_mode = sys::BackMode::Transparent;
+  dc.text_align = sys::text_align::Baseline | sys::text_align::UpdatePosition;
+  sys::Region clip = sys::region_combine(sys::region_rect({0, 0, 20, 40}),
+                                         sys::region_rect({40, 10, 60, 40}),
+                                         sys::Combine::Union);
+  sys::draw_set_clip(&dc, &clip);
+  dc.position = {5, 25};
+  sys::draw_text(&dc, 0, 0, text, sys::draw_font_run, f.font);
+  EXPECT_EQ(dc.position.x, 5 + width);
+  for (i32 y = 0; y < 40; ++y)
+    for (i32 x = 0; x < 120; ++x) {
+      const bool in = x < 20 || (x >= 40 && x < 60 && y >= 10);
+      ASSERT_EQ(c.at(x, y), in ? direct.at(x, y) : kPaper) << x << "," << y;
+    }
+
+  // Top alignment puts the baseline an ascent lower; opaque fills the text's box first.
+  Canvas top(120, 40);
+  sys::DrawContext dt;
+  dt.pixels = top.pixels();
+  dt.text_colour = kInk;
+  dt.back_colour = 0x0001;
+  dt.back_mode = sys::BackMode::Opaque;
+  dt.text_align = sys::text_align::Top;
+  sys::draw_text(&dt, 5, 25 - m.ascent, text, sys::draw_font_run, f.font);
+  for (i32 y = 0; y < 40; ++y)
+    for (i32 x = 0; x < 120; ++x) {
+      const bool box = x >= 5 && x < 5 + width && y >= 25 - m.ascent && y < 25 + m.descent;
+      const u16 want = direct.at(x, y) == kInk ? kInk : box ? 0x0001 : kPaper;
+      ASSERT_EQ(top.at(x, y), want) << x << "," << y;
+    }
+}
+
 // ---------------------------------------------------------------------------
 // Windows-1252 bytes draw the glyph of their Unicode character: the picture is compared
 // with the glyph FreeType renders for that code point from the same face file.
