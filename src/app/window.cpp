@@ -172,7 +172,7 @@ sys::iptr App_MainWndProc(HWindow window, u32 message, sys::uptr wparam, sys::ip
       break;
     case sys::msg::SetFocus:
       g_appActive = 1;
-      App_ShowProgramCursor();
+      qdShowGameCursor();
       if (dd_IsWindowed()) App_Resume();
       break;
     case sys::msg::KillFocus:
@@ -198,11 +198,11 @@ sys::iptr App_MainWndProc(HWindow window, u32 message, sys::uptr wparam, sys::ip
       break;
     case sys::msg::SetCursor:
       if (wparam == reinterpret_cast<sys::uptr>(g_mainWindow)) {
-        App_ShowProgramCursor();
+        qdShowGameCursor();
         return 1;
       }
       if (!g_appDeactivated && !g_appActive) {
-        App_RestoreSavedCursor();
+        qdRestoreSystemCursor();
         return 1;
       }
       break;

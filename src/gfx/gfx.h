@@ -50,9 +50,9 @@ void TBX_OpenImageFile();  // a missing or unreadable file is fatal (text 7)
 void TBX_CloseImageFile();
 bool TBX_PurgeResources();
 
-// Cursors
+// Cursors: 32 slots of the program's cursors; slot 0 is the standard arrow.
 void App_LoadCursors();
 void App_FreeCursors();
-void App_SelectCursor(i32 cursor);
-void App_ShowProgramCursor();
-void App_RestoreSavedCursor();
+void App_SelectCursor(i32 slot);  // nothing for an empty or out-of-range slot
+void qdShowGameCursor();          // the pointer is over the main window
+void qdRestoreSystemCursor();     // the pointer is over another window

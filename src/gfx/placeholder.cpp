@@ -42,12 +42,3 @@ void qdReleaseAllPorts() {}
 
 void qdInitPensBrushes() {}
 void qdFreePensBrushes() {}
-
-// ---------------------------------------------------------------------------
-// Cursors
-
-void App_LoadCursors() {}
-void App_FreeCursors() {}
-void App_SelectCursor(i32) {}
-void App_ShowProgramCursor() {}
-void App_RestoreSavedCursor() {}

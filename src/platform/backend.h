@@ -92,5 +92,12 @@ void poll_instance_requests();
 // and the quit, which stay queued; each window due a paint gets it once.
 void deliver_waiting_messages();
 
+// Cursors (cursors.cpp, sdl/cursors.cpp). The native side is SDL's; it does nothing
+// while SDL's video is not running (the headless back end keeps only the records).
+void reset_cursors();  // by init(): forgets every cursor of the back end before
+void* native_cursor_create(const Pixels& image, u16 transparent, int hot_x, int hot_y);
+void native_cursor_free(void* native);
+void native_cursor_select(void* native);  // null: the system's own
+
 }  // namespace detail
 }  // namespace sys

@@ -72,6 +72,7 @@ bool init() {
   close_trace();
   open_trace();
   detail::reset_windows_and_messages();
+  detail::reset_cursors();
   g_clipboardOpen = false;
   g_shownBoxes.clear();
 

@@ -486,6 +486,33 @@ i32 draw_text(const Pixels& target, Font font, i32 x, i32 baseline, std::string_
 i32 draw_font_run(DrawContext* dc, i32 x, i32 y, std::string_view text, void* font);
 
 // ---------------------------------------------------------------------------
+// Cursors: colour images with a hot spot, selected for the program's windows. The
+// selected cursor starts as the system's own (`system_cursor`); every `set_cursor`
+// traces "cursor <name>" ("cursor system", "cursor none" for null).
+
+struct CursorRec;
+using Cursor = CursorRec*;
+// A cursor of `image` (RGB 565 pixels; those equal to `transparent` are see-through)
+// whose hot spot is (hot_x, hot_y). Null for an image of 0 or more than 64 pixels a side,
+// and for a hot spot outside it. `name` is what the trace calls it.
+Cursor create_cursor(const Pixels& image, u16 transparent, int hot_x, int hot_y,
+                     const char* name);
+// Frees it; the system cursor, null and the selected cursor (which stays in use until
+// another is selected) are left alone.
+void destroy_cursor(Cursor cursor);
+// Selects it and returns the one selected before. Null selects none of the program's
+// (SDL then shows the system's arrow).
+Cursor set_cursor(Cursor cursor);
+Cursor current_cursor();
+Cursor system_cursor();
+struct CursorInfo {
+  std::string name;
+  int width = 0, height = 0, hot_x = 0, hot_y = 0;
+};
+// What a cursor was made of; false for null.
+bool cursor_info(Cursor cursor, CursorInfo* out);
+
+// ---------------------------------------------------------------------------
 // Trace: one line per event a test or a maintainer wants to see (message boxes,
 // dialogs, clipboard writes, start-up and shutdown steps, frames). No-op without
 // TQVM_TRACE.
