@@ -286,6 +286,58 @@ bool CopyMaps(const std::string& dataDir, const std::string& gameDir, std::strin
   return CopyTextFiles(dataDir, "maps", gameDir, "Maps", error);
 }
 
+// The program's cursors: one source file per cursor, "<id>-<name>.txt": comment lines
+// beginning with '#', a line "hotspot <x> <y>", then the image rows, one character a
+// pixel, of 1 to 32 pixels a side.
+const char* const kCursorFileName = "TQVMCursors.json";
+constexpr std::size_t kCursorMaxSide = 32;
+const std::string kCursorPixelCodes = ".Xo-ryg";
+
+// Empty when the source is sound, else what is wrong with it.
+std::string ReadCursorSource(const std::string& content, Json* cursor) {
+  std::istringstream in(content);
+  std::vector<std::string> rows;
+  bool haveHotSpot = false;
+  long hotX = 0, hotY = 0;
+  int lineNumber = 0;
+  for (std::string line; std::getline(in, line);) {
+    ++lineNumber;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.empty() || line[0] == '#') continue;
+    if (line.rfind("hotspot", 0) == 0) {
+      std::istringstream words(line.substr(7));
+      std::string rest;
+      if (haveHotSpot || !(words >> hotX >> hotY) || (words >> rest))
+        return "line " + std::to_string(lineNumber) + ": needs one \"hotspot <x> <y>\"";
+      haveHotSpot = true;
+      continue;
+    }
+    const std::size_t bad = line.find_first_not_of(kCursorPixelCodes);
+    if (bad != std::string::npos)
+      return "line " + std::to_string(lineNumber) + ": '" + line.substr(bad, 1) +
+             "' is no pixel code (" + kCursorPixelCodes + ")";
+    rows.push_back(line);
+  }
+  if (!haveHotSpot) return "no \"hotspot <x> <y>\" line";
+  if (rows.empty() || rows.size() > kCursorMaxSide)
+    return "the image has " + std::to_string(rows.size()) + " rows; it needs 1 to 32";
+  const std::size_t width = rows[0].size();
+  if (width > kCursorMaxSide)
+    return "the image is " + std::to_string(width) + " pixels wide; at most 32";
+  for (std::size_t y = 1; y < rows.size(); ++y)
+    if (rows[y].size() != width)
+      return "image row " + std::to_string(y) + " is " + std::to_string(rows[y].size()) +
+             " pixels wide, row 0 " + std::to_string(width);
+  if (hotX < 0 || hotY < 0 || static_cast<std::size_t>(hotX) >= width ||
+      static_cast<std::size_t>(hotY) >= rows.size())
+    return "hot spot " + std::to_string(hotX) + "," + std::to_string(hotY) +
+           " lies outside the " + std::to_string(width) + " x " + std::to_string(rows.size()) +
+           " image";
+  (*cursor)["hotspot"] = {hotX, hotY};
+  (*cursor)["rows"] = rows;
+  return {};
+}
+
 }  // namespace
 
 bool Install_BuildResourceFile(const std::string& resourcesDir, const std::string& outFile,
@@ -337,6 +389,46 @@ bool Install_BuildResourceFile(const std::string& resourcesDir, const std::strin
   return true;
 }
 
+bool Install_BuildCursorFile(const std::string& cursorsDir, const std::string& outFile,
+                             std::string* error) {
+  Json cursors = Json::object();
+  std::error_code ec;
+  std::vector<fs::path> files;
+  std::error_code probe;  // a missing folder gives a file without cursors
+  if (fs::is_directory(cursorsDir, probe))
+    for (const auto& entry : fs::directory_iterator(cursorsDir, ec))
+      if (entry.is_regular_file() && entry.path().extension() == ".txt")
+        files.push_back(entry.path());
+  if (ec) return Fail(error, cursorsDir + ": " + ec.message());
+  std::sort(files.begin(), files.end());
+  std::map<std::string, fs::path> origin;
+  for (const fs::path& file : files) {
+    const std::string stem = file.stem().string();
+    const std::string id = stem.substr(0, stem.find('-'));
+    if (!IsResourceId(id))
+      return Fail(error, file.string() + ": the name does not begin with an id of 1 to 65535");
+    auto [at, fresh] = origin.emplace(id, file);
+    if (!fresh)
+      return Fail(error, "cursor " + id + " is in both " + at->second.string() + " and " +
+                             file.string());
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream content;
+    content << in.rdbuf();
+    if (!in) return Fail(error, file.string() + ": cannot be read");
+    Json cursor = Json::object();
+    std::string problem = ReadCursorSource(content.str(), &cursor);
+    if (!problem.empty()) return Fail(error, file.string() + ": " + problem);
+    cursors[id] = std::move(cursor);
+  }
+  Json library = Json::object();
+  library["cursors"] = std::move(cursors);
+  std::ofstream out(outFile, std::ios::binary | std::ios::trunc);
+  if (!out) return Fail(error, outFile + ": cannot be written");
+  out << library.dump(1) << '\n';
+  if (!out.flush()) return Fail(error, outFile + ": cannot be written");
+  return true;
+}
+
 bool Install_MakeFolders(const std::string& gameDir, std::string* error) {
   std::error_code ec;
   for (const char* folder : kFolders) {
@@ -352,6 +444,9 @@ bool Install_Assemble(const std::string& dataDir, const std::string& gameDir,
   if (!Install_MakeFolders(gameDir, error)) return false;
   if (!Install_BuildResourceFile((fs::path(dataDir) / "resources").string(),
                                  (fs::path(gameDir) / kResourceFileName).string(), error))
+    return false;
+  if (!Install_BuildCursorFile((fs::path(dataDir) / "cursors").string(),
+                               (fs::path(gameDir) / kCursorFileName).string(), error))
     return false;
   // The six pack archives, from data/archives/<Name>/ (an archive whose folder is missing is written empty).
   if (!Ozp_WriteInstallationArchives(dataDir, gameDir, error)) return false;

@@ -11,11 +11,18 @@
 bool Install_BuildResourceFile(const std::string& resourcesDir, const std::string& outFile,
                                std::string* error);
 
+// Turns the cursor sources <cursorsDir>/<id>-<name>.txt into the program's cursor file
+// (a missing folder gives a file without cursors). False with *error naming the source
+// and its fault: a bad image size, a hot spot outside the image, an unknown pixel code.
+bool Install_BuildCursorFile(const std::string& cursorsDir, const std::string& outFile,
+                             std::string* error);
+
 // Makes the folders of an installation under gameDir (existing ones are kept).
 bool Install_MakeFolders(const std::string& gameDir, std::string* error);
 
-// The folders, the resource library from <dataDir>/resources, the six pack archives
-// from <dataDir>/archives, the image file from <dataDir>/pictures and, unless
-// programPath is empty, a copy of the program that keeps its permissions.
+// The folders, the resource library from <dataDir>/resources, the cursor file from
+// <dataDir>/cursors, the six pack archives from <dataDir>/archives, the image file from
+// <dataDir>/pictures and, unless programPath is empty, a copy of the program that keeps
+// its permissions.
 bool Install_Assemble(const std::string& dataDir, const std::string& gameDir,
                       const std::string& programPath, std::string* error);

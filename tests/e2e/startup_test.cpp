@@ -50,6 +50,10 @@ TEST(Startup, ClosedAtOnceRunsEveryStepInOrderAndExitsZero) {
   }
   std::vector<std::string> expected = Numbered("init", 25);
   expected.insert(expected.begin() + 17, "screen mode=15");
+  // The cursors are loaded at step 11 (slot 0 selected); the focus that the shown
+  // window gets is handled at step 20's pump and shows the game's cursor again.
+  expected.insert(expected.begin() + 11, "cursor 128");
+  expected.insert(expected.begin() + 22, "cursor 128");
   expected.push_back("screen first");
   EXPECT_EQ(start, expected);
   // Made at start-up, filled by the shutdown.
