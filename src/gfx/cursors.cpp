@@ -134,12 +134,12 @@ std::map<u32, CursorImage> qdParseCursorResources(const std::string& content,
   }
   for (auto it = root["cursors"].begin(); it != root["cursors"].end(); ++it) {
     u32 id = 0;
-    std::string problem;
+    if (!ParseId(it.key(), &id)) {
+      if (problems) problems->push_back("\"" + it.key() + "\" is not a cursor id of 1 to 65535");
+      continue;
+    }
     CursorImage image;
-    if (!ParseId(it.key(), &id))
-      problem = "\"" + it.key() + "\" is not an id of 1 to 65535";
-    else
-      problem = ReadCursor(it.value(), &image);
+    std::string problem = ReadCursor(it.value(), &image);
     if (problem.empty())
       cursors[id] = std::move(image);
     else if (problems)
