@@ -212,6 +212,37 @@ TEST_F(CursorGame, WindowProcedureShowsTheGameCursorOverItsWindowAndTheSystemsEl
   EXPECT_EQ(NewCursorLines(), Lines{});
 }
 
+TEST_F(CursorGame, CursorStateShowsTheGameCursorOnceUntilTheWindowShowsItAgain) {
+  Start();
+  App_LoadCursors();
+  NewCursorLines();
+  // First time: the counter goes up by one and the game's cursor is selected.
+  qdShowCursorState(true);
+  EXPECT_EQ(NewCursorLines(), Lines{"cursor 128"});
+  EXPECT_EQ(sys::show_cursor(false), 0);  // it was 1
+  // Once done, only a show by the window procedure arms it again.
+  qdShowCursorState(true);
+  EXPECT_EQ(NewCursorLines(), Lines{});
+  qdShowGameCursor();
+  NewCursorLines();
+  qdShowCursorState(true);
+  EXPECT_EQ(NewCursorLines(), Lines{"cursor 128"});
+  EXPECT_FALSE(g_gameCursorShown);
+  qdShowCursorState(false);
+  EXPECT_EQ(NewCursorLines(), Lines{"cursor system"});
+}
+
+TEST_F(CursorGame, AStoredGameCursorIsSelectedOnlyWhenShown) {
+  Start();
+  App_LoadCursors();
+  NewCursorLines();
+  qdSetCursorValue(g_cursors[31]);
+  EXPECT_EQ(qdGetCursor(), g_cursors[31]);
+  EXPECT_EQ(NewCursorLines(), Lines{});
+  qdShowGameCursor();
+  EXPECT_EQ(NewCursorLines(), Lines{"cursor 159"});
+}
+
 TEST_F(CursorGame, WithoutTheCursorFileNoSlotIsLoaded) {
   Start();
   fs::remove(inst_->game / kCursorFileName);
