@@ -116,9 +116,9 @@ TEST_F(CursorGame, TheSampleCursorsKeepTheirHotSpots) {
   struct Expected {
     int slot, width, height, hotX, hotY;
   };
-  // The arrow's tip, the hand's fingertip, the crosshairs' centre, the flag pole's foot.
-  const Expected cases[] = {{0, 12, 19, 0, 0}, {1, 16, 20, 5, 0}, {2, 15, 15, 7, 7},
-                            {7, 12, 17, 1, 15}};
+  // The arrow's tip, the hand's fingertip, the chevrons' front tip, the puff's centre.
+  const Expected cases[] = {{0, 12, 19, 0, 0}, {1, 16, 20, 5, 0}, {2, 14, 11, 13, 5},
+                            {7, 16, 10, 7, 5}};
   for (const Expected& e : cases) {
     sys::CursorInfo info;
     ASSERT_TRUE(sys::cursor_info(g_cursors[e.slot], &info)) << e.slot;
