@@ -2,10 +2,13 @@
 // capture.
 #include "app/app_local.h"
 #include "core/bytes.h"
+#include "gfx/gfx.h"
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
+#include <cstring>
 
 i32 g_captureCounter = 0;
 
@@ -93,9 +96,24 @@ bool HasMasks(u16 bits) { return bits == 16 || bits == 32; }
 }  // namespace
 
 bool App_CaptureScreen(HWindow) {
-  // Stand-in until the display layer can read the screen back: with no pixels to copy
-  // there is nothing to write.
-  return false;
+  DDSurface* screen = dd_GetPrimarySurface();
+  if (!screen || !screen->surface) return false;
+  i32 width = 0, height = 0;
+  if (!dd_GetSurfaceSize(screen, &width, &height) || width <= 0 || height <= 0) return false;
+  // Rows of a bitmap run bottom-up, each padded to four bytes.
+  const size_t rowBytes = (static_cast<size_t>(width) * 2 + 3) / 4 * 4;
+  std::vector<u8> image(rowBytes * static_cast<size_t>(height));
+  if (!dd_LockSurface(screen)) return false;
+  const u8* first = reinterpret_cast<const u8*>(screen->pixels);
+  for (i32 y = 0; y < height; ++y)
+    std::memcpy(image.data() + static_cast<size_t>(height - 1 - y) * rowBytes,
+                first + static_cast<size_t>(y) * static_cast<size_t>(screen->pitch),
+                static_cast<size_t>(width) * 2);
+  dd_UnlockSurface(screen);
+  const sys::PixelMasks masks = sys::display_masks();
+  const u32 colours[3] = {masks.red, masks.green, masks.blue};
+  const CaptureBitmap bitmap{width, height, 16, colours, image.data()};
+  return App_WriteCaptureBmp(&bitmap);
 }
 
 bool App_WriteCaptureBmp(const CaptureBitmap* bitmap) {

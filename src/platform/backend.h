@@ -65,6 +65,9 @@ class Backend {
 
   // A raise request from a second instance arrived.
   virtual void raise_requested(WindowRec* w) = 0;
+
+  // Shows the primary surface's changed rectangles (detail::take_changed_primary).
+  virtual void present_primary() {}
 };
 
 std::unique_ptr<Backend> make_sdl_backend();

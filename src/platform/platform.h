@@ -513,6 +513,86 @@ struct CursorInfo {
 bool cursor_info(Cursor cursor, CursorInfo* out);
 
 // ---------------------------------------------------------------------------
+// Display and surfaces: a virtual full-screen display of 16-bit modes and in-memory
+// surfaces. The primary surface is the screen; the back end shows what changed on it
+// (SDL: scaled into the window at the next pump pass; headless: a `frame` script line
+// writes it as a PNG). Surfaces are never lost.
+//
+// TQVM_MODES=<w>x<h>[x<bits>],... sets the modes offered (default 800x600, 1024x768,
+// 1280x1024, all 16 bits); TQVM_PIXELS=555 or 565 the format (default 565).
+
+struct DisplayMode {
+  i32 width = 0;
+  i32 height = 0;
+  i32 bits_per_pixel = 16;
+  i32 refresh_rate = 60;
+};
+struct PixelMasks {
+  u32 red = 0, green = 0, blue = 0;
+};
+
+// Result codes keep the DirectDraw numbers the game's error table is written against.
+namespace dderr {
+enum : u32 {
+  Ok = 0, Generic = 0x80004005, OutOfMemory = 0x8007000E, InvalidParams = 0x80070057,
+  InvalidMode = 0x88760078, InvalidRect = 0x88760096, NoClipList = 0x887600CD,
+  SurfaceBusy = 0x887601AE, SurfaceLost = 0x887601C2, WasStillDrawing = 0x8876021C,
+  NotLocked = 0x88760248, Unsupported = 0x80004001,
+};
+}  // namespace dderr
+
+struct Surface;
+
+// False when there is no display (TQVM_HEADLESS_NODISPLAY=1).
+bool display_open();
+void display_close();  // frees the primary; off-screen surfaces stay the caller's
+// In the order the display reports them.
+std::vector<DisplayMode> display_modes();
+PixelMasks display_masks();  // 0x7C00/0x03E0/0x001F or 0xF800/0x07E0/0x001F
+// Makes the screen w x h; the primary (if any) must be released first.
+u32 set_display_mode(i32 width, i32 height);
+DisplayMode current_display_mode();
+
+// The primary surface over the whole screen (one at a time), or an off-screen one.
+u32 create_primary_surface(Surface** out);
+u32 create_surface(i32 width, i32 height, Surface** out);
+void release_surface(Surface* s);
+Surface* primary_surface();  // null when none
+u32 surface_desc(const Surface* s, i32* pitch, i32* width, i32* height);
+u32 set_color_key(Surface* s, u16 key);
+u32 lock_surface(Surface* s, Pixels* out);
+u32 unlock_surface(Surface* s);
+u32 restore_surface(Surface* s);  // nothing to do: memory surfaces keep their pixels
+// Same-size copy of `from` to (x, y), skipping pixels equal to the source's key when
+// `keyed`. Rectangles must lie inside their surfaces.
+u32 blit_fast(Surface* dest, i32 x, i32 y, Surface* source, const Rect& from, bool keyed);
+// Opaque copy from one rectangle to another, stretched by nearest neighbour and cut to
+// the destination's clip list (when it has one) and to the destination.
+u32 blit(Surface* dest, const Rect& to, Surface* source, const Rect& from);
+// The rectangles a blit may write in; an empty list removes the clip.
+u32 set_clip_list(Surface* s, const std::vector<Rect>& rects);
+bool has_clip_list(const Surface* s);
+
+// Shows what changed on the primary now (the pump does it too). The headless back end
+// writes nothing here.
+void present_display();
+
+// How a picture is shown in a window: the largest integer scale that fits, else the
+// largest fraction that keeps its shape, centred (letterboxed).
+struct PictureFit {
+  i32 x = 0, y = 0, width = 0, height = 0;  // where the picture lies in the window
+};
+PictureFit fit_picture(i32 picture_width, i32 picture_height, i32 window_width,
+                       i32 window_height);
+// A window position back to the picture pixel under it; outside the picture it is held
+// to the picture's edge.
+void window_to_picture(const PictureFit& fit, i32 picture_width, i32 picture_height,
+                       i32 window_x, i32 window_y, i32* x, i32* y);
+
+// Writes the primary as an 8-bit-per-channel RGB PNG; false (and no file) on failure.
+bool write_display_png(const std::string& native_path);
+
+// ---------------------------------------------------------------------------
 // Trace: one line per event a test or a maintainer wants to see (message boxes,
 // dialogs, clipboard writes, start-up and shutdown steps, frames). No-op without
 // TQVM_TRACE.

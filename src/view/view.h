@@ -15,3 +15,8 @@ void MapView_DimScreen();
 void VActor_DestroyWreckList(WreckList* list);
 void VActor_FreeTable();
 void Fx_ResetEffects(FxSystem* fx);
+// Fits the screen to the battle map: writes the ScreenX and ScreenY settings and says
+// whether that size fits. Until the battle map exists it writes the size set by
+// MapView_SetFitSize (or the requested size when none is set) and answers true.
+bool MapView_FitScreenToMap(i32 requestedHeight, i32 requestedWidth);
+void MapView_SetFitSize(i32 width, i32 height, bool fits);

@@ -160,16 +160,17 @@ TEST_F(Settings, AFileThatCanBeNeitherFoundNorCreatedIsFatal) {
 // Reading at start
 
 TEST_F(Settings, AnEmptyTextKeyRewritesTheWholeFileAtStart) {
-  OpenWith("[TQVM]\r\nScreenX=\r\nScreenY=600\r\nGameSpeed=2\r\n; mine\r\n");
+  // 1024 x 768 is a mode of the display, so the size stands and only the text is filled in.
+  OpenWith("[TQVM]\r\nScreenX=\r\nScreenY=768\r\nGameSpeed=2\r\n; mine\r\n");
   Settings_LoadAtStartup();
   EXPECT_STREQ(Settings_GetString(SETTING_SCREEN_X), "1024");
-  EXPECT_STREQ(Settings_GetString(SETTING_SCREEN_Y), "600");
+  EXPECT_STREQ(Settings_GetString(SETTING_SCREEN_Y), "768");
   // The empty text took its default text, not a copy of it.
   EXPECT_EQ(Settings_GetString(SETTING_SCREEN_X), g_settingsTable[SETTING_SCREEN_X].defaultText);
   std::vector<std::string> lines = ReadLines(Ini());
   EXPECT_EQ(lines.size(), tqvm_test::kDefaultFile.size() + 1);
   EXPECT_EQ(Key("ScreenX"), "1024");
-  EXPECT_EQ(Key("ScreenY"), "600");
+  EXPECT_EQ(Key("ScreenY"), "768");
   EXPECT_EQ(Key("GameSpeed"), "2");
   EXPECT_EQ(Key("PlayerName"), "Commander");
   EXPECT_EQ(Key("SeeEnemyP"), "2");

@@ -87,13 +87,23 @@ TEST(Startup, QuitAcceleratorEndsThroughTheShutdown) {
   EXPECT_EQ(Steps(r, "shutdown"), Numbered("shutdown", 14));
 }
 
-TEST(Startup, DisplayFailureEndsWithZeroAndRunsNoShutdown) {
+// Without a display the display object cannot be made: the settings start-up, which
+// asks it for the modes, shows why and ends through the whole shutdown.
+TEST(Startup, DisplayFailureShowsWhyAndEndsThroughTheShutdown) {
   auto inst = InstallGame();
   ASSERT_TRUE(inst);
   RunResult r = RunProgram(*inst, {.script = "close\n", .env = {{"TQVM_HEADLESS_NODISPLAY", "1"}}});
   EXPECT_EQ(r.exitCode, 0) << r.output;
-  EXPECT_EQ(Steps(r, "init"), Numbered("init", 10));
-  EXPECT_TRUE(Steps(r, "shutdown").empty());
+  const std::vector<std::string> boxes = r.LinesStartingWith("box ");
+  ASSERT_EQ(boxes.size(), 1u) << r.output;
+  EXPECT_EQ(boxes[0].rfind("box caption=\"" + LibraryText(*inst, 30628) +
+                               "\" text=\"DirectDraw support is not possible with the current "
+                               "display driver.\"",
+                           0),
+            0u)
+      << boxes[0];
+  EXPECT_EQ(Steps(r, "init"), Numbered("init", 3));
+  EXPECT_EQ(Steps(r, "shutdown"), Numbered("shutdown", 14));
 }
 
 TEST(Startup, SecondInstanceEndsAtOnceAndRaisesTheFirst) {

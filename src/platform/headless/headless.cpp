@@ -290,7 +290,19 @@ class HeadlessBackend final : public detail::Backend {
       case ScriptEvent::Kind::Command:
         detail::push_message(main, msg::Command, e.value, 0);
         break;
+      case ScriptEvent::Kind::Frame: write_frame(e.text); break;
     }
+  }
+
+  static void write_frame(const std::string& file) {
+    const Surface* primary = primary_surface();
+    i32 width = 0, height = 0;
+    if (!primary || surface_desc(primary, nullptr, &width, &height) != dderr::Ok ||
+        !write_display_png(file)) {
+      trace("frame file=\"%s\" failed", file.c_str());
+      return;
+    }
+    trace("frame file=\"%s\" width=%d height=%d", file.c_str(), width, height);
   }
 
   std::atomic<std::uint64_t> now_{0};

@@ -159,6 +159,10 @@ bool parse_line(const std::string& line, std::uint64_t* now, Script* script, int
     if (n != 2 || !parse_number(t[1], &v) || v > 0xFFFF) return false;
     e.kind = ScriptEvent::Kind::Command;
     e.value = static_cast<u32>(v);
+  } else if (command == "frame") {
+    if (n != 2) return false;
+    e.kind = ScriptEvent::Kind::Frame;
+    e.text = t[1];
   } else if (command == "box") {
     int answer = 0;
     if (n != 2 || !parse_button_id(t[1], &answer)) return false;

@@ -11,14 +11,14 @@ namespace sys::headless {
 struct ScriptEvent {
   enum class Kind {
     KeyDown, KeyUp, Key, Char, Text, MouseMove, MouseDown, MouseUp, Focus, Activate, Close,
-    Quit, Command,
+    Quit, Command, Frame,
   };
   Kind kind = Kind::Quit;
   std::uint64_t due = 0;  // virtual ms
   int line = 0;
   u32 value = 0;          // key, character, command id, on (1) / off (0), right button (1)
   int x = 0, y = 0;
-  std::string text;       // Windows-1252
+  std::string text;       // Windows-1252; for Frame the file name as written
 };
 
 struct DialogRule {

@@ -1,7 +1,9 @@
 // The SDL back end: a real window, the keyboard, the mouse, message boxes, the
 // clipboard and the screen saver.
 #include "platform/backend.h"
+#include "platform/display_local.h"
 #include "platform/sdl/input_map.h"
+#include "platform/sdl/sdl_present.h"
 
 #include <SDL.h>
 
@@ -52,6 +54,7 @@ class SdlBackend final : public Backend {
   void stop() override {
     if (!started_) return;
     started_ = false;
+    presenter_.reset();
     // Only the SDL windows: the shared code may already have freed the records.
     for (auto& [id, win] : windows_) SDL_DestroyWindow(win.sdl);
     windows_.clear();
@@ -109,6 +112,7 @@ class SdlBackend final : public Backend {
     auto* win = static_cast<SDL_Window*>(w->native);
     if (!win) return;
     windows_.erase(SDL_GetWindowID(win));
+    if (w == main_window()) presenter_.reset();
     SDL_DestroyWindow(win);
     w->native = nullptr;
   }
@@ -161,9 +165,11 @@ class SdlBackend final : public Backend {
       while (SDL_PollEvent(&e)) handle(e);
     }
     end_of_batch();
+    present_changed(false);
   }
 
   void wait_events(u32 deadline) override {
+    present_changed(false);
     pushed_ = 0;
     SDL_Event e;
     while (SDL_PollEvent(&e)) handle(e);
@@ -204,6 +210,11 @@ class SdlBackend final : public Backend {
       SDL_EnableScreenSaver();
     else
       SDL_DisableScreenSaver();
+  }
+
+  void present_primary() override {
+    WindowRec* w = main_window();
+    if (w && w->native) presenter_.present(static_cast<SDL_Window*>(w->native));
   }
 
   void raise_requested(WindowRec* w) override {
@@ -291,7 +302,7 @@ class SdlBackend final : public Backend {
       case SDL_MOUSEMOTION:
         if (main_window())
           input(msg::MouseMove, sdl::mouse_key_flags(left_, right_, SDL_GetModState()),
-                make_point_param(e.motion.x, e.motion.y));
+                picture_point(e.motion.windowID, e.motion.x, e.motion.y));
         break;
       case SDL_WINDOWEVENT: window_event(e.window); break;
       case SDL_QUIT:
@@ -317,6 +328,16 @@ class SdlBackend final : public Backend {
     }
   }
 
+  // The game sees the pixel of its picture under the mouse, not the window's.
+  iptr picture_point(Uint32 window_id, int wx, int wy) const {
+    int x = wx, y = wy;
+    auto it = windows_.find(window_id);
+    WindowRec* main = main_window();
+    if (it != windows_.end() && it->second.rec == main)
+      presenter_.map_mouse(it->second.sdl, wx, wy, &x, &y);
+    return make_point_param(x, y);
+  }
+
   void mouse_button(const SDL_MouseButtonEvent& b) {
     const bool down = b.type == SDL_MOUSEBUTTONDOWN;
     u32 message = 0;
@@ -330,7 +351,7 @@ class SdlBackend final : public Backend {
       return;  // the game has no use for the other buttons
     }
     input(message, sdl::mouse_key_flags(left_, right_, SDL_GetModState()),
-          make_point_param(b.x, b.y));
+          picture_point(b.windowID, b.x, b.y));
   }
 
   void window_event(const SDL_WindowEvent& we) {
@@ -388,6 +409,7 @@ class SdlBackend final : public Backend {
   std::uint64_t counter_start_ = 0;  // millis() counts from here
   bool displayless_ = false;         // a video driver without a display, asked for by name
   std::map<Uint32, Native> windows_;  // by SDL window id
+  sdl::Presenter presenter_;
   int pushed_ = 0;                    // messages pushed by the current pump
   bool left_ = false, right_ = false;
   bool app_active_ = false;
