@@ -160,9 +160,12 @@ bool display_open() {
   return true;
 }
 
+// The next open reads TQVM_MODES and TQVM_PIXELS again.
 void display_close() {
   if (g.primary) release_surface(g.primary);
   g.open = false;
+  g.loaded = false;
+  g.current = DisplayMode{1024, 768, 16, 60};
 }
 
 std::vector<DisplayMode> display_modes() {

@@ -545,7 +545,9 @@ struct Surface;
 
 // False when there is no display (TQVM_HEADLESS_NODISPLAY=1).
 bool display_open();
-void display_close();  // frees the primary; off-screen surfaces stay the caller's
+// Frees the primary (off-screen surfaces stay the caller's); the next use reads the
+// variables again.
+void display_close();
 // In the order the display reports them.
 std::vector<DisplayMode> display_modes();
 PixelMasks display_masks();  // 0x7C00/0x03E0/0x001F or 0xF800/0x07E0/0x001F
