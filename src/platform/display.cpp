@@ -63,7 +63,17 @@ bool parse_modes(const char* text, std::vector<DisplayMode>* out) {
       if (end == p) return false;
       p = end;
     }
-    if (w <= 0 || h <= 0 || w > kMaxSide || h > kMaxSide || bits <= 0 || bits > 32) return false;
+    long hz = 60;
+    if (*p == '@') {
+      ++p;
+      hz = std::strtol(p, &end, 10);
+      if (end == p) return false;
+      p = end;
+    }
+    if (w <= 0 || h <= 0 || w > kMaxSide || h > kMaxSide || bits <= 0 || bits > 32 || hz <= 0 ||
+        hz > 1000)
+      return false;
+    m.refresh_rate = static_cast<i32>(hz);
     m.width = static_cast<i32>(w);
     m.height = static_cast<i32>(h);
     m.bits_per_pixel = static_cast<i32>(bits);

@@ -518,7 +518,7 @@ bool cursor_info(Cursor cursor, CursorInfo* out);
 // (SDL: scaled into the window at the next pump pass; headless: a `frame` script line
 // writes it as a PNG). Surfaces are never lost.
 //
-// TQVM_MODES=<w>x<h>[x<bits>],... sets the modes offered (default 800x600, 1024x768,
+// TQVM_MODES=<w>x<h>[x<bits>][@<hz>],... sets the modes offered (default 800x600, 1024x768,
 // 1280x1024, all 16 bits); TQVM_PIXELS=555 or 565 the format (default 565).
 
 struct DisplayMode {
