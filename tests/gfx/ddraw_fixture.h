@@ -32,6 +32,9 @@ inline const char kLibrary[] = R"({
     "30027": "Text missing",
     "30239": "settings file failed",
     "30410": "No usable display mode.",
+    "30468": "\\",
+    "30469": "%s%s",
+    "30625": "File: %s [%s] Line: %d",
     "30546": "Undetermined display error.",
     "30628": "Test Error"
   },
