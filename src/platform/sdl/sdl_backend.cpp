@@ -373,6 +373,7 @@ class SdlBackend final : public Backend {
         queue(w, msg::KillFocus, 0, 0);
         break;
       case SDL_WINDOWEVENT_EXPOSED:
+        if (w == main_window()) presenter_.redraw_all();
         w->update_pending = true;
         ++pushed_;  // a paint is waiting now
         break;
@@ -381,6 +382,9 @@ class SdlBackend final : public Backend {
       case SDL_WINDOWEVENT_MAXIMIZED: w->minimized = false; break;
       case SDL_WINDOWEVENT_SHOWN: w->visible = true; break;
       case SDL_WINDOWEVENT_HIDDEN: w->visible = false; break;
+      case SDL_WINDOWEVENT_SIZE_CHANGED:
+        if (w == main_window()) presenter_.redraw_all();
+        break;
       case SDL_WINDOWEVENT_MOVED:
         // Client origin for client_to_screen; SDL positions are the client area's.
         w->x = we.data1;

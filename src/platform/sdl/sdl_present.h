@@ -17,14 +17,24 @@ class Presenter {
   // was shown yet.
   void map_mouse(SDL_Window* window, int wx, int wy, int* x, int* y) const;
   void reset();
+  // The next present draws the whole window again (exposed, resized).
+  void redraw_all() { whole_ = true; }
 
  private:
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;
+  // Software renderer: the picture converted to the window's format, so that scaling
+  // is a copy within one format (SDL converts and scales at once only pixel by pixel).
+  SDL_Texture* stage_ = nullptr;
   int texture_width_ = 0, texture_height_ = 0;
   bool texture_555_ = false;
   int picture_width_ = 0, picture_height_ = 0;
+  // The software renderer draws into the window's own pixels, which stay from one
+  // present to the next: there only the changed rectangles are drawn again.
+  bool retained_ = false;
+  bool whole_ = true;
+  int output_width_ = 0, output_height_ = 0;
 };
 
 }  // namespace sys::sdl
