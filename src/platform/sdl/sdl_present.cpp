@@ -41,7 +41,7 @@ void Presenter::present(SDL_Window* window) {
     stage_ = nullptr;
     if (retained_) {
       const Uint32 format = SDL_GetWindowPixelFormat(window);
-      stage_ = SDL_CreateTexture(renderer_, format == SDL_PIXELFORMAT_UNKNOWN ? SDL_PIXELFORMAT_RGB888 : format,
+      stage_ = SDL_CreateTexture(renderer_, format == SDL_PIXELFORMAT_UNKNOWN ? static_cast<Uint32>(SDL_PIXELFORMAT_RGB888) : format,
                                  SDL_TEXTUREACCESS_TARGET, px.width, px.height);
     }
     texture_ = SDL_CreateTexture(renderer_, rgb555 ? SDL_PIXELFORMAT_RGB555 : SDL_PIXELFORMAT_RGB565,
