@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "app/app_local.h"
 #include "app/errors_fixture.h"
 #include "front/front.h"
 #include "gfx/gfx.h"
