@@ -91,8 +91,12 @@ int main(int argc, char** argv) {
   unsetenv("TQVM_PIXELS");
   if (!sys::init()) return 1;
   sys::register_window_class("Bench", QuietProc);
-  // Twice the screen each way: the picture is scaled by 2.
-  sys::Window w = sys::create_window("Bench", "Bench", 0, 0, 2 * kWidth, 2 * kHeight, false);
+  // A full-HD desktop by default, where 1024 x 768 shows at scale 1 between black bars;
+  // TQVM_BENCH_WINDOW=2048x1536 measures scale 2.
+  int windowWidth = 1920, windowHeight = 1080;
+  if (const char* size = std::getenv("TQVM_BENCH_WINDOW"))
+    if (std::sscanf(size, "%dx%d", &windowWidth, &windowHeight) != 2) return 1;
+  sys::Window w = sys::create_window("Bench", "Bench", 0, 0, windowWidth, windowHeight, false);
   if (!w) return 1;
   sys::show_window(w, sys::Show::Show);
   if (!sys::display_open() || sys::set_display_mode(kWidth, kHeight) != sys::dderr::Ok ||
@@ -116,8 +120,9 @@ int main(int argc, char** argv) {
   std::printf("summary: memcpy %.1f us; opaque copy %.1f us (%.0f %% of memcpy's speed, target 60 %%); "
               "keyed copy %.1f us (%.0f %%, target 25 %%)\n",
               memcpyUs, opaqueUs, 100 * memcpyUs / opaqueUs, keyedUs, 100 * memcpyUs / keyedUs);
-  std::printf("summary: present full frame %.3f ms (target 2 ms); one 100 x 100 rectangle %.3f ms "
-              "(target 0.3 ms)\n",
-              fullUs / 1000, patchUs / 1000);
+  const sys::PictureFit fit = sys::fit_picture(kWidth, kHeight, windowWidth, windowHeight);
+  std::printf("summary: in a %d x %d window (picture %d x %d): present full frame %.3f ms (target "
+              "2 ms); one 100 x 100 rectangle %.3f ms (target 0.3 ms)\n",
+              windowWidth, windowHeight, fit.width, fit.height, fullUs / 1000, patchUs / 1000);
   sys::exit_process(0);
 }

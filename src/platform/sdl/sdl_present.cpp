@@ -39,6 +39,7 @@ void Presenter::present(SDL_Window* window) {
     if (texture_) SDL_DestroyTexture(texture_);
     if (stage_) SDL_DestroyTexture(stage_);
     stage_ = nullptr;
+    stage_stale_ = true;
     if (retained_) {
       const Uint32 format = SDL_GetWindowPixelFormat(window);
       stage_ = SDL_CreateTexture(renderer_, format == SDL_PIXELFORMAT_UNKNOWN ? static_cast<Uint32>(SDL_PIXELFORMAT_RGB888) : format,
@@ -60,15 +61,6 @@ void Presenter::present(SDL_Window* window) {
                       static_cast<size_t>(r.left) * 2;
     SDL_UpdateTexture(texture_, &area, first, px.pitch);
   }
-  SDL_Texture* shown = texture_;
-  if (stage_ && SDL_SetRenderTarget(renderer_, stage_) == 0) {
-    for (const Rect& r : changed) {
-      const SDL_Rect area{r.left, r.top, r.right - r.left, r.bottom - r.top};
-      if (area.w > 0 && area.h > 0) SDL_RenderCopy(renderer_, texture_, &area, &area);
-    }
-    SDL_SetRenderTarget(renderer_, nullptr);
-    shown = stage_;
-  }
   picture_width_ = px.width;
   picture_height_ = px.height;
   int ow = 0, oh = 0;
@@ -77,6 +69,22 @@ void Presenter::present(SDL_Window* window) {
     output_width_ = ow;
     output_height_ = oh;
     whole_ = true;
+  }
+  // Unscaled, the texture goes straight to the window: one conversion, no staging.
+  SDL_Texture* shown = texture_;
+  const PictureFit placed = fit_picture(px.width, px.height, ow, oh);
+  const bool scaled = placed.width != px.width || placed.height != px.height;
+  if (stage_ && scaled && SDL_SetRenderTarget(renderer_, stage_) == 0) {
+    if (stage_stale_) changed.assign(1, whole);
+    stage_stale_ = false;
+    for (const Rect& r : changed) {
+      const SDL_Rect area{r.left, r.top, r.right - r.left, r.bottom - r.top};
+      if (area.w > 0 && area.h > 0) SDL_RenderCopy(renderer_, texture_, &area, &area);
+    }
+    SDL_SetRenderTarget(renderer_, nullptr);
+    shown = stage_;
+  } else {
+    stage_stale_ = true;
   }
   const PictureFit fit = fit_picture(px.width, px.height, ow, oh);
   if (!retained_ || whole_) {

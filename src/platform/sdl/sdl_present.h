@@ -27,6 +27,7 @@ class Presenter {
   // Software renderer: the picture converted to the window's format, so that scaling
   // is a copy within one format (SDL converts and scales at once only pixel by pixel).
   SDL_Texture* stage_ = nullptr;
+  bool stage_stale_ = true;  // not kept up while the picture was shown unscaled
   int texture_width_ = 0, texture_height_ = 0;
   bool texture_555_ = false;
   int picture_width_ = 0, picture_height_ = 0;
