@@ -133,6 +133,17 @@ TEST(FrameLine, WithoutAScreenTheFrameFails) {
   EXPECT_NE(std::find(trace.begin(), trace.end(), line), trace.end());
 }
 
+TEST(FrameLine, TheFileIsEscapedInTheTrace) {
+  sys::display_close();
+  TempDir out("frame");
+  const std::string dir = out.path().string();
+  Headless h("frame " + dir + "/a\"b\\c.png\n");
+  h.Pump(5);
+  const std::vector<std::string> trace = h.TraceLines();
+  const std::string line = "frame file=\"" + dir + "/a\\\"b\\\\c.png\" failed";
+  EXPECT_NE(std::find(trace.begin(), trace.end(), line), trace.end()) << line;
+}
+
 TEST(FrameLine, TheLineTakesExactlyOneFileAndIsTimed) {
   sys::headless::Script script;
   int bad = 0;

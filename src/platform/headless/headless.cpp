@@ -294,15 +294,25 @@ class HeadlessBackend final : public detail::Backend {
     }
   }
 
+  // The trace's escapes for a text in double quotes.
+  static std::string quoted(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+      if (c == '"' || c == '\\') out += '\\';
+      out += c;
+    }
+    return out;
+  }
+
   static void write_frame(const std::string& file) {
     const Surface* primary = primary_surface();
     i32 width = 0, height = 0;
     if (!primary || surface_desc(primary, nullptr, &width, &height) != dderr::Ok ||
         !write_display_png(file)) {
-      trace("frame file=\"%s\" failed", file.c_str());
+      trace("frame file=\"%s\" failed", quoted(file).c_str());
       return;
     }
-    trace("frame file=\"%s\" width=%d height=%d", file.c_str(), width, height);
+    trace("frame file=\"%s\" width=%d height=%d", quoted(file).c_str(), width, height);
   }
 
   std::atomic<std::uint64_t> now_{0};
