@@ -155,7 +155,6 @@ extern u32 g_settingsFileOpen;  // reads and writes are refused while it is 0
 
 // The table. An unknown id is the fatal error 30239 (2055 for Settings_IsLoaded).
 u32 Settings_GetInt(u32 id);
-i32 Settings_GetIntFromText(u32 id);
 u32 Settings_GetByIndex(u32 index);  // 0 out of range
 u32 Settings_IsLoaded(u32 id);
 // Stores and writes the file at once (memory only after Settings_CloseFile). A number
@@ -164,7 +163,6 @@ void Settings_Set(u32 id, u32 value);
 void Settings_SetInt(u32 id, u32 value);
 void Settings_SetBool(u32 id, u32 value);
 void Settings_SetString(u32 id, const char* text);
-void Settings_SetIntText(u32 id, i32 number);
 u32 Settings_Toggle(u32 id);
 
 u32 Settings_GetGameSpeed();
