@@ -89,6 +89,7 @@ bool TBX_ReadImagePixels(const ImageFile& file, u32 index, bool pixel555, ImageP
   return true;
 }
 
+// Red and green move up one bit; full green stays full, its new low bit set only then.
 void MapView_Widen555To565(u16* pixels, u32 count) {
   for (u32 i = 0; i < count; ++i) {
     const u16 p = pixels[i];

@@ -4,10 +4,7 @@
 
 #include "gfx/gfx.h"
 
-// The display's pixel format (the display layer's).
-bool dd_IsPixel555();
-u16 dd_Convert555To565(u16 pixel);
-// Sets the format as the display layer finds it at start; tests set it directly.
+// Sets the display's pixel format as the display layer finds it; tests set it directly.
 void dd_SetPixel555(bool is555);
 
 constexpr u32 kPaletteResourceId = 1000;
