@@ -52,7 +52,7 @@ const char* OrEmpty(const char* text) { return text ? text : ""; }
 // The replay error log is named after the battle's map and the second its sides were
 // set up; the battle data does not keep either yet.
 const char* ReplayMapName() { return Battle_GetMapName(g_battle); }
-// The second at which the battle's sides were set up comes with the battle start.
+// The second at which the battle's sides were set up: 0 while no battle start records it.
 i32 ReplaySetUpSeconds() { return 0; }
 
 HWindow BoxOwner() { return App_IsMinimized() ? nullptr : App_GetMainWindow(); }

@@ -4,8 +4,7 @@
 
 #include "data/data_types.h"
 
-// The Battle object (its full layout comes with the battle-object work): the parts the
-// map loader and the reports read.
+// The Battle object, as far as the map loader and the reports read it.
 constexpr i32 kControlGridColumns = 160;
 constexpr i32 kControlGridRows = 40;
 struct Battle {

@@ -114,7 +114,7 @@ bool TBX_ReadImage(u32 index, ImagePixels* out) {
   return TBX_ReadImagePixels(g_imageFile, index, dd_IsPixel555(), out);
 }
 
-// The picture and pattern lists come with the surfaces; until then only the file is closed.
+// No picture or pattern lists are kept yet, so only the file is closed.
 bool TBX_PurgeResources() {
   TBX_CloseImageFile();
   return true;

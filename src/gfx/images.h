@@ -1,6 +1,6 @@
 // Images: the image file "TQImages.pix" of the Graphics folder, open from start-up to
-// shutdown, and its images read into plain 16-bit pixel buffers (the surfaces that will
-// hold them come with the display layer).
+// shutdown, and its images read into plain 16-bit pixel buffers (no picture surfaces are
+// made from them yet).
 #pragma once
 
 #include "gfx/gfx.h"
