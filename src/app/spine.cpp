@@ -499,8 +499,9 @@ void App_ValidateRect(const sys::Rect* rect) {
 void App_Redraw() { Screen_Redraw(0); }
 
 DrawPort* App_OpenWindowPort(const sys::Rect* rect) {
-  DrawPort* port = qdOpenPort(2, rect);
-  if (port) qdSetPort(port);
+  DrawPort* port = nullptr;
+  if (!qdOpenPort(&port, PORT_WINDOW, rect)) return nullptr;
+  qdSetPort(port);
   return port;
 }
 

@@ -54,6 +54,12 @@ void Screen_OnPaint();
 void Screen_Redraw(i32 clearFirst);
 void Screen_RestoreWindow();
 void Screen_DeleteAll();
+// The menu screens' 800 x 600 page, drawn off screen; the page rectangle is centred in
+// the window port.
+struct DrawPort;
+extern DrawPort* g_backSurface;
+extern sys::Rect g_pageRect;
+void Screen_ClearWindow();  // the window port in colour 255
 void List_FreeAll();
 
 class CommandScreen {

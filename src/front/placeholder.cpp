@@ -2,7 +2,10 @@
 // the routed input and screen switches go to the trace so the frame's routing can be
 // checked.
 #include "front/front.h"
+#include "gfx/gfx.h"
 #include "net/net.h"
+
+#include <cstdio>
 
 #include <cstring>
 
@@ -48,12 +51,75 @@ GameState* GameState_InitFromSettings(GameState* gameState) {
 // ---------------------------------------------------------------------------
 // Screens
 
-void Screen_Init() {}
-void Screen_InitWindowRects() {}
+DrawPort* g_backSurface = nullptr;
+sys::Rect g_pageRect = {};
+
+namespace {
+
+constexpr i32 kPageWidth = 800;
+constexpr i32 kPageHeight = 600;
+constexpr i32 kTextLeft = 40;
+constexpr i32 kTextBaseline = 300;
+constexpr u32 kWhite = 0;
+constexpr u32 kBlack = 255;
+
+// A black page naming the mode, drawn on the back surface and shown in the window port.
+void DrawModePage(u32 mode) {
+  if (!g_backSurface || !g_windowPort) return;
+  DrawPort* previous = qdCurrentPort();
+  const sys::Rect page{0, 0, kPageWidth, kPageHeight};
+  Pal_FillRect(&page, kBlack, g_backSurface);
+  qdSetPort(g_backSurface);
+  if (qdBeginDraw()) {
+    char text[32];
+    std::snprintf(text, sizeof text, "Screen mode %u", mode);
+    qdForeColorIndex(g_backSurface, kWhite, 1);
+    qdMoveTo(kTextLeft, kTextBaseline);
+    qdDrawPortText(text);
+    qdEndDraw();
+  }
+  qdCopyBits(qdGetPortPixMap(g_backSurface), qdGetPortPixMap(g_windowPort), &page, &g_pageRect,
+             COPY_OPAQUE, nullptr);
+  qdSetPort(previous);
+}
+
+}  // namespace
+
+void Screen_Init() {
+  if (!g_backSurface) {
+    const sys::Rect page{0, 0, kPageWidth, kPageHeight};
+    DrawPort* port = nullptr;
+    if (qdCreatePort(&port, 0, &page) == 0) g_backSurface = port;
+  }
+  g_pageRect = sys::Rect{0, 0, kPageWidth, kPageHeight};
+  if (g_windowPort) {
+    const sys::Rect& window = g_windowPort->portRect;
+    const i32 left = window.left + (window.right - window.left - kPageWidth) / 2;
+    const i32 top = window.top + (window.bottom - window.top - kPageHeight) / 2;
+    g_pageRect = sys::Rect{left, top, left + kPageWidth, top + kPageHeight};
+  }
+}
+
+void Screen_InitWindowRects() {
+  i32 width = 0, height = 0;
+  if (!dd_GetSurfaceSize(&g_primarySurface, &width, &height)) return;
+  for (sys::Rect& r : g_windowRects) r = sys::Rect{0, 0, width, height};
+  qdClosePort(g_windowPort);
+  DrawPort* port = nullptr;
+  if (!qdOpenPort(&port, PORT_WINDOW, &g_windowRects[0])) return;
+  g_windowPort = port;
+  qdSetPort(port);
+  Screen_ClearWindow();
+}
+
+void Screen_ClearWindow() {
+  if (g_windowPort) Pal_FillRect(&g_windowPort->portRect, kBlack, g_windowPort);
+}
 
 void Screen_GoToMode(u32 mode) {
   g_screenMode = mode;
   sys::trace("screen mode=%u", mode);
+  DrawModePage(mode);
 }
 
 void Screen_EnterFirstMode() { sys::trace("screen first"); }

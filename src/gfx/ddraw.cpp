@@ -2,6 +2,8 @@
 // off-screen surfaces, copies with the colour key and clipping, the pixel format, and
 // the text of every display result.
 #include "gfx/gfx.h"
+#include "battle/battle.h"
+#include "front/front.h"
 #include "view/view.h"
 
 #include <cstdio>
@@ -226,7 +228,7 @@ bool dd_ApplyScreenSettings() {
     g_primarySurface.surface = nullptr;
   }
   if (!dd_SetDisplayMode(width, height) || !dd_CreatePrimarySurface()) return false;
-  // The window port follows the display once ports exist (dd_ResizeWindowPort).
+  dd_ResizeWindowPort(width, height);
   if (width != playerWidth) {
     Settings_SetIntText(SETTING_SCREEN_X, playerWidth);
     Settings_SetIntText(SETTING_SCREEN_Y, playerHeight);
@@ -258,6 +260,20 @@ void dd_RestoreAllSurfaces() {
 }
 
 DDSurface* dd_GetPrimarySurface() { return &g_primarySurface; }
+
+sys::Rect g_windowRects[4] = {};
+
+void dd_ResizeWindowPort(i32 width, i32 height) {
+  for (sys::Rect& r : g_windowRects) r = sys::Rect{0, 0, width, height};
+  qdSetPort(g_backSurface);
+  qdClosePort(g_windowPort);
+  g_windowPort = nullptr;
+  DrawPort* port = nullptr;
+  if (!qdOpenPort(&port, PORT_WINDOW, &g_windowRects[0])) return;
+  g_windowPort = port;
+  qdSetPort(port);
+  if (!App_IsSuspended()) Screen_ClearWindow();
+}
 
 void dd_OnFatalError() {}
 

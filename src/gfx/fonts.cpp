@@ -242,7 +242,11 @@ void qdSetTextStyle(i16 fontNumber, u16 size, u16 faceBits) {
 }
 
 void qdTextMode(i16 mode) {
-  if (g_textPort) g_textPort->txMode = mode;
+  if (!g_textPort) return;
+  g_textPort->txMode = mode;
+  sys::DrawContext* dc = qdGetPortDC();
+  if (dc && mode == 0) dc->back_mode = sys::BackMode::Opaque;
+  if (dc && mode == 1) dc->back_mode = sys::BackMode::Transparent;
 }
 
 i16 qdTextWidth(const char* text, i32 first, i32 count) {

@@ -85,20 +85,162 @@ u16 dd_Convert555To565(u16 pixel);
 const char* dd_ErrorText(u32 result);
 void dd_Fatal(u32 result);
 
-// Drawing ports
-struct DrawPort {
-  sys::Rect portRect;
-  u32 kind;
+// Drawing ports: drawing targets with a 16-bit surface of their own (kind 1) or a view
+// of the primary (kind 2, the window port), colours, a pen, a brush and a font. The
+// toolkit's shapes, lines and text draw on the current port between qdBeginDraw and
+// qdEndDraw; pixels are reached between qdLockPort and qdUnlockPort.
+struct DrawPort;
+struct TextPort;  // gfx/fonts.h
+struct PixMapRecord {
+  u32 baseAddress;  // always 0
+  u16 rowBytes;     // the surface's pitch
+  sys::Rect bounds;
+  DrawPort* owner;
 };
-DrawPort* qdOpenPort(u32 kind, const sys::Rect* rect);
-void qdSetPort(DrawPort* port);
-void qdEndDrawAllPorts();
-void qdCloseAllPorts();
-void qdReleaseAllPorts();
+using PixMapHandle = PixMapRecord**;  // a cell that points to the record
 
-// Pens and brushes
+enum : u32 { PORT_OFFSCREEN = 1, PORT_WINDOW = 2 };
+enum : u32 { COPY_OPAQUE = 0, COPY_KEYED = 36 };
+
+// A pen or brush object: selected into a port's context, it draws in the colour's pixel
+// of the moment.
+struct QdPen {
+  u32 colour;  // palette index
+  i32 width;
+};
+struct QdBrush {
+  u32 colour;
+};
+
+struct DrawPort {
+  PixMapHandle pixMap;
+  sys::Rect portRect;
+  i32 penWidth, penHeight;
+  TextPort* text;  // font number, face, mode, size and the font made from them
+  u32 foreColour;  // palette index of text, pen and brush
+  u32 backColour;  // palette index of the text background
+  u32 kind;
+  i32 penHide;
+  QdPen* pen;
+  sys::Pen savedPen;  // the context's own, while `pen` is selected
+  QdBrush* brush;
+  sys::Brush savedBrush;
+  DDSurface surface;
+  sys::DrawContext* dc;  // while drawing
+  u32 penValid, brushValid;
+  u32 penShared, brushShared;
+};
+
+constexpr i32 kPortSlots = 64;
+extern DrawPort* g_ports[kPortSlots];
+extern i32 g_portCount;
+extern DrawPort* g_currentPort;
+extern DrawPort* g_windowPort;
+extern const sys::Region* g_windowUpdateRegion;  // set while the window is repainted
+// The window rectangles (the screen's) follow the display mode; the window port is
+// opened again over them.
+extern sys::Rect g_windowRects[4];
+void dd_ResizeWindowPort(i32 width, i32 height);
+
+u32 qdOpenPort(DrawPort** port, u32 kind, const sys::Rect* rect);  // 1, or 0 when refused
+u32 qdCreatePort(DrawPort** port, u32 ignored, const sys::Rect* rect);  // 0, or 1
+u32 qdReplacePort(DrawPort** port, u32 ignored, const sys::Rect* rect);  // 0 or 0x80000000
+// Leaves no current port when it closes the current one.
+u32 qdClosePort(DrawPort* port);
+u32 qdDisposePort(DrawPort* port);
+void qdCloseAllPorts();
+u32 qdSetPort(DrawPort* port);
+bool qdGetPort(DrawPort** port);
+DrawPort* qdCurrentPort();
+PixMapHandle qdGetPortPixMap(DrawPort* port);
+u32 qdPortPixBase(PixMapHandle handle);
+bool qdIsWindowPort(const DrawPort* port);
+bool qdIsOffscreenPort(const DrawPort* port);
+bool qdRegisterPort(DrawPort* port);
+void qdUnregisterPort(DrawPort* port);
+bool qdIsRegisteredPort(const DrawPort* port);
+void qdRestoreAllPorts();
+
+void qdForeColorIndex(DrawPort* port, u32 index, u32 force);
+void qdBackColorIndex(DrawPort* port, u32 index, u32 force);
+void qdDCForeColor(sys::DrawContext* dc, u32 index, u32 force);
+void qdForeColorRGB(DrawPort* port, u32 colorRef);
+void qdBackColorRGB(DrawPort* port, u32 colorRef);
+void qdForeColorConst(i32 constant);
+void qdBackColorConst(i32 constant);
+void qdNormalPen();
+
+void qdGetPenSize(const DrawPort* port, i32* width, i32* height);
+void qdSetPenSize(DrawPort* port, i32 width, i32 height);
+void qdPenSize(i32 width, i32 height);
+void qdHidePen();
+void qdShowPen();
+bool qdPenHidden(const DrawPort* port);
+void qdApplyPen();
+void qdApplyBrush();
+QdBrush* qdPortBrush(const DrawPort* port);
+void qdGetPenPos(sys::DrawPoint* point);
+i32 qdCountPortsWithPen(const QdPen* pen);
+i32 qdCountPortsWithBrush(const QdBrush* brush);
+
+// Keyed (the source's colour key left out) for COPY_KEYED, opaque otherwise; a mask
+// region clips the destination for the copy.
+void qdCopyBits(PixMapHandle source, PixMapHandle dest, const sys::Rect* sourceRect,
+                const sys::Rect* destRect, u32 mode, const sys::Region* mask);
+
+bool qdBeginDraw();
+bool qdEndDraw();
+sys::DrawContext* qdGetPortDC();
+sys::DrawContext* qdGetDC();
+bool qdLockPort(DrawPort* port);
+u32 qdUnlockPort(DrawPort* port);
+void qdEndDrawAllPorts();
+void qdReleaseAllPorts();  // the ports on the primary only: for the error boxes
+
+void qdBlockMove(const void* source, void* dest, u32 count);
+i32 qdStoreInFreeSlot(DrawPort** table, i32 size, DrawPort* value);
+u32 qdNoOp();
+
+// Shapes on the current port (begun drawing): the pen draws outlines, the fore-colour
+// brush fills.
+void qdFrameRect(const sys::Rect* rect);
+void qdPaintRect(const sys::Rect* rect);
+void qdPaintRect2(const sys::Rect* rect);
+void qdPaintRect3(const sys::Rect* rect);
+void qdPaintRect4(const sys::Rect* rect);
+void qdInvertRect(const sys::Rect* rect);
+void qdFrameOval(const sys::Rect* rect);
+void qdPaintArc(const sys::Rect* rect, i32 start, i32 arc);
+void qdFillPattern(const sys::Rect* rect, const sys::Pixels* pattern);
+// Text at the pen position in the port's font, text colour and background mode; the
+// position moves past it.
+void qdDrawPortText(const char* text);
+// Colours and fills through the ports. With a port, the fill begins and ends its own
+// drawing and puts the current port back; with null it paints on the current port,
+// whose drawing the caller has begun.
+void Pal_SetForeColor(u32 index);
+void Pal_SetBackColor(u32 index);
+void Pal_FillRect(const sys::Rect* rect, u32 index, DrawPort* port);
+void Pal_FillRectPort(const sys::Rect* rect, u32 index, DrawPort* port);  // null: the current
+void Pal_FillRectOlive(const sys::Rect* rect, u32 ignored, DrawPort* port);
+void Pal_FillRectCurrent(const sys::Rect* rect, u32 index);
+
+// Pens and brushes: stock ones made at start-up and shared, others made on demand.
+constexpr i32 kStockPenCount = 19;
+constexpr i32 kStockBrushCount = 8;
+extern u32 g_stockReady;
 void qdInitPensBrushes();
 void qdFreePensBrushes();
+QdPen* qdGetPen(u32 colour, i32 width, i32 height, u32* shared);
+QdPen* qdCreatePen(u32 colour, i32 width);
+QdBrush* qdGetBrush(u32 colour, u32* shared);
+QdPen* qdStockPen(u32 colour, i32 width);
+QdBrush* qdStockBrush(u32 colour);
+void qdDeleteObject(QdPen* pen);  // stock pens and brushes stay
+void qdDeleteObject(QdBrush* brush);
+void qdMoveTo(i32 x, i32 y);
+void qdLineTo(i32 x, i32 y);
+void qdLine(i32 dx, i32 dy);
 
 // Fonts and text styles (gfx/fonts.h): the styles and the default font at start-up, the
 // default face once the palette stands; a face that is missing falls back or shuts down.

@@ -213,3 +213,42 @@ void ShadeTableCache::Clear() {
   }
   count = 0;
 }
+
+// ---------------------------------------------------------------------------
+// Colours and fills through the ports
+
+void Pal_SetForeColor(u32 index) { qdForeColorIndex(g_currentPort, index, 0); }
+void Pal_SetBackColor(u32 index) { qdBackColorIndex(g_currentPort, index, 0); }
+
+void Pal_FillRect(const sys::Rect* rect, u32 index, DrawPort* port) {
+  if (!port) {
+    Pal_SetForeColor(index);
+    qdPaintRect(rect);
+    return;
+  }
+  DrawPort* previous = g_currentPort;
+  qdSetPort(port);
+  if (!qdBeginDraw()) {
+    qdSetPort(previous);
+    return;
+  }
+  Pal_SetForeColor(index);
+  qdPaintRect(rect);
+  qdEndDraw();
+  qdSetPort(previous);
+}
+
+void Pal_FillRectPort(const sys::Rect* rect, u32 index, DrawPort* port) {
+  Pal_FillRect(rect, index, port ? port : g_currentPort);
+}
+
+void Pal_FillRectOlive(const sys::Rect* rect, u32, DrawPort* port) {
+  Pal_FillRectPort(rect, 61, port);
+}
+
+void Pal_FillRectCurrent(const sys::Rect* rect, u32 index) {
+  if (!qdBeginDraw()) return;
+  Pal_SetForeColor(index);
+  qdPaintRect(rect);
+  qdEndDraw();
+}

@@ -59,3 +59,4 @@ struct ShadeTableCache {
   void Clear();
 };
 extern ShadeTableCache g_shadeTables;
+

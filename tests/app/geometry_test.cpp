@@ -115,7 +115,8 @@ TEST_F(GeometryTest, CenterRect) {
     EXPECT_EQ(rect.right, c.centred.right);
     EXPECT_EQ(rect.bottom, c.centred.bottom);
   }
-  DrawPort port{{100, 0, 900, 600}, 0};
+  DrawPort port{};
+  port.portRect = {100, 0, 900, 600};
   sys::Rect rect{0, 0, 100, 50};
   Geom_CenterRectIn(&rect, &port);
   EXPECT_EQ(rect.left, 450);
