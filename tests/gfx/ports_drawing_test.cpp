@@ -1,6 +1,7 @@
 // Drawing on the current port: the pen and brush made from the fore colour and the pen
 // size, rectangles, pie slices, and the fills of the palette.
 #include "gfx/ports_fixture.h"
+#include "gfx/shapes.h"
 
 #include <ostream>
 #include <string>
@@ -222,6 +223,61 @@ TEST_F(PortDrawing, BeginDrawSetsTheColoursAndTheTextMode) {
   qdEndDraw();
   EXPECT_EQ(port->surface.state, 0u);
   EXPECT_EQ(qdGetPortDC(), nullptr);
+}
+
+TEST_F(PortDrawing, InvertRectFlipsEveryBitInside) {
+  DrawPort* port = Current(3, 1);
+  const sys::Rect r{0, 0, 2, 1};
+  qdInvertRect(&r);
+  qdEndDraw();
+  EXPECT_EQ(Row(port, 0), (std::vector<u16>{0xFFFF, 0xFFFF, 0}));
+}
+
+TEST_F(PortDrawing, FrameOvalOutlinesTheEllipseInTheForeColour) {
+  DrawPort* port = Current(5, 5);
+  const sys::Rect r{0, 0, 5, 5};
+  qdFrameOval(&r);
+  qdEndDraw();
+  const std::vector<u16> top = Row(port, 0), middle = Row(port, 2);
+  EXPECT_EQ(top[2], kWhite);     // the top of the ellipse
+  EXPECT_EQ(top[0], 0);          // outside it, in the corner
+  EXPECT_EQ(middle[0], kWhite);  // its left side
+  EXPECT_EQ(middle[2], 0);       // the inside stays
+}
+
+TEST_F(PortDrawing, FrameOvalWhileRecordingDrawsNothing) {
+  DrawPort* port = Current(5, 5);
+  qdOpenRgn(qdGetPortDC());
+  const sys::Rect r{0, 0, 5, 5};
+  qdFrameOval(&r);
+  const i32 slot = qdNewRgn();
+  qdCloseRgn(slot);
+  qdEndDraw();
+  for (i32 y = 0; y < 5; ++y) EXPECT_EQ(Row(port, y), std::vector<u16>(5, 0)) << y;
+  // The ellipse was recorded one larger at right and bottom.
+  EXPECT_TRUE(qdPtInRgn(2, 5, slot));
+  qdDisposeRgn(slot);
+}
+
+TEST_F(PortDrawing, FillPatternAlignsTilesOnThePatternsSize) {
+  DrawPort* port = Current(4, 1);
+  u16 tile[2] = {0x0101, 0x0202};
+  const sys::Pixels pattern{tile, 4, 2, 1};
+  const sys::Rect r{1, 0, 4, 1};
+  qdFillPattern(&r, &pattern);
+  qdEndDraw();
+  EXPECT_EQ(Row(port, 0), (std::vector<u16>{0, 0x0202, 0x0101, 0x0202}));
+}
+
+TEST_F(PortDrawing, ColourConstantsBlackForeAndWhiteBackAreTheDefaults) {
+  DrawPort* port = Open(2, 1);
+  qdSetPort(port);
+  qdForeColorIndex(port, 236, 0);
+  qdBackColorIndex(port, 236, 0);
+  qdForeColorConst(33);
+  qdBackColorConst(30);
+  EXPECT_EQ(port->foreColour, 0u);
+  EXPECT_EQ(port->backColour, 255u);
 }
 
 }  // namespace
