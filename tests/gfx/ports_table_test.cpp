@@ -173,6 +173,33 @@ TEST_F(Ports, EndDrawAllPortsEndsEveryDrawingAndNoLock) {
   EXPECT_TRUE(qdEndDraw());
 }
 
+TEST_F(Ports, ResizingTheWindowPortOpensItAgainOverTheNewRectanglesAndClearsIt) {
+  StartPorts();
+  DrawPort* back = Open(8, 8);
+  DrawPort* old = nullptr;
+  const sys::Rect small{0, 0, 100, 100};
+  ASSERT_EQ(qdOpenPort(&old, 2, &small), 1u);
+  g_windowPort = old;
+  g_backSurface = back;
+  Pal_FillRect(&small, 0, old);  // white
+  ASSERT_EQ(Row(old, 0)[0], 0xFFFF);
+  dd_ResizeWindowPort(800, 600);
+  for (const sys::Rect& r : g_windowRects) {
+    EXPECT_EQ(r.right, 800);
+    EXPECT_EQ(r.bottom, 600);
+  }
+  ASSERT_NE(g_windowPort, nullptr);
+  EXPECT_TRUE(qdIsWindowPort(g_windowPort));
+  EXPECT_EQ(g_windowPort->portRect.right, 800);
+  EXPECT_EQ(qdCurrentPort(), g_windowPort);
+  EXPECT_EQ(g_portCount, 2);  // the old window port was closed
+  const std::vector<u16> top = Row(g_windowPort, 0), last = Row(g_windowPort, 599);
+  EXPECT_EQ(top[0], 0);
+  EXPECT_EQ(last[799], 0);
+  g_backSurface = nullptr;
+  g_windowPort = nullptr;
+}
+
 TEST(PortSlots, StoreInFreeSlot) {
   DrawPort* table[3] = {};
   DrawPort* value = reinterpret_cast<DrawPort*>(&table);
