@@ -144,7 +144,11 @@ void Screen_OnPaint() {
 
 void Screen_Redraw(i32) {}
 void Screen_RestoreWindow() {}
-void Screen_DeleteAll() {}
+// The page goes with the screens; the window port stays until the ports are closed.
+void Screen_DeleteAll() {
+  qdClosePort(g_backSurface);
+  g_backSurface = nullptr;
+}
 void List_FreeAll() {}
 
 void CommandScreen::RefreshIfShown() {}

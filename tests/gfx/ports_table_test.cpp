@@ -200,6 +200,19 @@ TEST_F(Ports, ResizingTheWindowPortOpensItAgainOverTheNewRectanglesAndClearsIt) 
   g_windowPort = nullptr;
 }
 
+TEST_F(Ports, TheScreensPageIsAnOffscreenPortThatGoesWithTheScreens) {
+  StartPorts();
+  Screen_Init();
+  ASSERT_NE(g_backSurface, nullptr);
+  EXPECT_TRUE(qdIsOffscreenPort(g_backSurface));
+  EXPECT_EQ(g_backSurface->surface.width, 800u);
+  EXPECT_EQ(g_backSurface->surface.height, 600u);
+  EXPECT_EQ(g_portCount, 1);
+  Screen_DeleteAll();
+  EXPECT_EQ(g_backSurface, nullptr);
+  EXPECT_EQ(g_portCount, 0);
+}
+
 TEST(PortSlots, StoreInFreeSlot) {
   DrawPort* table[3] = {};
   DrawPort* value = reinterpret_cast<DrawPort*>(&table);
