@@ -167,7 +167,7 @@ void qdCloseAllPorts() {
 }
 
 u32 qdSetPort(DrawPort* port) {
-  if (port == g_currentPort && port) return 1;
+  if (port == g_currentPort) return 1;
   MakeCurrent(port);
   return port ? 1 : 0;
 }

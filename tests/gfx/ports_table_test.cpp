@@ -96,8 +96,11 @@ TEST_F(Ports, ClosingAnotherPortKeepsTheCurrentOne) {
 TEST_F(Ports, SetPortAnswers) {
   StartPorts();
   DrawPort* port = Open(4, 4);
-  EXPECT_EQ(qdSetPort(nullptr), 0u);
   EXPECT_EQ(qdSetPort(port), 1u);
+  EXPECT_EQ(qdSetPort(port), 1u);  // already current
+  EXPECT_EQ(qdSetPort(nullptr), 0u);
+  EXPECT_EQ(g_textPort, nullptr);
+  EXPECT_EQ(qdSetPort(nullptr), 1u);  // already current, too
   EXPECT_EQ(qdSetPort(port), 1u);
   DrawPort* got = nullptr;
   EXPECT_TRUE(qdGetPort(&got));
