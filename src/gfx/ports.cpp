@@ -476,7 +476,6 @@ void qdFillPattern(const sys::Rect* rect, const sys::Pixels* pattern) {
 
 void qdDrawPortText(const char* text) {
   sys::DrawContext* dc = qdGetPortDC();
-  if (!dc || !text || !g_textPort) return;
-  if (!g_textPort->font) Text_InitPort(g_textPort);
+  if (!dc || !text || !g_textPort || !g_textPort->font) return;
   sys::draw_text(dc, dc->position.x, dc->position.y, text, sys::draw_font_run, g_textPort->font);
 }

@@ -1,6 +1,7 @@
 // Drawing on the current port: the pen and brush made from the fore colour and the pen
 // size, rectangles, pie slices, and the fills of the palette.
 #include "gfx/ports_fixture.h"
+#include "gfx/fonts.h"
 #include "gfx/shapes.h"
 
 #include <ostream>
@@ -278,6 +279,22 @@ TEST_F(PortDrawing, ColourConstantsBlackForeAndWhiteBackAreTheDefaults) {
   qdBackColorConst(30);
   EXPECT_EQ(port->foreColour, 0u);
   EXPECT_EQ(port->backColour, 255u);
+}
+
+TEST_F(PortDrawing, TheTextFieldsAreTheCurrentPorts) {
+  DrawPort* a = Open(2, 1);
+  DrawPort* b = Open(2, 1);
+  qdSetPort(a);
+  qdTextSize(20);
+  qdSetPort(b);
+  EXPECT_EQ(a->text->txSize, 20);
+  EXPECT_EQ(b->text->txSize, 12);
+  ASSERT_TRUE(qdBeginDraw());
+  qdTextMode(0);
+  EXPECT_EQ(b->dc->back_mode, sys::BackMode::Opaque);
+  qdTextMode(1);
+  EXPECT_EQ(b->dc->back_mode, sys::BackMode::Transparent);
+  qdEndDraw();
 }
 
 }  // namespace
