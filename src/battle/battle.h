@@ -76,6 +76,27 @@ bool Text_ChatLineIsOpen();
 void Text_ChatLineKey(const InputEvent* event);
 void Text_ExpireChatMessages();
 
+// The ring of recent chat messages over the top of the battle view.
+struct ChatMessageRow {
+  u8 used;
+  char text[131];
+  i32 x;
+  i32 y;
+  u32 colour;     // palette index
+  u32 timeAdded;  // milliseconds
+};
+struct ChatMessageRing {
+  ChatMessageRow* rows;
+  u16 capacity;
+  u16 count;
+  u16 last;  // the row written last
+};
+extern ChatMessageRing g_chatMessages;
+extern sys::Rect g_battleViewRect;  // the battle view on the screen
+// The battle message boxes' row height, the line height of multi-line text.
+i16 MsgBox_GetRowHeight();
+void BScreen_LayoutObserverRows(bool clear);
+
 void uimodes_ResolveButtonHold(u32 now);
 void uimodes_FinishWaypoints(u32 virtualKey);
 void uimodes_ClearMode();

@@ -16,6 +16,8 @@ u32 g_endBattleKind = 0;
 BattleTicker* g_battleTicker = nullptr;
 StatusBox* g_statusBox = nullptr;
 u8 g_chatLineOpen = 0;
+ChatMessageRing g_chatMessages = {};
+sys::Rect g_battleViewRect = {};
 
 Selection* g_selection = nullptr;
 InsetMap* g_insetMap = nullptr;
@@ -141,3 +143,18 @@ void VL_Free() {}
 
 void Cmd_CreateLists() {}
 void Cmd_DestroyLists() {}
+
+// The boxes' default text size 10, plus 2.
+i16 MsgBox_GetRowHeight() { return 12; }
+// Places the rows down the view; with `clear` empties them.
+void BScreen_LayoutObserverRows(bool clear) {
+  for (u16 i = 0; i < g_chatMessages.capacity; ++i) {
+    ChatMessageRow& row = g_chatMessages.rows[i];
+    row.x = g_battleViewRect.left + 10;
+    row.y = g_battleViewRect.top + 16 + 32 * i;
+    if (clear) {
+      row.used = 0;
+      row.text[0] = '\0';
+    }
+  }
+}

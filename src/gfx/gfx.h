@@ -247,6 +247,40 @@ void qdLine(i32 dx, i32 dy);
 void Text_InitDefaultFont();
 void Text_InitFontFace();
 
+// Text drawing on the current port (begun drawing) in its font; y is the baseline.
+// Colours are palette indices: 0 white, 255 black. The shadowed and outlined forms raise
+// x and y to at least 1 first.
+void Text_DrawShadowed(const char* text, i32 x, i32 y);
+void Text_DrawShadowedColor(const char* text, i32 x, i32 y, u32 colour);
+void Text_DrawShadowedBL(const char* text, i32 x, i32 y, u32 colour);
+void Text_DrawOutlined(const char* text, i32 x, i32 y, u32 colour);
+void Text_DrawNumberWhite(i32 number, i32 x, i32 y);
+void Text_DrawNumberShadowed(i32 number, i32 x, i32 y, u32 colour);
+void Text_DrawNumberCentered(i32 number, i32 x, i32 y, u32 colour);
+void Text_Draw(const char* text, i32 x, i32 y, u32 colour);
+void Text_DrawAtPen(const char* text);
+void Text_DrawChars(const char* text, i32 ignored, i32 count);
+void Text_DrawCharsAtPen(const char* text, i32 count);
+void Text_DrawString(const char* text);
+void Text_DrawLines(const char* text, i32 ignored, const sys::Rect* rect);
+// Insets `rect` by 2 and leaves the port's font at 1001, size 10.
+void Text_DrawFramedCaption(sys::Rect* rect, const char* text);
+i16 Text_GetWidth(const char* text);
+i16 Text_ExtentWidth(sys::DrawContext* dc, const char* text, i32 count);
+void Text_CenterX(const char* text, i32 ignored, i32 x, i32* left);
+// Texts live in buffers of 256 bytes unless `size` says otherwise; the result always
+// fits in it.
+constexpr u32 kTextBufferSize = 256;
+void Text_FitWidth(char* text, i32 width, bool withEllipsis, u32 size = kTextBufferSize);
+i32 Text_FindWordEnd(const char* text, i32 start, i32 end);
+i32 Text_FindBreakBack(const char* text, i32 position);
+void Text_DrawWrapped2Lines(const char* text, i32 width, i32 x, i32 y, u32 colour,
+                            i32 lineHeight, i32* nextY);
+void Text_DrawWordWrapped(const char* text, i32 length, i32 width, i32 x, i32 y, u32 colour,
+                          i32 lineHeight, i32 maxLines);  // 0 lines: no limit
+i32 Text_PassChar(i32 c);
+void Text_InitChatMessages();
+
 // Palette (gfx/palette.h has the colours and shade tables). Loading it without its
 // resource in the library is fatal.
 void Pal_LoadPalette();

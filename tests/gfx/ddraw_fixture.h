@@ -44,8 +44,9 @@ inline const char kLibrary[] = R"({
 class Display : public ::testing::Test {
  protected:
   // Modes and pixel format for the test; null leaves the variable unset.
-  void Start(const char* modes, const char* pixels, const std::string& ini) {
-    ASSERT_TRUE(run_.Start({}, kLibrary));
+  void Start(const char* modes, const char* pixels, const std::string& ini,
+             const char* library = kLibrary) {
+    ASSERT_TRUE(run_.Start({}, library));
     modes_ = std::make_unique<Env>("TQVM_MODES", modes);
     pixels_ = std::make_unique<Env>("TQVM_PIXELS", pixels);
     config_ = std::make_unique<ScopedEnv>("XDG_CONFIG_HOME", (run_.root() / "config").c_str());

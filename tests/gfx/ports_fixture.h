@@ -12,8 +12,8 @@ namespace ports_test {
 
 class Ports : public ddraw_test::Display {
  protected:
-  void StartPorts(const char* pixels = nullptr) {
-    Start(nullptr, pixels, "[TQVM]\nScreenX=800\nScreenY=600\n");
+  void StartPorts(const char* pixels = nullptr, const char* library = ddraw_test::kLibrary) {
+    Start(nullptr, pixels, "[TQVM]\nScreenX=800\nScreenY=600\n", library);
     ASSERT_TRUE(dd_Init());
     qdInitPensBrushes();
   }
