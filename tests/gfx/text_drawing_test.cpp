@@ -147,4 +147,59 @@ TEST_F(TextDraw, FramedCaptionIsCentredAndShadowed) {
   EXPECT_EQ(drawn, expected);
 }
 
+struct LinesCase {
+  const char* name;
+  const char* text;
+  std::vector<std::pair<const char*, i32>> rows;  // text and baseline, all at x = 3
+};
+void PrintTo(const LinesCase& c, std::ostream* os) { *os << c.name; }
+class Lines : public text_test::Text, public ::testing::WithParamInterface<LinesCase> {};
+
+// The message boxes' rows are 12 high: the first baseline is the top plus 12.
+TEST_P(Lines, BreakAtEveryReturnAndLineFeed) {
+  StartText();
+  DrawPort* ref = Begin(80, 60);
+  for (auto [text, y] : GetParam().rows) Text_Draw(text, 3, y, 17);
+  const Image expected = Snapshot(ref);
+  DrawPort* port = Begin(80, 60);
+  Text_Draw("", 0, 0, 17);
+  const sys::Rect rect{3, 2, 70, 60};
+  Text_DrawLines(GetParam().text, 0, &rect);
+  EXPECT_EQ(Snapshot(port), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Text, Lines,
+                         ::testing::Values(LinesCase{"OneRow", "ab", {{"ab", 14}}},
+                                           LinesCase{"LineFeed", "ab\ncd", {{"ab", 14}, {"cd", 26}}},
+                                           LinesCase{"ReturnAndLineFeedAreTwoRows", "a\r\nb",
+                                                     {{"a", 14}, {"b", 38}}}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(TextDraw, CharsDrawTheirCountAtThePen) {
+  StartText();
+  DrawPort* ref = Begin(80, 30);
+  Text_Draw("abc", 5, 20, 17);
+  Text_Draw("xy", 5 + Text_GetWidth("abc"), 20, 17);
+  const Image expected = Snapshot(ref);
+  DrawPort* port = Begin(80, 30);
+  Text_Draw("", 5, 20, 17);
+  Text_DrawChars("abcdef", 0, 3);
+  Text_DrawString("xy");
+  EXPECT_EQ(Snapshot(port), expected);
+}
+
+TEST_F(TextDraw, CentreAndWidthsOfNullAndText) {
+  StartText();
+  Begin(10, 10);
+  const i32 w = Text_GetWidth("m");
+  i32 left = -1;
+  Text_CenterX("abc", 0, 50, &left);
+  EXPECT_EQ(left, 50 - (3 * w) / 2);
+  Text_CenterX(nullptr, 0, 50, &left);
+  EXPECT_EQ(left, 50);
+  EXPECT_EQ(Text_GetWidth(nullptr), 0);
+  EXPECT_EQ(Text_ExtentWidth(qdGetPortDC(), "abcdef", 2), 2 * w);
+  qdEndDraw();
+}
+
 }  // namespace
