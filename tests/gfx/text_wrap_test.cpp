@@ -118,6 +118,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(TwoCase{"Fits", "aaa bbb", 7, {{"aaa bbb", 3, 12}}, 12},
                       // "aaa bbb" is 7: the space at 7 is the break.
                       TwoCase{"LastSpace", "aaa bbb ccc", 8, {{"aaa bbb", 3, 12}, {"ccc", 8, 24}}, 24},
+                      TwoCase{"LastSpaceExactlyWide", "aaa bbb ccc", 7, {{"aaa bbb", 3, 12}, {"ccc", 8, 24}}, 24},
                       // 7 is too wide for 6: back to the space at 3; the second line is
                       // not measured.
                       TwoCase{"EarlierSpace", "aaa bbb ccc", 6, {{"aaa", 3, 12}, {"bbb ccc", 8, 24}}, 24},
