@@ -87,4 +87,30 @@ TEST_F(FitProportional, ATextThatFillsItsBufferIsNotOverrun) {
   qdEndDraw();
 }
 
+class FitFarEast : public text_test::Text {
+ protected:
+  void TearDown() override {
+    g_farEastLanguage = 0;
+    Text::TearDown();
+  }
+};
+
+// "a", a double-byte character, "b", "c": dropping three characters leaves "a"; dropping
+// three bytes would leave half of the double-byte character.
+TEST_F(FitFarEast, NeverSplitsADoubleByteCharacter) {
+  StartText();
+  Begin(10, 10);
+  const i32 letter = Text_GetWidth("m");
+  ASSERT_EQ(Text_GetWidth("a\x88\x9f"), 3 * letter);
+  g_farEastLanguage = 1;
+  char text[kTextBufferSize] = "a\x88\x9f" "bc";
+  Text_FitWidth(text, 2 * letter, false);
+  EXPECT_STREQ(text, "a");
+  g_farEastLanguage = 0;
+  char plain[kTextBufferSize] = "a\x88\x9f" "bc";
+  Text_FitWidth(plain, 2 * letter, false);
+  EXPECT_STREQ(plain, "a\x88");
+  qdEndDraw();
+}
+
 }  // namespace
