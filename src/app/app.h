@@ -153,6 +153,8 @@ i32 File_FPuts(const char* text, std::FILE* stream);
 // The one shared buffer that messages are formatted into before they are shown or logged.
 extern char g_errorText[512];
 void Err_Fatal(const char* text);
+// The assertion report: the player's answer (2 at once while a report is up).
+int Err_Assert(const char* text, const char* sourcePath, i32 line, i32 mode);
 void Err_Warning(const char* text);
 void Log_Message(const char* text, const char* sourcePath, i32 line);
 

@@ -475,7 +475,6 @@ extern char g_resourceVersionText[256];
 void Err_Warn(const char* text);
 // Text 2067 formatted with the text (a scenario file's path).
 void Err_WarnWithArg(const char* text);
-int Err_Assert(const char* text, const char* sourcePath, i32 line, i32 mode);
 sys::iptr Err_ReportDialogProc(HDialog dialog, u32 message, sys::uptr wparam, sys::iptr lparam);
 void Log_ResupplyMessage(const char* text, const char* sourcePath, i32 line);
 void Log_ReplayError(const char* text, const char* sourcePath, i32 line);

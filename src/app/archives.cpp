@@ -9,6 +9,7 @@
 #include "app/app_local.h"
 #include "core/ozp_layout.h"
 #include "front/front.h"
+#include "gfx/gfx.h"
 
 ZFile* g_archives[ARCHIVE_COUNT] = {};
 HotSpot* g_hotSpots = nullptr;
@@ -110,7 +111,7 @@ void File_CloseArchives() {
 
 void File_InitResourceFiles() {
   Path_InitDataFolders();
-  // The image file is opened by the display layer, which does not exist yet.
+  TBX_InitResources();
 }
 
 void File_FreeResourceFiles() { Path_FreeDataFolders(); }

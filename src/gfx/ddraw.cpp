@@ -255,8 +255,8 @@ bool dd_IsPaletteDepth() { return kRequiredDepth == 8; }
 bool dd_TestCooperativeLevel() { return false; }
 
 void dd_RestoreAllSurfaces() {
-  // Pictures and ports restore their own once they exist; the primary is all there is.
-  if (g_primarySurface.surface) dd_RestoreSurface(&g_primarySurface);
+  TBX_RestoreSurfaces();
+  qdRestoreAllPorts();
 }
 
 DDSurface* dd_GetPrimarySurface() { return &g_primarySurface; }

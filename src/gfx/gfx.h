@@ -294,6 +294,72 @@ void TBX_OpenImageFile();  // a missing or unreadable file is fatal (text 7)
 void TBX_CloseImageFile();
 bool TBX_PurgeResources();
 
+// Handles: a heap cell that points to a heap block. Picture and pattern handles are
+// registered by resource type, so that disposing of one releases its surface.
+using MemHandle = void**;
+bool qdNewHandle(MemHandle* cell, u32 size);  // a zeroed block; false, null, when refused
+void qdDisposeHandle(MemHandle handle);       // a registered handle is released instead
+void qdDisposeHandleRaw(MemHandle handle);
+
+// A picture: image n of the image file in an off-screen surface of its own.
+struct PictureRecord {
+  u16 zero;
+  sys::Rect bounds;  // 0, 0, width, height
+  DDSurface surface;
+};
+struct PatternRecord {
+  DDSurface surface;
+};
+inline PictureRecord* TBX_Picture(MemHandle handle) {
+  return handle ? static_cast<PictureRecord*>(*handle) : nullptr;
+}
+
+constexpr u32 TBX_ResType(const char (&code)[5]) {
+  return static_cast<u32>(static_cast<u8>(code[0])) << 24 |
+         static_cast<u32>(static_cast<u8>(code[1])) << 16 |
+         static_cast<u32>(static_cast<u8>(code[2])) << 8 | static_cast<u8>(code[3]);
+}
+constexpr u32 kResPicture = TBX_ResType("PICT");
+constexpr u32 kResPattern = TBX_ResType("PATT");
+constexpr u32 kResColours = TBX_ResType("clut");
+constexpr u32 kResRectangle = TBX_ResType("grct");  // accepted, never registered
+constexpr i32 kPictureSlots = 300;
+constexpr i32 kPatternSlots = 10;
+constexpr i32 kColourSlots = 100;
+constexpr i32 kGraphicListSize = 32;
+
+// Image `index` into a new off-screen surface of its size, in the display's format.
+bool TBX_ReadImageIntoSurface(u32 index, DDSurface* surface);
+// A new picture of image `index`; a failed read is reported (text 30241) and gives null.
+bool TBX_GetImage(MemHandle* handle, u32 index);
+// A new copy on every call: pictures are never shared. Null for other types.
+MemHandle TBX_GetResource(u32 type, i32 id);
+MemHandle TBX_GetResource2(u32 type, i32 id);
+// The slot taken, or the table's size when it is full or nothing was registered.
+i32 TBX_RegisterHandle(u32 type, u32 ignored, MemHandle handle);
+// False for a handle no table knows: the caller frees it itself.
+bool TBX_ReleaseResource(MemHandle handle);
+bool TBX_ReleasePicture(MemHandle handle);
+bool TBX_ReleasePattern(MemHandle handle);
+void TBX_DisposeGraphic(MemHandle handle);
+// The lists hold 32 handles each; adding to a full list fails.
+bool TBX_ListPicture(MemHandle handle);
+bool TBX_UnlistPicture(MemHandle handle);
+bool TBX_IsListedPicture(MemHandle handle);
+i32 TBX_ScanPictureList(MemHandle handle);  // its place, or -1
+bool TBX_ListPattern(MemHandle handle);
+bool TBX_UnlistPattern(MemHandle handle);
+bool TBX_IsListedPattern(MemHandle handle);
+i32 TBX_ScanPatternList(MemHandle handle);
+// The program carries no bitmaps, so loading a pattern reports and fails.
+bool TBX_LoadPattern(MemHandle* handle, i32 resourceId);
+MemHandle TBX_NewPattern(i32 resourceId);
+void TBX_RestoreSurfaces();
+// Fatal (text 30012) when the picture cannot be had.
+MemHandle TBX_RequirePicture(i32 id);
+// The whole picture, opaque, into `destRect` of the current port.
+void qdDrawPicture(MemHandle picture, const sys::Rect* destRect, u32 ignored);
+
 // Cursors: 32 slots of the program's cursors; slot 0 is the standard arrow.
 void App_LoadCursors();
 void App_FreeCursors();

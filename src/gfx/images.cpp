@@ -3,6 +3,8 @@
 
 #include "gfx/palette.h"
 
+#include <cstring>
+#include <new>
 #include <span>
 
 ImageFile g_imageFile;
@@ -114,8 +116,231 @@ bool TBX_ReadImage(u32 index, ImagePixels* out) {
   return TBX_ReadImagePixels(g_imageFile, index, dd_IsPixel555(), out);
 }
 
-// No picture or pattern lists are kept yet, so only the file is closed.
-bool TBX_PurgeResources() {
-  TBX_CloseImageFile();
+// ---------------------------------------------------------------------------
+// Pictures, patterns and the handle tables
+
+namespace {
+
+constexpr const char* kResourceSource = "Tools/TBX_Resource";
+constexpr i32 kGetImageLine = 704;
+constexpr i32 kLoadPatternLine = 552;
+constexpr i32 kLoadBitmapLine = 410;
+constexpr u32 kImageReadText = 30241;
+constexpr u32 kBitmapMissingText = 30340;
+constexpr u32 kPictureMissingText = 30012;
+
+MemHandle g_pictureSlots[kPictureSlots];
+MemHandle g_patternSlots[kPatternSlots];
+MemHandle g_colourSlots[kColourSlots];
+
+struct GraphicList {
+  MemHandle items[kGraphicListSize];
+  i32 count;
+};
+GraphicList g_pictureList;
+GraphicList g_patternList;
+
+// Every picture and pattern made here, listed or not: one past the list or the slots
+// is still released with its surface.
+std::vector<MemHandle> g_pictures;
+std::vector<MemHandle> g_patterns;
+
+MemHandle* SlotsOf(u32 type, i32* size) {
+  switch (type) {
+    case kResPicture: *size = kPictureSlots; return g_pictureSlots;
+    case kResPattern: *size = kPatternSlots; return g_patternSlots;
+    case kResColours: *size = kColourSlots; return g_colourSlots;
+    default: *size = 0; return nullptr;
+  }
+}
+
+bool ClearSlot(MemHandle* slots, i32 size, MemHandle handle) {
+  for (i32 i = 0; i < size; ++i)
+    if (slots[i] == handle) {
+      slots[i] = nullptr;
+      return true;
+    }
+  return false;
+}
+
+i32 Scan(const GraphicList& list, MemHandle handle) {
+  if (!handle) return -1;
+  for (i32 i = 0; i < list.count; ++i)
+    if (list.items[i] == handle) return i;
+  return -1;
+}
+
+bool Add(GraphicList* list, MemHandle handle) {
+  if (!handle || list->count >= kGraphicListSize || Scan(*list, handle) >= 0) return false;
+  list->items[list->count++] = handle;
   return true;
+}
+
+bool Remove(GraphicList* list, MemHandle handle) {
+  const i32 at = Scan(*list, handle);
+  if (at < 0) return false;
+  for (i32 i = at + 1; i < list->count; ++i) list->items[i - 1] = list->items[i];
+  list->items[--list->count] = nullptr;
+  return true;
+}
+
+bool Forget(std::vector<MemHandle>* made, MemHandle handle) {
+  for (auto it = made->begin(); it != made->end(); ++it)
+    if (*it == handle) {
+      made->erase(it);
+      return true;
+    }
+  return false;
+}
+
+// Surface, slot, list place, record and cell of a picture (or a pattern) made here.
+bool ReleaseMade(std::vector<MemHandle>* made, GraphicList* list, MemHandle* slots, i32 size,
+                 DDSurface* (*surfaceOf)(MemHandle), MemHandle handle) {
+  if (!handle || !Forget(made, handle)) return false;
+  ClearSlot(slots, size, handle);
+  Remove(list, handle);
+  dd_ReleaseSurface(surfaceOf(handle));
+  qdDisposeHandleRaw(handle);
+  return true;
+}
+
+DDSurface* PictureSurface(MemHandle handle) { return &TBX_Picture(handle)->surface; }
+DDSurface* PatternSurface(MemHandle handle) {
+  return &static_cast<PatternRecord*>(*handle)->surface;
+}
+
+bool ReleaseMadePicture(MemHandle handle) {
+  return ReleaseMade(&g_pictures, &g_pictureList, g_pictureSlots, kPictureSlots, PictureSurface,
+                     handle);
+}
+bool ReleaseMadePattern(MemHandle handle) {
+  return ReleaseMade(&g_patterns, &g_patternList, g_patternSlots, kPatternSlots, PatternSurface,
+                     handle);
+}
+
+}  // namespace
+
+bool TBX_ReadImageIntoSurface(u32 index, DDSurface* surface) {
+  // The whole image is read and checked before a surface is made, so a short file
+  // leaves no surface behind.
+  ImagePixels image;
+  if (!surface || !TBX_ReadImage(index, &image)) return false;
+  if (!dd_CreateOffscreenSurface(surface, image.width, image.height)) return false;
+  if (!dd_LockSurface(surface)) {
+    dd_ReleaseSurface(surface);
+    return false;
+  }
+  const size_t rowBytes = static_cast<size_t>(image.width) * 2;
+  for (i32 y = 0; y < image.height; ++y)
+    std::memcpy(reinterpret_cast<u8*>(surface->pixels) + static_cast<size_t>(y) * surface->pitch,
+                image.pixels.data() + static_cast<size_t>(y) * image.width, rowBytes);
+  dd_UnlockSurface(surface);
+  return true;
+}
+
+bool TBX_GetImage(MemHandle* handle, u32 index) {
+  MemHandle made = nullptr;
+  if (!handle || !qdNewHandle(&made, sizeof(PictureRecord))) return false;
+  PictureRecord* record = new (*made) PictureRecord{};
+  if (!TBX_ReadImageIntoSurface(index, &record->surface)) {
+    Err_Assert(Res_GetString(kImageReadText), kResourceSource, kGetImageLine, 1);
+    qdDisposeHandleRaw(made);
+    *handle = nullptr;
+    return false;
+  }
+  record->bounds = sys::Rect{0, 0, static_cast<i32>(record->surface.width),
+                             static_cast<i32>(record->surface.height)};
+  g_pictures.push_back(made);
+  TBX_ListPicture(made);
+  *handle = made;
+  return true;
+}
+
+MemHandle TBX_GetResource(u32 type, i32 id) {
+  MemHandle handle = nullptr;
+  if (type == kResPicture && id >= 0) TBX_GetImage(&handle, static_cast<u32>(id));
+  TBX_RegisterHandle(type, 0, handle);
+  return handle;
+}
+
+MemHandle TBX_GetResource2(u32 type, i32 id) { return TBX_GetResource(type, id); }
+
+i32 TBX_RegisterHandle(u32 type, u32, MemHandle handle) {
+  i32 size = 0;
+  MemHandle* slots = SlotsOf(type, &size);
+  if (!slots || !handle) return size;
+  for (i32 i = 0; i < size; ++i)
+    if (!slots[i]) {
+      slots[i] = handle;
+      return i;
+    }
+  return size;
+}
+
+bool TBX_ReleaseResource(MemHandle handle) {
+  if (!handle) return false;
+  if (ReleaseMadePicture(handle) || ReleaseMadePattern(handle)) return true;
+  // A caller's own handle in a table: its slot is cleared and it is freed here.
+  if (ClearSlot(g_pictureSlots, kPictureSlots, handle) ||
+      ClearSlot(g_patternSlots, kPatternSlots, handle) ||
+      ClearSlot(g_colourSlots, kColourSlots, handle)) {
+    qdDisposeHandleRaw(handle);
+    return true;
+  }
+  return false;
+}
+
+bool TBX_ReleasePicture(MemHandle handle) { return ReleaseMadePicture(handle); }
+bool TBX_ReleasePattern(MemHandle handle) { return ReleaseMadePattern(handle); }
+
+void TBX_DisposeGraphic(MemHandle handle) {
+  // A released graphic is gone, cell and all; anything else is disposed of as usual.
+  if (TBX_ReleasePattern(handle) || TBX_ReleasePicture(handle)) return;
+  qdDisposeHandle(handle);
+}
+
+bool TBX_ListPicture(MemHandle handle) { return Add(&g_pictureList, handle); }
+bool TBX_UnlistPicture(MemHandle handle) { return Remove(&g_pictureList, handle); }
+bool TBX_IsListedPicture(MemHandle handle) { return Scan(g_pictureList, handle) >= 0; }
+i32 TBX_ScanPictureList(MemHandle handle) { return Scan(g_pictureList, handle); }
+bool TBX_ListPattern(MemHandle handle) { return Add(&g_patternList, handle); }
+bool TBX_UnlistPattern(MemHandle handle) { return Remove(&g_patternList, handle); }
+bool TBX_IsListedPattern(MemHandle handle) { return Scan(g_patternList, handle) >= 0; }
+i32 TBX_ScanPatternList(MemHandle handle) { return Scan(g_patternList, handle); }
+
+bool TBX_LoadPattern(MemHandle* handle, i32) {
+  if (handle) *handle = nullptr;
+  Err_Assert(Res_GetString(kBitmapMissingText), kResourceSource, kLoadBitmapLine, 1);
+  Err_Assert(Res_GetString(kImageReadText), kResourceSource, kLoadPatternLine, 1);
+  return false;
+}
+
+MemHandle TBX_NewPattern(i32 resourceId) {
+  MemHandle handle = nullptr;
+  TBX_LoadPattern(&handle, resourceId);
+  return handle;
+}
+
+void TBX_RestoreSurfaces() {
+  for (MemHandle handle : g_patterns) dd_RestoreSurface(PatternSurface(handle));
+  for (MemHandle handle : g_pictures) dd_RestoreSurface(PictureSurface(handle));
+}
+
+MemHandle TBX_RequirePicture(i32 id) {
+  MemHandle handle = TBX_GetResource(kResPicture, id);
+  if (handle) return handle;
+  char name[32];
+  std::snprintf(name, sizeof name, "Picture:  %d", static_cast<int>(static_cast<i16>(id)));
+  Res_FormatText(g_errorText, sizeof g_errorText, Res_GetString(kPictureMissingText), "%s", name);
+  Err_Fatal(g_errorText);
+  return nullptr;
+}
+
+bool TBX_PurgeResources() {
+  bool all = true;
+  while (!g_patterns.empty()) all = ReleaseMadePattern(g_patterns.back()) && all;
+  while (!g_pictures.empty()) all = ReleaseMadePicture(g_pictures.back()) && all;
+  for (MemHandle& slot : g_colourSlots) slot = nullptr;
+  TBX_CloseImageFile();
+  return all;
 }

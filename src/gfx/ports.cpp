@@ -22,6 +22,7 @@ constexpr u32 kNoContextText = 30284;
 constexpr u32 kMoveFailedText = 30304;
 constexpr u32 kFrameNoContextText = 30248;
 constexpr i32 kCopyBitsLine = 346;
+constexpr i32 kDrawPictureLine = 317;
 
 void MakeCurrent(DrawPort* port) {
   g_currentPort = port;
@@ -352,6 +353,35 @@ void qdCopyBits(PixMapHandle source, PixMapHandle dest, const sys::Rect* sourceR
   dd_BlitSurface(&to->surface, destRect, &from->surface, sourceRect, mode == COPY_KEYED ? 1 : 0,
                  kCopyBitsLine);
   if (mask) dd_SetClipRegion(&to->surface, nullptr);
+}
+
+// ---------------------------------------------------------------------------
+// Handles and pictures
+
+bool qdNewHandle(MemHandle* cell, u32 size) {
+  if (!cell) return false;
+  *cell = nullptr;
+  void* block = std::calloc(1, size ? size : 1);
+  if (!block) return false;
+  *cell = new void*(block);
+  return true;
+}
+
+void qdDisposeHandle(MemHandle handle) {
+  if (handle && !TBX_ReleaseResource(handle)) qdDisposeHandleRaw(handle);
+}
+
+void qdDisposeHandleRaw(MemHandle handle) {
+  if (!handle) return;
+  std::free(*handle);
+  delete handle;
+}
+
+void qdDrawPicture(MemHandle picture, const sys::Rect* destRect, u32) {
+  PictureRecord* record = TBX_Picture(picture);
+  if (!record || !g_currentPort) return;
+  dd_BlitSurface(&g_currentPort->surface, destRect, &record->surface, &record->bounds, 0,
+                 kDrawPictureLine);
 }
 
 // ---------------------------------------------------------------------------

@@ -14,6 +14,8 @@
 #include "app/errors_fixture.h"
 #include "tools/installer.h"
 #include "tools/ozp.h"
+#include "tools/pix_writer.h"
+#include "gfx/gfx.h"
 
 namespace {
 
@@ -56,6 +58,9 @@ class ArchiveTest : public ::testing::Test {
     previous_ = sys::current_folder();
     ASSERT_TRUE(sys::set_current_folder(sys::to_game_path(run_.game().string())));
     File_InitVolumes();
+    // The start-up opens the image file with the data folders: one of no images will do.
+    std::string error;
+    ASSERT_TRUE(Pix_Write((Graphics() / "TQImages.pix").string(), {}, &error)) << error;
     File_InitResourceFiles();
     ASSERT_TRUE(g_graphicsVolume && g_localFxVolume && g_saveTempVolume);
     ASSERT_TRUE(run_.Boxes().empty());
@@ -66,6 +71,7 @@ class ArchiveTest : public ::testing::Test {
     File_CloseArchives();
     File_FreePopupTable();
     File_FreeResourceFiles();
+    TBX_PurgeResources();
     File_FreeFolderStrings();
     sys::set_current_folder(previous_);
   }
