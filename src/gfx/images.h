@@ -1,6 +1,6 @@
 // Images: the image file "TQImages.pix" of the Graphics folder, open from start-up to
-// shutdown, and its images read into plain 16-bit pixel buffers (no picture surfaces are
-// made from them yet).
+// shutdown, and its images read into plain 16-bit pixel buffers (the pictures of gfx.h
+// are made from them).
 #pragma once
 
 #include "gfx/gfx.h"
@@ -46,8 +46,7 @@ struct ImagePixels {
 // pass the file's end, or a failed read.
 bool TBX_ReadImagePixels(const ImageFile& file, u32 index, bool pixel555, ImagePixels* out);
 
-// Image `index` of the game's image file in the display's pixel format (the pixels of
-// an image surface, until the surfaces exist).
+// Image `index` of the game's image file in the display's pixel format.
 bool TBX_ReadImage(u32 index, ImagePixels* out);
 
 // 5-5-5 to 5-6-5 in place: red and green up one bit, blue kept, the new low green bit set

@@ -146,6 +146,19 @@ TEST_F(Pictures, TwoRequestsOfOnePictureGiveTwoSurfaces) {
   EXPECT_TRUE(run_.Boxes().empty());
 }
 
+// After a task switch the pictures still held are restored in place; released ones are
+// not touched.
+TEST_F(Pictures, RestoringKeepsThePicturesHeld) {
+  StartPictures();
+  MemHandle gone = TBX_GetResource(kResPicture, 0);
+  MemHandle kept = TBX_GetResource(kResPicture, 0);
+  ASSERT_TRUE(gone && kept);
+  qdDisposeHandle(gone);
+  dd_RestoreAllSurfaces();
+  EXPECT_EQ(Pixels(&TBX_Picture(kept)->surface),
+            (std::vector<u16>{0x001F, 0x7FFF, 0x7C00, 0x03E0}));
+}
+
 struct FormatCase {
   const char* name;
   const char* pixels;
