@@ -258,7 +258,7 @@ bool TBX_GetImage(MemHandle* handle, u32 index) {
 
 MemHandle TBX_GetResource(u32 type, i32 id) {
   MemHandle handle = nullptr;
-  if (type == kResPicture && id >= 0) TBX_GetImage(&handle, static_cast<u32>(id));
+  if (type == kResPicture) TBX_GetImage(&handle, static_cast<u32>(id));
   TBX_RegisterHandle(type, 0, handle);
   return handle;
 }
