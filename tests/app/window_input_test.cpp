@@ -128,6 +128,7 @@ struct RecordedBoxCase {
   void (*before)();     // queues what the box's loop will hand on
   bool ownedByMain;     // the box's owner: the main window, or none
   int raises;           // "raise box" lines
+  friend void PrintTo(const RecordedBoxCase& c, std::ostream* os) { *os << c.name; }
 };
 
 void SwitchAwayAndBack() {
@@ -190,6 +191,7 @@ struct FrameTickCase {
   u32 due;
   u32 next;  // the tick it answers
   u32 at;    // the clock after it
+  friend void PrintTo(const FrameTickCase& c, std::ostream* os) { *os << c.name; }
 };
 
 void PostCommand() { sys::post_message(g_mainWindow, sys::msg::Command, 0, 0); }

@@ -14,6 +14,7 @@ using namespace tqvm_test;
 struct NoDisplayCase {
   const char* name;
   const char* videoDriver;  // SDL_VIDEODRIVER; empty: SDL chooses
+  friend void PrintTo(const NoDisplayCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class NoDisplay : public ::testing::TestWithParam<NoDisplayCase> {};

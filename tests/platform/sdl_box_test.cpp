@@ -44,6 +44,7 @@ struct BoxCase {
   const char* name;
   u32 flags;
   int answer;  // the default button by the Windows rules
+  friend void PrintTo(const BoxCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class UnshownBox : public ::testing::TestWithParam<BoxCase> {

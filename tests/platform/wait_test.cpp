@@ -16,6 +16,7 @@ struct WaitCase {
   u32 deadline;
   bool waiting;      // the wait's answer
   u32 at;            // the clock after it
+  friend void PrintTo(const WaitCase& c, std::ostream* os) { *os << c.name; }
 };
 
 void PostOne() { sys::post_message(nullptr, kUser, 0, 0); }
