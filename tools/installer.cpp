@@ -1,6 +1,7 @@
 // Builds game folders for the build tree and for tests; it runs on the build machine,
 // not inside the game.
 #include "tools/installer.h"
+#include "tools/file_write.h"
 #include "tools/ozp.h"
 #include "tools/palette_writer.h"
 #include "tools/pix_writer.h"
@@ -373,20 +374,7 @@ bool Install_BuildResourceFile(const std::string& resourcesDir, const std::strin
   library["accelerators"] = std::move(accelerators);
   library["palettes"] = std::move(palettes);
 
-  // Written aside and renamed, so a running game never reads half a file.
-  const fs::path out(outFile);
-  fs::path temp = out;
-  temp += ".part";
-  {
-    std::ofstream file(temp, std::ios::binary | std::ios::trunc);
-    if (!file) return Fail(error, temp.string() + ": cannot be written");
-    file << library.dump(1) << '\n';
-    if (!file.flush()) return Fail(error, temp.string() + ": cannot be written");
-  }
-  std::error_code ec;
-  fs::rename(temp, out, ec);
-  if (ec) return Fail(error, out.string() + ": " + ec.message());
-  return true;
+  return Tools_WriteWholeFile(outFile, library.dump(1) + "\n", error);
 }
 
 bool Install_BuildCursorFile(const std::string& cursorsDir, const std::string& outFile,

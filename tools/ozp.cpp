@@ -1,5 +1,6 @@
 // Pack archives for installations and tests; runs on the build machine, not in the game.
 #include "tools/ozp.h"
+#include "tools/file_write.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -81,28 +82,7 @@ bool Ozp_Write(const std::string& path, const std::vector<OzpMember>& members,
     if (error) *error = path + ": " + *error;
     return false;
   }
-  const fs::path out(path);
-  fs::path temp = out;
-  temp += ".part";
-  {
-    std::ofstream file(temp, std::ios::binary | std::ios::trunc);
-    if (!file) return Fail(error, temp.string() + ": cannot be written");
-    file.write(archive.data(), static_cast<std::streamsize>(archive.size()));
-    if (!file.flush()) {
-      file.close();
-      std::error_code ignored;
-      fs::remove(temp, ignored);
-      return Fail(error, temp.string() + ": cannot be written");
-    }
-  }
-  std::error_code ec;
-  fs::rename(temp, out, ec);
-  if (ec) {
-    std::error_code ignored;
-    fs::remove(temp, ignored);
-    return Fail(error, out.string() + ": " + ec.message());
-  }
-  return true;
+  return Tools_WriteWholeFile(path, archive, error);
 }
 
 bool Ozp_ReadFolder(const std::string& folder, std::vector<OzpMember>* members,

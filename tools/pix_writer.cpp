@@ -1,5 +1,6 @@
 // The image file and its sample pictures; runs on the build machine, not in the game.
 #include "tools/pix_writer.h"
+#include "tools/file_write.h"
 
 #include <nlohmann/json.hpp>
 
@@ -508,28 +509,7 @@ bool Pix_Write(const std::string& path, const std::vector<PixImage>& images, std
     if (error) *error = path + ": " + *error;
     return false;
   }
-  const fs::path out(path);
-  fs::path temp = out;
-  temp += ".part";
-  {
-    std::ofstream file(temp, std::ios::binary | std::ios::trunc);
-    if (!file) return Fail(error, temp.string() + ": cannot be written");
-    file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (!file.flush()) {
-      file.close();
-      std::error_code ignored;
-      fs::remove(temp, ignored);
-      return Fail(error, temp.string() + ": cannot be written");
-    }
-  }
-  std::error_code ec;
-  fs::rename(temp, out, ec);
-  if (ec) {
-    std::error_code ignored;
-    fs::remove(temp, ignored);
-    return Fail(error, out.string() + ": " + ec.message());
-  }
-  return true;
+  return Tools_WriteWholeFile(path, bytes, error);
 }
 
 bool Pix_DrawPictures(const std::string& descriptionFile, std::vector<PixImage>* images,
