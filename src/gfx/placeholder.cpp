@@ -1,2 +1,0 @@
-// Stand-ins for what the graphics layer does not build yet (none at present).
-#include "gfx/gfx.h"
