@@ -15,6 +15,7 @@
 
 #include "app/app_local.h"
 #include "support/install_fixture.h"
+#include "support/scoped_env.h"
 
 namespace report_test {
 
@@ -95,29 +96,7 @@ inline long long Number(const std::string& line, const std::string& name) {
   return std::stoll(line.substr(at + key.size()), nullptr, 0);
 }
 
-// Sets an environment variable for a scope and puts back what was there.
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const char* value) : name_(name) {
-    const char* old = std::getenv(name);
-    had_ = old != nullptr;
-    if (had_) old_ = old;
-    setenv(name, value, 1);
-  }
-  ~ScopedEnv() {
-    if (had_)
-      setenv(name_.c_str(), old_.c_str(), 1);
-    else
-      unsetenv(name_.c_str());
-  }
-  ScopedEnv(const ScopedEnv&) = delete;
-  ScopedEnv& operator=(const ScopedEnv&) = delete;
-
- private:
-  std::string name_;
-  std::string old_;
-  bool had_ = false;
-};
+using tqvm_test::ScopedEnv;
 
 struct Box {
   std::string caption;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/errors_fixture.h"
+#include "support/scoped_env.h"
 #include "front/front.h"
 #include "gfx/gfx.h"
 #include "support/install_fixture.h"
@@ -97,30 +98,7 @@ class Display : public ::testing::Test {
     return texts;
   }
 
-  // An environment variable set, or unset for null, for the test.
-  class Env {
-   public:
-    Env(const char* name, const char* value) : name_(name) {
-      if (const char* old = std::getenv(name)) {
-        had_ = true;
-        old_ = old;
-      }
-      if (value)
-        setenv(name, value, 1);
-      else
-        unsetenv(name);
-    }
-    ~Env() {
-      if (had_)
-        setenv(name_.c_str(), old_.c_str(), 1);
-      else
-        unsetenv(name_.c_str());
-    }
-
-   private:
-    std::string name_, old_;
-    bool had_ = false;
-  };
+  using Env = tqvm_test::ScopedEnv;
 
   GameRun run_;
   std::unique_ptr<Env> modes_, pixels_;

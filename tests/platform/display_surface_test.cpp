@@ -2,6 +2,7 @@
 // pitch of their own, same-size copies opaque and keyed, stretched and clipped copies,
 // and how the picture sits in a window.
 #include "platform/platform.h"
+#include "support/scoped_env.h"
 
 #include <gtest/gtest.h>
 
@@ -16,29 +17,7 @@ using sys::Rect;
 using sys::Surface;
 using sys::u16;
 
-class Env {
- public:
-  Env(const char* name, const char* value) : name_(name) {
-    if (const char* old = std::getenv(name)) {
-      had_ = true;
-      old_ = old;
-    }
-    if (value)
-      setenv(name, value, 1);
-    else
-      unsetenv(name);
-  }
-  ~Env() {
-    if (had_)
-      setenv(name_.c_str(), old_.c_str(), 1);
-    else
-      unsetenv(name_.c_str());
-  }
-
- private:
-  std::string name_, old_;
-  bool had_ = false;
-};
+using Env = tqvm_test::ScopedEnv;
 
 // 5-6-5 and 5-5-5 colours of the test pictures.
 struct Format {

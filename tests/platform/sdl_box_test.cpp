@@ -1,6 +1,7 @@
 // Message boxes on the SDL back end where SDL cannot show one: its dummy video driver,
 // asked for by name, with no display for a dialog helper to open.
 #include "platform/platform.h"
+#include "support/scoped_env.h"
 
 #include <gtest/gtest.h>
 
@@ -13,32 +14,7 @@ using sys::u32;
 namespace mb = sys::mb;
 namespace id = sys::id;
 
-// Sets or clears a variable for the life of the object.
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const char* value) : name_(name) {
-    const char* old = std::getenv(name);
-    had_ = old != nullptr;
-    if (had_) old_ = old;
-    if (value)
-      setenv(name, value, 1);
-    else
-      unsetenv(name);
-  }
-  ~ScopedEnv() {
-    if (had_)
-      setenv(name_, old_.c_str(), 1);
-    else
-      unsetenv(name_);
-  }
-  ScopedEnv(const ScopedEnv&) = delete;
-  ScopedEnv& operator=(const ScopedEnv&) = delete;
-
- private:
-  const char* name_;
-  bool had_ = false;
-  std::string old_;
-};
+using tqvm_test::ScopedEnv;
 
 struct BoxCase {
   const char* name;

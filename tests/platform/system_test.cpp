@@ -1,32 +1,13 @@
 // System information: the locale's language, memory, and the display facts.
 #include "headless_fixture.h"
+#include "support/scoped_env.h"
 
-#include <optional>
 
 namespace {
 
 using namespace platform_test;
 
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const char* value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    if (value)
-      setenv(name, value, 1);
-    else
-      unsetenv(name);
-  }
-  ~ScopedEnv() {
-    if (old_)
-      setenv(name_.c_str(), old_->c_str(), 1);
-    else
-      unsetenv(name_.c_str());
-  }
-
- private:
-  std::string name_;
-  std::optional<std::string> old_;
-};
+using tqvm_test::ScopedEnv;
 
 TEST(SystemLanguage, FromTheFirstLocaleVariableSet) {
   struct Case {
