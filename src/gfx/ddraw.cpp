@@ -2,6 +2,7 @@
 // off-screen surfaces, copies with the colour key and clipping, the pixel format, and
 // the text of every display result.
 #include "gfx/gfx.h"
+#include "front/front.h"
 #include "battle/battle.h"
 #include "front/front.h"
 #include "view/view.h"
@@ -49,7 +50,7 @@ bool EnsureObject() {
 }
 
 void ShowNoModesAndShutdown() {
-  sys::message_box(g_mainWindow, Res_GetString(30410), Res_GetString(30628), sys::mb::IconError);
+  Dlg_MessageBox(g_mainWindow, Res_GetString(30410), Res_GetString(30628), sys::mb::IconError);
   App_Shutdown();
 }
 

@@ -1,5 +1,6 @@
 // The font table, the text styles and the font fields of the ports.
 #include "gfx/fonts.h"
+#include "front/front.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -57,16 +58,8 @@ bool ReadPieces(u32 id, char** copy, char** pieces, int need) {
 
 i32 Number(const char* piece) { return static_cast<i32>(std::strtol(piece, nullptr, 10)); }
 
-// As the front end's boxes are shown: raised by caption while up, no screen saver.
 void Box(const char* text, u32 flags) {
-  HWindow owner = App_GetMainWindow();
-  if (owner && sys::is_minimized(owner)) owner = nullptr;
-  const char* caption = Res_GetString(kNoticeCaption);
-  App_DisableScreenSaver();
-  g_openDialogCaption = caption;
-  sys::message_box(owner, text, caption, flags);
-  g_openDialogCaption = nullptr;
-  App_RestoreScreenSaver();
+  Dlg_MessageBox(App_GetMainWindow(), text, Res_GetString(kNoticeCaption), flags);
 }
 
 // Remakes the port's font from its fields.
