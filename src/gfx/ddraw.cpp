@@ -451,7 +451,9 @@ bool dd_SetClipRegion(DDSurface* s, const std::vector<sys::Rect>* region) {
 }
 
 void dd_SetScreenClipper(const std::vector<sys::Rect>* region) {
-  // The window port's surface is the primary's wrapper until ports exist.
+  // Both wrappers of the screen carry the clip, so copies onto either take the clipped
+  // path; each keeps its own copy of the rectangles, freed with its surface.
+  if (g_windowPort) dd_SetClipRegion(&g_windowPort->surface, region);
   dd_SetClipRegion(&g_primarySurface, region);
 }
 

@@ -48,6 +48,23 @@ TEST_F(Ports, AWindowPortSharesThePrimary) {
   EXPECT_TRUE(dd_UnlockSurface(&g_primarySurface));
 }
 
+TEST_F(Ports, TheScreenClipperClipsTheWindowPortAndThePrimary) {
+  StartPorts();
+  DrawPort* port = nullptr;
+  const sys::Rect r{0, 0, 800, 600};
+  ASSERT_EQ(qdOpenPort(&port, 2, &r), 1u);
+  g_windowPort = port;
+  const std::vector<sys::Rect> region = {{10, 10, 20, 20}};
+  dd_SetScreenClipper(&region);
+  EXPECT_NE(port->surface.clipData, nullptr);
+  EXPECT_NE(g_primarySurface.clipData, nullptr);
+  dd_SetScreenClipper(nullptr);
+  EXPECT_EQ(port->surface.clipData, nullptr);
+  EXPECT_EQ(g_primarySurface.clipData, nullptr);
+  g_windowPort = nullptr;
+  qdClosePort(port);
+}
+
 TEST_F(Ports, The65thPortIsRefused) {
   StartPorts();
   const sys::Rect r{0, 0, 2, 2};
