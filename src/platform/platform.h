@@ -595,6 +595,16 @@ void window_to_picture(const PictureFit& fit, i32 picture_width, i32 picture_hei
 bool write_display_png(const std::string& native_path);
 
 // ---------------------------------------------------------------------------
+// Audio streams: 16-bit interleaved samples played beside the sound voices (a movie's
+// sound). Without audio output a stream cannot be opened and the caller plays silently.
+struct AudioStream;
+AudioStream* audio_stream_open(int samples_per_sec, int channels);
+// Queues whole frames; false, and nothing queued, when they do not fit now.
+bool audio_stream_write(AudioStream* s, const i16* samples, int frames);
+int audio_stream_queued_frames(const AudioStream* s);
+void audio_stream_close(AudioStream* s);
+
+// ---------------------------------------------------------------------------
 // Trace: one line per event a test or a maintainer wants to see (message boxes,
 // dialogs, clipboard writes, start-up and shutdown steps, frames). No-op without
 // TQVM_TRACE.
