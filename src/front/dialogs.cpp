@@ -147,6 +147,8 @@ bool Dlg_ValidateFileName(char* text, HDialog dialog) {
   return false;
 }
 
+void Dlg_DisableSoundAndWarn(bool) {}
+
 // ---------------------------------------------------------------------------
 // Modal dialogs
 

@@ -12,6 +12,7 @@
 struct GameState {
   u8 localSide;
   u8 localPlayer;
+  u8 playerSide[10];  // side of each player in a two-player network game
   u32 networkGame;
   u32 gameKind;
   u8 replay;
@@ -102,6 +103,9 @@ int Dlg_InsertDiskOrQuit();
 void Dlg_ShowDiskFull();
 void Dlg_ShowWriteProtected();
 bool Dlg_ValidateFileName(char* text, HDialog dialog);
+// No usable sound device: PlaySounds, PlayMusic and PlayVideos off, and with ShowDSAlert
+// on the sound-device alert (dialog 274), ownerless when `atStartup` is set.
+void Dlg_DisableSoundAndWarn(bool atStartup);
 const char* Settings_FileErrorText();
 
 // What a dialog procedure does to its dialog (the controls of its template).

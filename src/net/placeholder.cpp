@@ -7,3 +7,4 @@ void net_ResetSession() {}
 void net_Shutdown() {}
 void net_SetAppStatus(u32, u32) {}
 void dplay_UpdateSessionDesc(u32) {}
+void net_SendAudioCue(u32, i8, i32, i32) {}

@@ -58,6 +58,13 @@ enum : u16 {
 void COM_CombatLog(const char* sourcePath, i16 line, i32 category, u16 kind);
 
 // ===========================================================================
+// Players and sides
+
+// The side a player's units belong to: -1 for a negative player; outside network games
+// the number itself; in a network game the player's side byte of the GameState.
+i8 INT_PlayerToSide(i8 player);
+
+// ===========================================================================
 // Bridges to the layers that keep their own copy of the battle
 
 // Lets the frame tick pump messages and draw during a long step (does nothing yet).

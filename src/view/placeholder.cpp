@@ -1,6 +1,7 @@
 // Stand-ins for the battle view: there is nothing to draw or free.
 #include "view/view.h"
 
+DrawPort* g_mapImagePort = nullptr;
 WreckList* g_wreckList = nullptr;
 FxSystem* g_fxSystem = nullptr;
 

@@ -4,6 +4,10 @@
 
 #include "app/app.h"
 
+struct DrawPort;
+// The port holding the whole battle map image; null until the battle view draws one.
+extern DrawPort* g_mapImagePort;
+
 struct WreckList {};
 struct FxSystem {};
 extern WreckList* g_wreckList;
