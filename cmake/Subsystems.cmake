@@ -24,6 +24,7 @@ function(tqvm_test_folder name)
   target_sources(test_${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests/support/test_env.cpp)
   target_compile_definitions(test_${name} PRIVATE
     TQVM_TEST_DATA_DIR="${CMAKE_SOURCE_DIR}/data"
+    TQVM_TEST_SOURCE_DIR="${CMAKE_SOURCE_DIR}/tests"
     TQVM_TEST_PROGRAM="$<TARGET_FILE:tqvm>"
     TQVM_TEST_GAME_DIR="${CMAKE_BINARY_DIR}/game")
   gtest_discover_tests(test_${name} DISCOVERY_MODE PRE_TEST)

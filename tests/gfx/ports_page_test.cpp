@@ -2,10 +2,10 @@
 // window port, taken by a frame line, on both pixel formats.
 #include "core/types.h"
 #include "support/install_fixture.h"
+#include "support/png_image.h"
 #include "support/run_program.h"
 
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <cstdio>
 #include <string>
@@ -14,36 +14,6 @@
 namespace {
 
 using namespace tqvm_test;
-
-struct Image {
-  int width = 0, height = 0;
-  std::vector<u8> rgb;  // three bytes a pixel
-  const u8* At(int x, int y) const { return &rgb[(static_cast<size_t>(y) * width + x) * 3]; }
-};
-
-bool ReadPng(const fs::path& path, Image* image) {
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return false;
-  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png_create_info_struct(png);
-  if (setjmp(png_jmpbuf(png))) {
-    png_destroy_read_struct(&png, &info, nullptr);
-    std::fclose(f);
-    return false;
-  }
-  png_init_io(png, f);
-  png_read_info(png, info);
-  const bool rgb8 = png_get_bit_depth(png, info) == 8 &&
-                    png_get_color_type(png, info) == PNG_COLOR_TYPE_RGB;
-  image->width = static_cast<int>(png_get_image_width(png, info));
-  image->height = static_cast<int>(png_get_image_height(png, info));
-  image->rgb.assign(static_cast<size_t>(image->width) * image->height * 3, 0);
-  for (int y = 0; rgb8 && y < image->height; ++y)
-    png_read_row(png, &image->rgb[static_cast<size_t>(y) * image->width * 3], nullptr);
-  png_destroy_read_struct(&png, &info, nullptr);
-  std::fclose(f);
-  return rgb8;
-}
 
 Image LoadingPage(const char* pixels) {
   Image image;
@@ -94,10 +64,7 @@ TEST(LoadingPage, On555EqualsThe565PageInTheTopFiveBits) {
   ASSERT_EQ(on555.width, on565.width);
   ASSERT_EQ(on555.height, on565.height);
   ASSERT_EQ(on555.rgb.size(), on565.rgb.size());
-  size_t differ = 0;
-  for (size_t i = 0; i < on565.rgb.size(); ++i)
-    if ((on555.rgb[i] & 0xF8) != (on565.rgb[i] & 0xF8)) ++differ;
-  EXPECT_EQ(differ, 0u);
+  EXPECT_EQ(CountTopFiveBitDifferences(on555, on565), 0u);
   // And the pages are not both empty.
   size_t lit = 0;
   for (u8 c : on555.rgb) lit += c != 0;

@@ -59,21 +59,29 @@ inline std::unique_ptr<Installation> InstallGame() {
   return inst;
 }
 
-// The program runs from the temp root (not the game folder: it must find its home
-// itself), with XDG folders and HOME inside the installation's temp root.
-inline RunResult RunProgram(const Installation& inst, const RunOptions& options) {
-  RunResult result;
+// A started program: its process, and where its trace and output go.
+struct Child {
+  pid_t pid = -1;
+  fs::path trace, output;
+  std::string error;  // why it could not be started
+};
+
+// Starts the program from the temp root (not the game folder: it must find its home
+// itself), with XDG folders and HOME inside the installation's temp root. The headless
+// back end unless `options.env` sets TQVM_DISPLAY to "" (then the platform's default).
+inline Child StartProgram(const Installation& inst, const RunOptions& options) {
+  Child child;
   if (inst.program.empty()) {
-    result.error = "no program installed";
-    return result;
+    child.error = "no program installed";
+    return child;
   }
   const fs::path root = inst.root.path();
   const fs::path script = root / "script.txt";
-  const fs::path trace = root / "trace.txt";
-  const fs::path output = root / "output.txt";
+  child.trace = root / "trace.txt";
+  child.output = root / "output.txt";
   WriteFile(script, options.script);
   std::error_code ignored;
-  fs::remove(trace, ignored);
+  fs::remove(child.trace, ignored);
 
   std::map<std::string, std::string> env;
   for (char** e = environ; *e; ++e) {
@@ -82,11 +90,12 @@ inline RunResult RunProgram(const Installation& inst, const RunOptions& options)
   }
   env["TQVM_DISPLAY"] = "headless";
   env["TQVM_SCRIPT"] = script.string();
-  env["TQVM_TRACE"] = trace.string();
+  env["TQVM_TRACE"] = child.trace.string();
   env["XDG_RUNTIME_DIR"] = inst.runtime.string();
   env["XDG_CONFIG_HOME"] = inst.config.string();
   env["HOME"] = inst.home.string();
   for (const auto& [name, value] : options.env) env[name] = value;
+  if (env["TQVM_DISPLAY"].empty()) env.erase("TQVM_DISPLAY");
 
   // Everything the child needs is built before the fork.
   std::vector<std::string> envTexts;
@@ -99,13 +108,13 @@ inline RunResult RunProgram(const Installation& inst, const RunOptions& options)
   std::vector<char*> argv;
   for (std::string& a : argTexts) argv.push_back(a.data());
   argv.push_back(nullptr);
-  const std::string outputPath = output.string();
+  const std::string outputPath = child.output.string();
   const std::string rootPath = root.string();
 
   pid_t pid = fork();
   if (pid < 0) {
-    result.error = std::string("fork: ") + std::strerror(errno);
-    return result;
+    child.error = std::string("fork: ") + std::strerror(errno);
+    return child;
   }
   if (pid == 0) {
     // Its own process group, so that a timeout ends whatever it started too.
@@ -121,10 +130,21 @@ inline RunResult RunProgram(const Installation& inst, const RunOptions& options)
     execve(argv[0], argv.data(), envp.data());
     _exit(127);
   }
+  child.pid = pid;
+  return child;
+}
 
+// Waits for a started program to end; after `timeoutSeconds` it is killed (timedOut).
+inline RunResult WaitProgram(const Child& child, int timeoutSeconds) {
+  RunResult result;
+  if (child.pid < 0) {
+    result.error = child.error;
+    return result;
+  }
+  const pid_t pid = child.pid;
   int status = 0;
   rusage usage{};
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(options.timeoutSeconds);
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds);
   for (;;) {
     pid_t done = wait4(pid, &status, WNOHANG, &usage);
     if (done == pid) break;
@@ -146,9 +166,19 @@ inline RunResult RunProgram(const Installation& inst, const RunOptions& options)
     result.exitCode = WEXITSTATUS(status);
   else if (WIFSIGNALED(status))
     result.exitCode = 128 + WTERMSIG(status);
-  result.trace = ReadLines(trace);
-  result.output = ReadFile(output);
+  result.trace = ReadLines(child.trace);
+  result.output = ReadFile(child.output);
   return result;
+}
+
+// Ends a started program that would run on (a real window waits for its player).
+inline RunResult StopProgram(const Child& child) {
+  if (child.pid > 0) kill(-child.pid, SIGTERM);
+  return WaitProgram(child, 10);
+}
+
+inline RunResult RunProgram(const Installation& inst, const RunOptions& options) {
+  return WaitProgram(StartProgram(inst, options), options.timeoutSeconds);
 }
 
 }  // namespace tqvm_test
