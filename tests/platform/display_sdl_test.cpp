@@ -35,7 +35,9 @@ struct MouseCase {
 };
 void PrintTo(const MouseCase& c, std::ostream* os) { *os << c.name; }
 
-class PresentedMouse : public ::testing::TestWithParam<MouseCase> {
+// A window of the case's size on SDL's offscreen driver, showing an 800 x 600 primary.
+template <class Case>
+class PresentedWindow : public ::testing::TestWithParam<Case> {
  protected:
   void SetUp() override {
     const char* display = std::getenv("TQVM_DISPLAY");
@@ -50,8 +52,8 @@ class PresentedMouse : public ::testing::TestWithParam<MouseCase> {
     sys::display_close();
     ASSERT_TRUE(sys::init());
     ASSERT_TRUE(sys::register_window_class("PresentTest", record));
-    window_ = sys::create_window("PresentTest", "Test", 0, 0, GetParam().windowWidth,
-                                 GetParam().windowHeight, false);
+    window_ = sys::create_window("PresentTest", "Test", 0, 0, this->GetParam().windowWidth,
+                                 this->GetParam().windowHeight, false);
     ASSERT_NE(window_, nullptr);
     sys::show_window(window_, sys::Show::Show);
     ASSERT_TRUE(sys::display_open());
@@ -79,6 +81,8 @@ class PresentedMouse : public ::testing::TestWithParam<MouseCase> {
   sys::Window window_ = nullptr;
   sys::Surface* primary_ = nullptr;
 };
+
+using PresentedMouse = PresentedWindow<MouseCase>;
 
 TEST_P(PresentedMouse, ButtonsAndMovesArriveAsPicturePixels) {
   const MouseCase& c = GetParam();
@@ -112,6 +116,86 @@ INSTANTIATE_TEST_SUITE_P(
         MouseCase{"LetterboxedInside", 1000, 600, 517, 233, 417, 233},
         MouseCase{"LetterboxedLeftBarHeldToTheEdge", 1000, 600, 40, 233, 0, 233},
         MouseCase{"LetterboxedRightBarHeldToTheEdge", 1000, 600, 960, 233, 799, 233}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// What the window shows: the picture scaled by the mouse's own rule (window pixel dx
+// shows picture pixel dx * 800 / fitted width), black bars around it, each channel
+// widened by repeating its top bits.
+struct PictureCase {
+  const char* name;
+  int windowWidth, windowHeight;
+  int x, y, width, height;  // where the 800 x 600 picture lies in the window
+};
+void PrintTo(const PictureCase& c, std::ostream* os) { *os << c.name; }
+
+using PresentedPicture = PresentedWindow<PictureCase>;
+
+sys::u16 Pattern(int x, int y) { return static_cast<sys::u16>(x * 7 + y * 131 + (x ^ y) * 4099); }
+
+u32 Widened565(sys::u16 p) {
+  const u32 r = p >> 11, g = p >> 5 & 63, b = p & 31;
+  return (r << 3 | r >> 2) << 16 | (g << 2 | g >> 4) << 8 | (b << 3 | b >> 2);
+}
+
+// Window pixels that differ from what they should show of the primary; -1: none to read.
+int CountWrongPixels(SDL_Window* window, sys::Surface* primary, const PictureCase& c) {
+  SDL_Surface* shown = SDL_GetWindowSurface(window);
+  if (!shown || shown->format->BytesPerPixel != 4) return -1;
+  sys::Pixels px;
+  if (sys::lock_surface(primary, &px) != sys::dderr::Ok) return -1;
+  int wrong = 0;
+  for (int wy = 0; wy < shown->h; ++wy)
+    for (int wx = 0; wx < shown->w; ++wx) {
+      u32 expected = 0;
+      if (wx >= c.x && wx < c.x + c.width && wy >= c.y && wy < c.y + c.height) {
+        const int sx = (wx - c.x) * 800 / c.width, sy = (wy - c.y) * 600 / c.height;
+        const auto* row = reinterpret_cast<const sys::u16*>(
+            reinterpret_cast<const unsigned char*>(px.data) + static_cast<size_t>(sy) * px.pitch);
+        expected = Widened565(row[sx]);
+      }
+      const auto* at = static_cast<const unsigned char*>(shown->pixels) +
+                       static_cast<size_t>(wy) * shown->pitch + static_cast<size_t>(wx) * 4;
+      wrong += (*reinterpret_cast<const u32*>(at) & 0xFFFFFF) != expected;
+    }
+  sys::unlock_surface(primary);
+  return wrong;
+}
+
+void Paint(sys::Surface* s, int shift) {
+  sys::Pixels px;
+  ASSERT_EQ(sys::lock_surface(s, &px), sys::dderr::Ok);
+  for (int y = 0; y < px.height; ++y) {
+    auto* row = reinterpret_cast<sys::u16*>(reinterpret_cast<unsigned char*>(px.data) +
+                                            static_cast<size_t>(y) * px.pitch);
+    for (int x = 0; x < px.width; ++x) row[x] = Pattern(x + shift, y);
+  }
+  ASSERT_EQ(sys::unlock_surface(s), sys::dderr::Ok);
+}
+
+TEST_P(PresentedPicture, EveryWindowPixelShowsItsPicturePixel) {
+  const PictureCase& c = GetParam();
+  SDL_Window* window = static_cast<SDL_Window*>(window_->native);
+  Paint(primary_, 0);
+  sys::present_display();
+  EXPECT_EQ(CountWrongPixels(window, primary_, c), 0);
+  // Then only a small rectangle changes: the window follows it and keeps the rest.
+  sys::Surface* patch = nullptr;
+  ASSERT_EQ(sys::create_surface(30, 20, &patch), sys::dderr::Ok);
+  Paint(patch, 5000);
+  ASSERT_EQ(sys::blit_fast(primary_, 403, 211, patch, sys::Rect{0, 0, 30, 20}, false), sys::dderr::Ok);
+  sys::present_display();
+  EXPECT_EQ(CountWrongPixels(window, primary_, c), 0);
+  sys::release_surface(patch);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, PresentedPicture,
+    ::testing::Values(PictureCase{"ScaleOne", 800, 600, 0, 0, 800, 600},
+                      PictureCase{"ScaleTwo", 1600, 1200, 0, 0, 1600, 1200},
+                      PictureCase{"LetterboxedAtScaleOne", 1000, 600, 100, 0, 800, 600},
+                      PictureCase{"BarsOnEverySide", 1000, 700, 100, 50, 800, 600},
+                      // Smaller than the picture: 500 / 600 of its size, 666 x 500, centred.
+                      PictureCase{"ShrunkToFit", 700, 500, 17, 0, 666, 500}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

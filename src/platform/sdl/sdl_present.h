@@ -1,10 +1,12 @@
-// Showing the primary surface in an SDL window: a streaming texture of the primary's
-// format, scaled to the window, fed with the changed rectangles only.
+// Showing the primary surface in an SDL window: a streaming 32-bit texture, filled with
+// the changed rectangles of the primary widened to 8 bits a channel, scaled to the window.
 #pragma once
 
 #include "platform/platform.h"
 
 #include <SDL.h>
+
+#include <vector>
 
 namespace sys::sdl {
 
@@ -21,13 +23,18 @@ class Presenter {
   void redraw_all() { whole_ = true; }
 
  private:
+  bool present_to_surface(const Pixels& px, bool rgb555, std::vector<Rect>& changed);
+
   SDL_Window* window_ = nullptr;
+  // Drawing straight into the window's pixels, without a renderer.
+  bool on_surface_ = false;
+  int fit_width_ = 0, fit_height_ = 0;
+  std::vector<i32> columns_;  // picture column of each window column of the picture
+  std::vector<u32> row_;      // one picture row widened
   SDL_Renderer* renderer_ = nullptr;
+  // In the window's usual format, so that scaling is a copy within one format (SDL
+  // converts and scales at once only pixel by pixel).
   SDL_Texture* texture_ = nullptr;
-  // Software renderer: the picture converted to the window's format, so that scaling
-  // is a copy within one format (SDL converts and scales at once only pixel by pixel).
-  SDL_Texture* stage_ = nullptr;
-  bool stage_stale_ = true;  // not kept up while the picture was shown unscaled
   int texture_width_ = 0, texture_height_ = 0;
   bool texture_555_ = false;
   int picture_width_ = 0, picture_height_ = 0;
