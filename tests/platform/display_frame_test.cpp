@@ -2,8 +2,7 @@
 // 6-bit channel widened to 8 bits by repeating its top bits.
 #include "platform/headless/script.h"
 #include "platform/headless_fixture.h"
-
-#include <png.h>
+#include "support/png_image.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -23,31 +22,9 @@ std::ostream& operator<<(std::ostream& os, const Rgb& c) {
   return os << "(" << c.r << "," << c.g << "," << c.b << ")";
 }
 
-// The PNG as 8-bit RGB rows; false when it cannot be read as one.
-bool ReadPng(const fs::path& path, int* w, int* h, std::vector<Rgb>* pixels) {
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return false;
-  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png_create_info_struct(png);
-  if (setjmp(png_jmpbuf(png))) {
-    png_destroy_read_struct(&png, &info, nullptr);
-    std::fclose(f);
-    return false;
-  }
-  png_init_io(png, f);
-  png_read_info(png, info);
-  const bool rgb8 = png_get_bit_depth(png, info) == 8 && png_get_color_type(png, info) == PNG_COLOR_TYPE_RGB;
-  *w = static_cast<int>(png_get_image_width(png, info));
-  *h = static_cast<int>(png_get_image_height(png, info));
-  std::vector<unsigned char> row(static_cast<size_t>(*w) * 3);
-  pixels->clear();
-  for (int y = 0; rgb8 && y < *h; ++y) {
-    png_read_row(png, row.data(), nullptr);
-    for (int x = 0; x < *w; ++x) pixels->push_back({row[x * 3], row[x * 3 + 1], row[x * 3 + 2]});
-  }
-  png_destroy_read_struct(&png, &info, nullptr);
-  std::fclose(f);
-  return rgb8;
+Rgb PixelAt(const tqvm_test::Image& image, int x, int y) {
+  const sys::u8* p = image.At(x, y);
+  return {p[0], p[1], p[2]};
 }
 
 struct FrameCase {
@@ -86,17 +63,15 @@ TEST_P(Frame, TheFrameIsThePrimaryWidened) {
   sys::unlock_surface(primary);
   h.Pump(20);
 
-  int w = 0, ht = 0;
-  std::vector<Rgb> got;
-  ASSERT_TRUE(ReadPng(png, &w, &ht, &got));
-  EXPECT_EQ(w, 800);
-  EXPECT_EQ(ht, 600);
-  ASSERT_EQ(got.size(), 800u * 600u);
-  EXPECT_EQ(got[0], c.out[0]);
-  EXPECT_EQ(got[799], c.out[1]);
-  EXPECT_EQ(got[599 * 800], c.out[2]);
-  EXPECT_EQ(got[599 * 800 + 799], c.out[3]);
-  EXPECT_EQ(got[1], (Rgb{0, 0, 0}));
+  tqvm_test::Image got;
+  ASSERT_TRUE(tqvm_test::ReadPng(png, &got));
+  ASSERT_EQ(got.width, 800);
+  ASSERT_EQ(got.height, 600);
+  EXPECT_EQ(PixelAt(got, 0, 0), c.out[0]);
+  EXPECT_EQ(PixelAt(got, 799, 0), c.out[1]);
+  EXPECT_EQ(PixelAt(got, 0, 599), c.out[2]);
+  EXPECT_EQ(PixelAt(got, 799, 599), c.out[3]);
+  EXPECT_EQ(PixelAt(got, 1, 0), (Rgb{0, 0, 0}));
   const std::string line = "frame file=\"" + png.string() + "\" width=800 height=600";
   const std::vector<std::string> trace = h.TraceLines();
   EXPECT_NE(std::find(trace.begin(), trace.end(), line), trace.end());
