@@ -181,6 +181,8 @@ struct DialogTemplate {
 struct ResourceLibrary;
 
 void Res_LoadLibrary();
+// The loaded library, for the dialogs of every subsystem.
+const ResourceLibrary* Res_GetModule();
 // A missing text is fatal.
 const char* Res_GetString(u32 id);
 // `text` (a resource text) formatted with arguments that fit `expected`, bounded to `size`;

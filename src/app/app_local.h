@@ -512,7 +512,6 @@ extern u32 g_stringCacheUsed;
 extern u32 g_stringCacheGrow;
 
 void Res_FreeLibrary();
-const ResourceLibrary* Res_GetModule();
 void Res_InitCache();
 void Res_GrowCache();
 void Res_FreeCache();

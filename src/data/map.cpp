@@ -394,7 +394,7 @@ i32 Map_LoadMapTiles(const Battle* battle, char* pathBuffer) {
       if (index >= g_mTileCount) continue;
       MTile& region = g_mTiles[index];
       std::memset(region.presence, 0, sizeof region.presence);
-      u8 holder = battle->controlGrid[x * kControlGridRows + y];
+      u8 holder = battle->settings.controlGrid[x * kControlGridRows + y];
       if (holder < 10) region.presence[holder] = 1;
     }
   }

@@ -1,20 +1,13 @@
-// Stand-ins for the Battle object and the scenario: no battle and no scenario, and the
-// start goes on.
+// Stand-ins for the scenario: no scenario, and the start goes on.
 #include <cstdlib>
 
 #include "data/data.h"
 #include "data/map.h"
 #include "sim/sim.h"
 
-Battle* g_battle = nullptr;
-
-const char* Battle_GetMapName(const Battle* battle) { return battle ? battle->mapName : ""; }
 BattleScenario* g_battleScenario = nullptr;
 
 void BattleScenario::FreeControlCells() {}
-
-// Loads the type tables; no map list, battle groups or requisition pools yet.
-i32 Battle_InitGameData() { return Tbl_LoadDataTables(); }
 
 // Frees every per-battle block there is so far; each pointer is cleared, so it may run
 // twice.

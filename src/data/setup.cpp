@@ -7,6 +7,7 @@
 #include "core/random.h"
 #include "core/traits.h"
 #include "data/tables.h"
+#include "sim/sim.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -24,8 +25,7 @@ constexpr i32 kNameLength = 25;
 
 const char* const kNamePrefixes[8] = {"US", "RU", "BR", "FR", "PO", "GE", "IT", "JA"};
 
-// The side of a player outside network games: the number itself.
-i8 PlayerSide(u8 player) { return static_cast<i8>(player); }
+i8 PlayerSide(u8 player) { return INT_PlayerToSide(static_cast<i8>(player)); }
 
 const TeamType* FindTeamType(i32 side, i32 type) {
   if (side < 0 || side > 1 || !g_teamTypes[side]) return nullptr;

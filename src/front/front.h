@@ -37,6 +37,7 @@ struct GameState {
   u8 endBattleMorale;
   u8 endCampaignMorale;
   u8 sideByComputer[2];  // 1 when the side is left to the computer
+  char scenarioFile[260];  // the battle's scenario file, recorded at battle start
 };
 GameState* GameState_InitFromSettings(GameState* gameState);
 
@@ -120,6 +121,10 @@ void Dlg_SetTitle(HDialog dialog, const char* title);
 HWindow Dlg_GetParent(HDialog dialog);
 // The modal dialog nesting depth (0 when none runs).
 i32 Dlg_ModalDepth();
+// Combo boxes: the new row (-1 when none was added), its data, the selected row.
+i32 Dlg_ComboAddString(HDialog dialog, i32 id, const char* text);
+void Dlg_ComboSetItemData(HDialog dialog, i32 id, i32 row, sys::iptr data);
+void Dlg_ComboSetCurSel(HDialog dialog, i32 id, i32 row);
 
 // Notifications of an edit control (high word of a command's wparam).
 enum : u32 { EN_MAXTEXT_NOTIFY = 0x0501 };

@@ -3,6 +3,8 @@
 
 #include "app/app.h"
 
+#include <string>
+
 bool net_IsHost();
 bool net_IsClient();
 void net_ResetSession();
@@ -11,3 +13,8 @@ void net_SetAppStatus(u32 status, u32 fleeAnswer);
 void dplay_UpdateSessionDesc(u32 allowJoin);
 // As host, the audio cue a client plays as a voice cue of that player (-1, -1: no position).
 void net_SendAudioCue(u32 soundId, i8 player, i32 x, i32 y);
+// The network trace sink; for now every text is kept in g_netTraceText as well.
+void net_Trace(const char* format, ...) __attribute__((format(printf, 1, 2)));
+extern std::string g_netTraceText;
+// Set by tests: this machine plays as a network client.
+extern bool g_netTestClient;

@@ -23,17 +23,17 @@ class BattleMapLoad : public ::testing::Test {
     ASSERT_EQ(Tbl_LoadElements(), 1);
     battle_ = std::make_unique<Battle>();
     std::memset(battle_.get(), 0, sizeof(Battle));
-    std::memset(battle_->controlGrid, 10, sizeof battle_->controlGrid);
+    std::memset(battle_->settings.controlGrid, 10, sizeof battle_->settings.controlGrid);
   }
   map_test::SampleData sample_;
   std::unique_ptr<Battle> battle_;
 };
 
 TEST_F(BattleMapLoad, PresenceFollowsTheControlGrid) {
-  std::strcpy(battle_->mapName, "ProvingGround");
-  battle_->controlGrid[1 * kControlGridRows + 2] = 3;  // region (1, 2): player slot 3
-  battle_->controlGrid[4 * kControlGridRows + 0] = 0;  // region (4, 0): player slot 0
-  battle_->controlGrid[5 * kControlGridRows + 5] = 11;  // not a slot: nobody
+  std::strcpy(battle_->mapBlock.mapName, "ProvingGround");
+  battle_->settings.controlGrid[1 * kControlGridRows + 2] = 3;  // region (1, 2): player slot 3
+  battle_->settings.controlGrid[4 * kControlGridRows + 0] = 0;  // region (4, 0): player slot 0
+  battle_->settings.controlGrid[5 * kControlGridRows + 5] = 11;  // not a slot: nobody
   char path[260];
   ASSERT_EQ(Map_LoadMapTiles(battle_.get(), path), 1);
   EXPECT_EQ(std::string(path), sample_.MapPath("ProvingGround"));

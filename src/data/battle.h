@@ -1,0 +1,285 @@
+// Battle groups, their rosters and requisition pools, and the Battle object with its
+// battle image: the records, their file forms and what the files of src/data/ call.
+#pragma once
+
+#include "data/data.h"
+#include "data/setup.h"
+
+#include <cstdio>
+#include <memory>
+#include <span>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+// ===========================================================================
+// Byte streams of the data files (battle_bytes.cpp)
+
+// Appends little-endian fields.
+class ByteSink {
+ public:
+  template <class T>
+  void Num(T value) {
+    u32 bits = static_cast<u32>(static_cast<std::make_unsigned_t<T>>(value));
+    for (size_t i = 0; i < sizeof(T); ++i) out_.push_back(static_cast<u8>(bits >> (8 * i)));
+  }
+  void Bytes(const void* data, size_t n);
+  void Zeros(size_t n) { out_.insert(out_.end(), n, 0); }
+  const std::vector<u8>& bytes() const { return out_; }
+  // The bytes at the stream's position; false when not all went.
+  bool WriteTo(std::FILE* file) const;
+
+ private:
+  std::vector<u8> out_;
+};
+
+// Takes little-endian fields from the front of a span; a take that does not fit fails
+// and takes nothing.
+class ByteSource {
+ public:
+  explicit ByteSource(std::span<const u8> in) : in_(in) {}
+  template <class T>
+  bool Num(T* value) {
+    if (left() < sizeof(T)) return false;
+    u32 bits = 0;
+    for (size_t i = 0; i < sizeof(T); ++i) bits |= static_cast<u32>(in_[at_ + i]) << (8 * i);
+    *value = static_cast<T>(static_cast<std::make_unsigned_t<T>>(bits));
+    at_ += sizeof(T);
+    return true;
+  }
+  bool Bytes(void* out, size_t n);
+  // The next n bytes in place (null when they are not there).
+  const u8* Take(size_t n);
+  size_t left() const { return in_.size() - at_; }
+  size_t used() const { return at_; }
+
+ private:
+  std::span<const u8> in_;
+  size_t at_ = 0;
+};
+
+// The rest of a stream from its position, then the stream put back just after the `used`
+// bytes a reader took of it.
+bool Bytes_ReadRest(std::FILE* file, std::vector<u8>* out);
+bool Bytes_Rewind(std::FILE* file, size_t start, size_t used);
+
+// ===========================================================================
+// Battle groups (groups.cpp)
+
+constexpr i32 kGroupSlots = 15;
+constexpr i32 kGroupRecordBytes = 165;
+constexpr i32 kRequisitionIds = 39;
+
+struct CommanderRecord {
+  char name[28];
+  u32 word;
+};
+
+struct BattleGroup {
+  i32 id;
+  char name[52];
+  u32 word56;
+  u8 side;  // 0 Army, 1 OPFOR, 255 none
+  u32 word61;
+  i32 slots[kGroupSlots];  // requisition id of the wanted team type, -1 empty
+  CommanderRecord commander;
+  u32 poolWord;
+  u32 pool;  // into g_requisitionPools
+};
+
+extern BattleGroup* g_battleGroups;
+extern i32 g_battleGroupCount;
+
+void BG_ClearBattleGroup(BattleGroup* group);
+// Two groups, one per side, with no team types; false when the allocation fails.
+bool BG_CreateDefaultBattleGroups(BattleGroup** groups, i32* count);
+void BG_FreeBattleGroups();
+// The highest pointValue of a team type of either side whose teamKind is `id`, 0 when none.
+u32 BG_TeamTypeValue(i32 id);
+u32 BG_BattleGroupValue(const BattleGroup& group);
+// The stored record of the group file.
+void BG_WriteGroupRecord(const BattleGroup& group, ByteSink* out);
+// "BGroups.odb" in the current folder.
+bool BG_WriteBattleGroupFile(const BattleGroup* groups, i32 count);
+// Dialog 10040: true for OK, with both values as they came.
+bool BG_RunBattleGroupDialog(u32* group, u32* pool);
+
+// ===========================================================================
+// Requisition pools (pools.cpp)
+
+constexpr i32 kPoolEntries = 1024;
+constexpr i32 kPoolCount = 4;
+constexpr u16 kNoPoolTeam = 0xFFFF;
+constexpr i32 kTeamsPerListedType = 150;
+
+struct PoolEntry {
+  u16 teamType;  // into the side's team types, 65535 empty
+  u8 reserved[2];
+  u32 count;
+};
+
+struct RequisitionPool {
+  i32 id;
+  char name[51];
+  i8 side;
+  PoolEntry entries[kPoolEntries];
+};
+
+extern RequisitionPool g_requisitionPools[kPoolCount];
+extern i32 g_requisitionPoolCount;
+
+// Four pools: per side the team types without a vehicle, then those with one.
+bool BG_BuildRequisitionPools(RequisitionPool* pools);
+u32 BG_PoolTotal(const RequisitionPool& pool);
+
+struct PoolCopy {
+  u32 id;         // its position in its set
+  u32 poolIndex;  // into g_requisitionPools
+  PoolEntry entries[kPoolEntries];
+  u32 startTotal;
+
+  PoolCopy();
+  u32 Total() const;
+  i32 PercentLeft() const;
+  // Takes over its pool's entries and total; false for a pool index out of range.
+  bool Refresh();
+  void Write(ByteSink* out) const;
+  bool Read(ByteSource* in, u32 version);
+};
+
+// The side of the copy's pool, -1 for a pool index out of range.
+i32 BG_PoolCopySide(const PoolCopy& copy);
+// A team type of the wanted requisition id or a substitute; -1 when none is left.
+i32 BG_RequisitionTeams(PoolCopy* copy, i32 requisitionId);
+// The ids that may stand in for `id`: 30 slots, -1 where none was set.
+void BG_SubstitutionList(i32 id, i32 (&list)[30]);
+
+class PoolSet {
+ public:
+  PoolSet() = default;
+  PoolSet(const PoolSet& other) { *this = other; }
+  PoolSet& operator=(const PoolSet& other);
+  void Clear() { copies_.clear(); }
+  bool Add(u32 poolIndex);
+  bool Contains(u32 poolIndex) const;
+  bool CheckSide(i32 side);
+  i32 count() const { return static_cast<i32>(copies_.size()); }
+  PoolCopy* at(i32 i) { return i >= 0 && i < count() ? copies_[static_cast<size_t>(i)].get() : nullptr; }
+  void Write(ByteSink* out) const;
+  bool Read(ByteSource* in, u32 version);
+
+ private:
+  std::vector<std::unique_ptr<PoolCopy>> copies_;
+};
+
+// ===========================================================================
+// Rosters (rosters.cpp)
+
+constexpr i32 kRosterBytes = 65383;
+
+struct BattleGroupRoster {
+  u8 side;
+  u32 rosterId;
+  SetupRecord setup;
+  u32 battleGroup;  // into g_battleGroups
+  u32 poolCopy;     // into the battle's pool set
+  u32 ammoLevel;    // 0..3
+  u32 ammoLevel2;
+  u32 battleNumber;
+  u8 refitted;
+  u8 needsRequisition;
+  u32 armyFlag;
+};
+
+// False for a battle group out of range.
+bool BG_NewBattleGroupRoster(BattleGroupRoster* roster, u32 rosterId, u32 battleGroup,
+                             u32 poolCopy, u32 battleNumber, u8 flag);
+bool BG_RequisitionRoster(BattleGroupRoster* roster);
+// The group's slots that no team entry (by its tag, the slot) fills yet.
+bool BG_RequisitionMissingTeams(BattleGroupRoster* roster);
+void BG_WriteBattleGroupRoster(const BattleGroupRoster& roster, ByteSink* out);
+// False for a short form or one whose counts, levels or indices do not fit a roster.
+bool BG_ReadBattleGroupRoster(BattleGroupRoster* roster, ByteSource* in);
+i32 BG_RosterTeamValue(const BattleGroupRoster& roster);
+void BG_SetRosterLevel(BattleGroupRoster* roster, u32 level);
+bool BG_VehicleEntryArmed(const SetupVehicleEntry& vehicle);
+void BG_RefitRoster(BattleGroupRoster* roster);
+void BG_ClearRefitFlag(BattleGroupRoster* roster);
+// Teams back into the roster's pool copy; false when the copy is full or out of range.
+bool BG_ReturnRosterTeams(BattleGroupRoster* roster, bool returnFlag);
+u32 BG_RosterFirepowerGrade(const BattleGroupRoster& roster);
+
+class RosterSet {
+ public:
+  RosterSet();
+  RosterSet(const RosterSet& other) { *this = other; }
+  RosterSet& operator=(const RosterSet& other);
+  void Clear();
+  void CopyWithCount(const RosterSet& other, i32 count);
+  i32 AddRoster(u32 group, u32 poolCopy, u32 battleNumber, u8 flag);
+  bool RequisitionAll();
+  bool SetPlayerRoster(i32 player, i32 roster);
+  void NameAllSoldiers(i32 roster);
+  i32 SideValue(i32 side) const;
+  i32 FirstRosterOfSide(i32 side) const;
+  i32 CountSide(i32 side) const;
+  i32 FindRosterByGroup(u32 group) const;
+  i32 FindRosterById(u32 id) const;
+  i32 count() const { return static_cast<i32>(rosters_.size()); }
+  BattleGroupRoster* at(i32 i) {
+    return i >= 0 && i < count() ? rosters_[static_cast<size_t>(i)].get() : nullptr;
+  }
+  const BattleGroupRoster* at(i32 i) const {
+    return i >= 0 && i < count() ? rosters_[static_cast<size_t>(i)].get() : nullptr;
+  }
+  void Write(ByteSink* out) const;
+  bool Read(ByteSource* in);
+
+  i32 playerRoster[kMaxPlayers];  // roster of each player slot, -1 none
+
+ private:
+  std::vector<std::unique_ptr<BattleGroupRoster>> rosters_;
+};
+
+// ===========================================================================
+// The Battle (battle.cpp, battle_image.cpp)
+
+constexpr u32 kImageVersion = 20060511;
+constexpr u32 kOldestVersion = 20060228;
+constexpr i32 kBattleImageLogCapacity = 2000;  // entries of the log's 24000 bytes
+constexpr i32 kBattleImageLogKept = 1999;
+constexpr u16 kNoMapChangeLog = 0xFFFF;
+constexpr i32 kSettingsBytes = 6464;
+
+void Battle_SetEngagementDefaults(EngagementRecord* record);
+void Battle_FreeEngagementLists(EngagementRecord* record);
+Battle* Battle_Construct(Battle* battle);
+void Battle_ResetMapBlockForEditor(Battle* battle);
+// 0..3 for the battle-group screen.
+i32 Battle_SideForceSource(Battle* const* holder, i32 side);
+i32 Battle_FirstSideWithForce(const EngagementRecord& record);
+bool Battle_IsValidEngagement(EngagementRecord* record);
+// "Field" texts of the set-up forms: kind 1 a text, 2 and 3 a number 1..159, 4 1..3.
+bool Battle_IsValidField(i32 kind, const char* text);
+i32 Battle_FindTeamType(i32 side, i32 id);
+u32 Battle_GroupPool(const BattleGroup& group);
+void Battle_ClearTwoBytes(u8* first, u8* second);
+i32 Battle_SecondReplayTime(const Battle& battle);
+void Battle_SetScenarioFileName(const char* name);
+
+// The image on bytes: the writer appends, the reader takes what it needs.
+void Battle_WriteBattleImageBytes(Battle* battle, ByteSink* out, bool setVersion);
+bool Battle_ReadBattleImageBytes(Battle* battle, ByteSource* in);
+void Battle_WriteSettings(const BattleSettings& settings, u8* out);
+void Battle_ReadSettings(const u8* in, BattleSettings* settings);
+
+// ===========================================================================
+// Operations of modules still to come (battle_pending.cpp): each records its call and
+// writes "hook <name> <operands>" to the trace; g_pendingHooks keeps the lines.
+
+extern std::string g_pendingHooks;
+
+void SCN_RecordSoldier(u8 player, i32 rosterIndex, i32 soldierEntry);
+void Battle_RefreshVictoryValues(Battle* battle);
+i32 SOL_SetupFirepowerAt(const SoldierSetup& soldier, i32 range, i32 pass);
+i32 Veh_SetupWeaponValue(const VehicleSetup& vehicle, i32 range, i32 pass);

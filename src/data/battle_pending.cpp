@@ -1,0 +1,70 @@
+// Stand-ins for operations of modules still to come that the Battle, the rosters and the
+// group dialog call. Each adds "hook <name> <operands>" to g_pendingHooks (one line) and
+// to the trace, and does the least its caller needs.
+#include "data/battle.h"
+
+#include "front/front.h"
+
+#include <cstdarg>
+#include <cstdio>
+
+std::string g_pendingHooks;
+
+namespace {
+
+void Hook(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void Hook(const char* format, ...) {
+  char text[320];
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(text, sizeof text, format, args);
+  va_end(args);
+  g_pendingHooks += text;
+  g_pendingHooks += '\n';
+  sys::trace("%s", text);
+}
+
+}  // namespace
+
+// Keeps nothing: the scenario's rosters come with the scenario file.
+void BattleScenario::SetRosterSet(const RosterSet& rosters) {
+  Hook("hook BattleScenario::SetRosterSet %d", rosters.count());
+}
+
+// Writes nothing yet.
+bool BattleScenario::Write(std::FILE*) {
+  Hook("hook BattleScenario::Write nothing written");
+  return true;
+}
+
+// No debriefing table yet.
+void SCN_RecordSoldier(u8 player, i32 rosterIndex, i32 soldierEntry) {
+  Hook("hook SCN_RecordSoldier %d %d %d", player, rosterIndex, soldierEntry);
+}
+
+// No victory values yet.
+void Battle_RefreshVictoryValues(Battle*) { Hook("hook Battle_RefreshVictoryValues"); }
+
+// 0 until the simulation's weapon rules.
+i32 SOL_SetupFirepowerAt(const SoldierSetup& soldier, i32 range, i32 pass) {
+  Hook("hook SOL_SetupFirepowerAt %d %d %d", soldier.soldierType, range, pass);
+  return 0;
+}
+
+// 0 until the simulation's vehicle rules.
+i32 Veh_SetupWeaponValue(const VehicleSetup& vehicle, i32 range, i32 pass) {
+  Hook("hook Veh_SetupWeaponValue %d %d %d", vehicle.vehicleType, range, pass);
+  return 0;
+}
+
+// Combo boxes until the dialog runtime has them: nothing is shown, no row is added.
+i32 Dlg_ComboAddString(HDialog, i32 id, const char* text) {
+  Hook("hook Dlg_ComboAddString %d %s", id, text ? text : "");
+  return -1;
+}
+
+void Dlg_ComboSetItemData(HDialog, i32 id, i32 row, sys::iptr data) {
+  Hook("hook Dlg_ComboSetItemData %d %d %ld", id, row, static_cast<long>(data));
+}
+
+void Dlg_ComboSetCurSel(HDialog, i32 id, i32 row) { Hook("hook Dlg_ComboSetCurSel %d %d", id, row); }
