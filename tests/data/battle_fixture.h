@@ -23,6 +23,9 @@ inline const char kBattleLibrary[] = R"({
   "version": "2.03.4.5",
   "strings": {
     "28465": "The file %s could not be opened.",
+    "30025": "Caption One",
+    "30026": "Caption Two",
+    "30027": "Text missing",
     "30628": "Test Error",
     "31066": "Army Battle Group",
     "31067": "OPFOR Battle Group"
@@ -57,7 +60,7 @@ inline const TeamTypeRow kTeamTypeRows[] = {
     {"Mortar Team", 9, 90, false},     // 3
     {"Assault Squad", 7, 140, false},  // 4
     {"Gun Truck", 34, 500, true},      // 5
-    {"Sniper", 23, 400, false},        // 6
+    {"Sniper", 25, 400, false},        // 6
 };
 constexpr int kTeamTypeRowCount = static_cast<int>(std::size(kTeamTypeRows));
 
