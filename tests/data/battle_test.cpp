@@ -104,6 +104,8 @@ TEST_F(BattleObject, ResettingTheMapBlockClearsGridsAndLocations) {
   EXPECT_EQ(b->settings.timeLimited, 1);
   EXPECT_EQ(b->settings.controlGrid[77], 10);
   EXPECT_EQ(b->workGrid[5], 10);
+  EXPECT_EQ(b->mapBlock.slot, -1);  // the block's first five bytes 255
+  for (u8 byte : b->mapBlock.head) EXPECT_EQ(byte, 255);
   EXPECT_EQ(b->mapBlock.locations[15].x, -1);
   EXPECT_EQ(b->mapBlock.locations[15].value, 0);
   EXPECT_EQ(b->mapBlock.locations[15].holder, -1);
