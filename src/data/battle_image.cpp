@@ -257,6 +257,10 @@ i32 Battle_LoadBattleFile(Battle* battle, const char* path) {
   }
   const bool ok = Battle_ReadBattleImage(battle, file);
   File_FClose(file);
+  if (!ok) {
+    std::snprintf(g_errorText, sizeof g_errorText, "The battle file %s is damaged.", path);
+    Err_Warning(g_errorText);
+  }
   Battle_ResetStatus(battle);
   Battle_RefreshVictoryValues(battle);
   return ok && battle->imageVersion >= kImageVersion ? 1 : -1;

@@ -305,6 +305,17 @@ TEST_F(BattleObject, AnOlderImageLoadsWithMinusOne) {
   EXPECT_NE(g_pendingHooks.find("hook Battle_RefreshVictoryValues"), std::string::npos);
 }
 
+TEST_F(BattleObject, ADamagedBattleFileIsNamedInAWarning) {
+  Battle* b = Fresh();
+  std::vector<u8> image = Image(b);
+  image.pop_back();
+  WriteWholeFile(File("short.btl"), image);
+  const std::string path = File("short.btl").string();
+  EXPECT_EQ(Battle_LoadBattleFile(b, path.c_str()), -1);
+  ASSERT_EQ(run_.BoxTexts().size(), 1u);
+  EXPECT_EQ(run_.BoxTexts()[0], "The battle file " + path + " is damaged.");
+}
+
 TEST_F(BattleObject, AMissingBattleFileIsTheOpenError) {
   Battle* b = Fresh();
   const std::string path = File("nowhere.btl").string();
