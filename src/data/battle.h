@@ -131,6 +131,15 @@ extern i32 g_requisitionPoolCount;
 // Four pools: per side the team types without a vehicle, then those with one.
 bool BG_BuildRequisitionPools(RequisitionPool* pools);
 u32 BG_PoolTotal(const RequisitionPool& pool);
+// Accessors of pool i of g_requisitionPools: -1, null or false for i or j out of range.
+i32 BG_PoolSide(i32 pool);
+const PoolEntry* BG_PoolEntry(i32 pool, i32 entry);
+bool BG_SetPoolEntry(i32 pool, i32 entry, u16 teamType, u32 count);
+const char* BG_PoolName(i32 pool);
+// Adds the used entries of `from` to `into` (a type already there adds its count, a new
+// one takes the first empty entry); an `into` with id -1 takes over the header too.
+// False when `into` has no room left for a type.
+bool BG_MergePool(RequisitionPool* into, const RequisitionPool& from);
 
 struct PoolCopy {
   u32 id;         // its position in its set

@@ -104,6 +104,59 @@ bool BG_BuildRequisitionPools(RequisitionPool* pools) {
 
 u32 BG_PoolTotal(const RequisitionPool& pool) { return SumCounts(pool.entries); }
 
+namespace {
+
+RequisitionPool* PoolAt(i32 pool) {
+  return pool >= 0 && pool < g_requisitionPoolCount ? &g_requisitionPools[pool] : nullptr;
+}
+
+}  // namespace
+
+i32 BG_PoolSide(i32 pool) { return PoolAt(pool) ? PoolAt(pool)->side : -1; }
+
+const PoolEntry* BG_PoolEntry(i32 pool, i32 entry) {
+  if (!PoolAt(pool) || entry < 0 || entry >= kPoolEntries) return nullptr;
+  return &PoolAt(pool)->entries[entry];
+}
+
+bool BG_SetPoolEntry(i32 pool, i32 entry, u16 teamType, u32 count) {
+  if (!PoolAt(pool) || entry < 0 || entry >= kPoolEntries) return false;
+  PoolEntry& e = PoolAt(pool)->entries[entry];
+  e.teamType = teamType;
+  e.count = count;
+  return true;
+}
+
+const char* BG_PoolName(i32 pool) { return PoolAt(pool) ? PoolAt(pool)->name : ""; }
+
+bool BG_MergePool(RequisitionPool* into, const RequisitionPool& from) {
+  if (into->id == -1) {
+    into->id = from.id;
+    std::memcpy(into->name, from.name, sizeof into->name);
+    into->side = from.side;
+  }
+  for (const PoolEntry& add : from.entries) {
+    if (add.teamType == kNoPoolTeam) continue;
+    PoolEntry* same = nullptr;
+    PoolEntry* empty = nullptr;
+    for (PoolEntry& e : into->entries) {
+      if (e.teamType == add.teamType) {
+        same = &e;
+        break;
+      }
+      if (!empty && e.teamType == kNoPoolTeam) empty = &e;
+    }
+    if (same) {
+      same->count += add.count;
+    } else if (empty) {
+      *empty = add;
+    } else {
+      return false;
+    }
+  }
+  return true;
+}
+
 PoolCopy::PoolCopy() : id(0), poolIndex(0), startTotal(0) { ClearEntries(entries); }
 
 u32 PoolCopy::Total() const { return SumCounts(entries); }

@@ -63,6 +63,39 @@ TEST_F(Pools, TheDefaultPoolsSplitEachSidesTeamTypesByVehicle) {
   EXPECT_EQ(BG_PoolTotal(g_requisitionPools[0]), 750u);
 }
 
+TEST_F(Pools, MergingAddsCountsAndFillsEmptyEntries) {
+  RequisitionPool into{};
+  into.id = -1;
+  for (PoolEntry& e : into.entries) e = PoolEntry{0xFFFF, {0, 0}, 0};
+  into.entries[0] = PoolEntry{3, {0, 0}, 2};
+  into.entries[2] = PoolEntry{1, {0, 0}, 1};
+  ASSERT_TRUE(BG_MergePool(&into, g_requisitionPools[2]));  // OPFOR foot types 0 2 3 4 6
+  EXPECT_STREQ(into.name, "OPFOR Battle Group");
+  EXPECT_EQ(into.side, 1);
+  EXPECT_EQ(into.id, 0);
+  EXPECT_EQ(into.entries[0].count, 152u);    // type 3 was there
+  EXPECT_EQ(into.entries[1].teamType, 0);    // the first empty entry
+  EXPECT_EQ(into.entries[2].count, 1u);      // untouched
+  EXPECT_EQ(into.entries[3].teamType, 2);
+  EXPECT_EQ(into.entries[5].teamType, 6);
+  EXPECT_EQ(BG_PoolTotal(into), 753u);
+  std::strcpy(into.name, "Kept");
+  ASSERT_TRUE(BG_MergePool(&into, g_requisitionPools[1]));
+  EXPECT_STREQ(into.name, "Kept");  // a pool with an id keeps its header
+  EXPECT_EQ(into.entries[2].count, 151u);
+}
+
+TEST_F(Pools, EntryAccessorsStayInsideThePools) {
+  EXPECT_TRUE(BG_SetPoolEntry(3, 1023, 5, 9));
+  EXPECT_EQ(BG_PoolEntry(3, 1023)->count, 9u);
+  EXPECT_FALSE(BG_SetPoolEntry(3, 1024, 5, 9));
+  EXPECT_FALSE(BG_SetPoolEntry(4, 0, 5, 9));
+  EXPECT_EQ(BG_PoolEntry(0, -1), nullptr);
+  EXPECT_EQ(BG_PoolSide(3), 1);
+  EXPECT_EQ(BG_PoolSide(-1), -1);
+  EXPECT_STREQ(BG_PoolName(1), "Army Battle Group");
+}
+
 TEST_F(Pools, AnEmptyCopyIsSixteenBytes) {
   auto copy = Copy(3, {});
   copy->id = 9;
