@@ -223,6 +223,38 @@ TEST_F(Rosters, ReturnedTeamsGoBackIntoTheCopy) {
   EXPECT_EQ(r->needsRequisition, 1);
 }
 
+struct ReturnCase {
+  const char* name;
+  bool flag;
+  u32 level;
+  u32 scout, mortar, sniper;  // their counts after the return
+  friend void PrintTo(const ReturnCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class ReturnThresholds : public Rosters, public ::testing::WithParamInterface<ReturnCase> {};
+
+// From seed 335193 the generator's next three draws mod 100 are 75, 50 and 99, each on a
+// threshold: a team goes back only when its draw is below it.
+TEST_P(ReturnThresholds, ATeamGoesBackBelowItsThreshold) {
+  const ReturnCase& c = GetParam();
+  BattleGroupRoster* r = Requisitioned({8, 9, 25});
+  ASSERT_EQ(r->setup.teamCount, 3);
+  BG_SetRosterLevel(r, c.level);
+  Rand_SetSeed(335193);
+  ASSERT_TRUE(BG_ReturnRosterTeams(r, c.flag));
+  EXPECT_EQ(Copy0().entries[1].count, c.scout);
+  EXPECT_EQ(Copy0().entries[2].count, c.mortar);
+  EXPECT_EQ(Copy0().entries[4].count, c.sniper);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ReturnThresholds,
+    ::testing::Values(ReturnCase{"FlagLevel0Is75", true, 0, 149, 150, 149},
+                      ReturnCase{"FlagLevel3Is100", true, 3, 150, 150, 150},
+                      ReturnCase{"NoFlagLevel0Is50", false, 0, 149, 149, 149},
+                      ReturnCase{"NoFlagLevel2Is75", false, 2, 149, 150, 149}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(Rosters, AFullCopyTakesNoTeamBack) {
   BattleGroupRoster* r = Requisitioned();
   for (PoolEntry& e : Copy0().entries) e = PoolEntry{0, {0, 0}, 1};
