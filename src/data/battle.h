@@ -63,6 +63,19 @@ class ByteSource {
 bool Bytes_ReadRest(std::FILE* file, std::vector<u8>* out);
 bool Bytes_Rewind(std::FILE* file, size_t start, size_t used);
 
+// Runs `read` (bool(ByteSource*)) over the rest of the stream and leaves the stream just
+// after what it took.
+template <class Read>
+bool Bytes_ReadFromStream(std::FILE* file, Read read) {
+  if (!file) return false;
+  const long start = std::ftell(file);
+  std::vector<u8> rest;
+  if (start < 0 || !Bytes_ReadRest(file, &rest)) return false;
+  ByteSource in(rest);
+  const bool ok = read(&in);
+  return Bytes_Rewind(file, static_cast<size_t>(start), in.used()) && ok;
+}
+
 // ===========================================================================
 // Battle groups (groups.cpp)
 
@@ -176,6 +189,8 @@ class PoolSet {
   PoolCopy* at(i32 i) { return i >= 0 && i < count() ? copies_[static_cast<size_t>(i)].get() : nullptr; }
   void Write(ByteSink* out) const;
   bool Read(ByteSource* in, u32 version);
+  bool Write(std::FILE* file) const;
+  bool Read(std::FILE* file, u32 version);
 
  private:
   std::vector<std::unique_ptr<PoolCopy>> copies_;
@@ -243,6 +258,8 @@ class RosterSet {
   }
   void Write(ByteSink* out) const;
   bool Read(ByteSource* in);
+  bool Write(std::FILE* file) const;
+  bool Read(std::FILE* file);
 
   i32 playerRoster[kMaxPlayers];  // roster of each player slot, -1 none
 

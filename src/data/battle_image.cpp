@@ -239,14 +239,8 @@ bool Battle_WriteBattleImage(Battle* battle, std::FILE* file, bool setVersion) {
 }
 
 bool Battle_ReadBattleImage(Battle* battle, std::FILE* file) {
-  if (!file) return false;
-  const long start = std::ftell(file);
-  std::vector<u8> rest;
-  if (start < 0 || !Bytes_ReadRest(file, &rest)) return false;
-  ByteSource in(rest);
-  const bool ok = Battle_ReadBattleImageBytes(battle, &in);
-  Bytes_Rewind(file, static_cast<size_t>(start), in.used());
-  return ok;
+  return Bytes_ReadFromStream(file,
+                              [&](ByteSource* in) { return Battle_ReadBattleImageBytes(battle, in); });
 }
 
 i32 Battle_LoadBattleFile(Battle* battle, const char* path) {

@@ -313,3 +313,13 @@ bool PoolSet::Read(ByteSource* in, u32 version) {
   }
   return true;
 }
+
+bool PoolSet::Write(std::FILE* file) const {
+  ByteSink out;
+  Write(&out);
+  return out.WriteTo(file);
+}
+
+bool PoolSet::Read(std::FILE* file, u32 version) {
+  return Bytes_ReadFromStream(file, [&](ByteSource* in) { return Read(in, version); });
+}

@@ -347,3 +347,13 @@ bool RosterSet::Read(ByteSource* in) {
   }
   return true;
 }
+
+bool RosterSet::Write(std::FILE* file) const {
+  ByteSink out;
+  Write(&out);
+  return out.WriteTo(file);
+}
+
+bool RosterSet::Read(std::FILE* file) {
+  return Bytes_ReadFromStream(file, [&](ByteSource* in) { return Read(in); });
+}

@@ -161,6 +161,28 @@ TEST_F(Rosters, ARosterSetReadsBackWithNoPlayerRosters) {
   EXPECT_EQ(back.SideValue(0), 140);
 }
 
+// A reader of a stream takes only its own bytes: what follows is read next.
+TEST_F(Rosters, SetsReadFromAStreamLeaveItAfterThemselves) {
+  Requisitioned();
+  std::FILE* file = std::fopen(File("sets.bin").c_str(), "w+b");
+  ASSERT_NE(file, nullptr);
+  ASSERT_TRUE(g_battle->rosters->Write(file));
+  ASSERT_TRUE(g_battle->pools->Write(file));
+  std::fputs("after", file);
+  std::rewind(file);
+  RosterSet rosters;
+  PoolSet pools;
+  EXPECT_TRUE(rosters.Read(file));
+  EXPECT_EQ(std::ftell(file), 4 + 65383);
+  EXPECT_TRUE(pools.Read(file, kImageVersion));
+  char rest[8] = {};
+  EXPECT_EQ(std::fread(rest, 1, sizeof rest, file), 5u);
+  EXPECT_STREQ(rest, "after");
+  std::fclose(file);
+  EXPECT_EQ(rosters.count(), 1);
+  EXPECT_EQ(pools.at(0)->entries[3].count, 149u);
+}
+
 // Id 7 gives the Assault Squad (type 4, the Army's most valuable of the id); id 22 finds
 // no team of the common sequence left: the copy held that one Assault Squad only.
 TEST_F(Rosters, RequisitionTracesEachSlotAndClearsTheFlag) {
