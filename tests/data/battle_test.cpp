@@ -452,3 +452,27 @@ TEST_F(BattleObject, EngagementValidity) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(BattleObject, FieldTextsByKind) {
+  EXPECT_FALSE(Battle_IsValidField(1, ""));
+  EXPECT_TRUE(Battle_IsValidField(1, "Halden"));
+  EXPECT_TRUE(Battle_IsValidField(2, "159"));
+  EXPECT_FALSE(Battle_IsValidField(2, "160"));
+  EXPECT_FALSE(Battle_IsValidField(3, "0"));
+  EXPECT_TRUE(Battle_IsValidField(3, "1"));
+  EXPECT_TRUE(Battle_IsValidField(4, "3"));
+  EXPECT_FALSE(Battle_IsValidField(4, "4"));
+  EXPECT_FALSE(Battle_IsValidField(4, ""));
+  EXPECT_TRUE(Battle_IsValidField(5, ""));
+}
+
+TEST_F(BattleObject, TeamTypeById) {
+  EXPECT_EQ(Battle_FindTeamType(0, 9), 3);  // Mortar Team
+  EXPECT_EQ(Battle_FindTeamType(1, 7), 0);  // the first of the two
+  EXPECT_EQ(Battle_FindTeamType(1, 99), -1);
+  EXPECT_EQ(Battle_FindTeamType(2, 7), -1);
+}
+
+}  // namespace
