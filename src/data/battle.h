@@ -60,20 +60,20 @@ class ByteSource {
 
 // The rest of a stream from its position, then the stream put back just after the `used`
 // bytes a reader took of it.
-bool Bytes_ReadRest(std::FILE* file, std::vector<u8>* out);
-bool Bytes_Rewind(std::FILE* file, size_t start, size_t used);
+bool Battle_StreamRest(std::FILE* file, std::vector<u8>* out);
+bool Battle_StreamSeekAfter(std::FILE* file, size_t start, size_t used);
 
 // Runs `read` (bool(ByteSource*)) over the rest of the stream and leaves the stream just
 // after what it took.
 template <class Read>
-bool Bytes_ReadFromStream(std::FILE* file, Read read) {
+bool Battle_ReadFromStream(std::FILE* file, Read read) {
   if (!file) return false;
   const long start = std::ftell(file);
   std::vector<u8> rest;
-  if (start < 0 || !Bytes_ReadRest(file, &rest)) return false;
+  if (start < 0 || !Battle_StreamRest(file, &rest)) return false;
   ByteSource in(rest);
   const bool ok = read(&in);
-  return Bytes_Rewind(file, static_cast<size_t>(start), in.used()) && ok;
+  return Battle_StreamSeekAfter(file, static_cast<size_t>(start), in.used()) && ok;
 }
 
 // ===========================================================================

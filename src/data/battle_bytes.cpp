@@ -27,7 +27,7 @@ const u8* ByteSource::Take(size_t n) {
   return p;
 }
 
-bool Bytes_ReadRest(std::FILE* file, std::vector<u8>* out) {
+bool Battle_StreamRest(std::FILE* file, std::vector<u8>* out) {
   out->clear();
   if (!file) return false;
   u8 chunk[16384];
@@ -36,7 +36,7 @@ bool Bytes_ReadRest(std::FILE* file, std::vector<u8>* out) {
   return !std::ferror(file);
 }
 
-bool Bytes_Rewind(std::FILE* file, size_t start, size_t used) {
+bool Battle_StreamSeekAfter(std::FILE* file, size_t start, size_t used) {
   std::clearerr(file);
   return std::fseek(file, static_cast<long>(start + used), SEEK_SET) == 0;
 }

@@ -239,7 +239,7 @@ bool Battle_WriteBattleImage(Battle* battle, std::FILE* file, bool setVersion) {
 }
 
 bool Battle_ReadBattleImage(Battle* battle, std::FILE* file) {
-  return Bytes_ReadFromStream(file,
+  return Battle_ReadFromStream(file,
                               [&](ByteSource* in) { return Battle_ReadBattleImageBytes(battle, in); });
 }
 

@@ -321,5 +321,5 @@ bool PoolSet::Write(std::FILE* file) const {
 }
 
 bool PoolSet::Read(std::FILE* file, u32 version) {
-  return Bytes_ReadFromStream(file, [&](ByteSource* in) { return Read(in, version); });
+  return Battle_ReadFromStream(file, [&](ByteSource* in) { return Read(in, version); });
 }

@@ -355,5 +355,5 @@ bool RosterSet::Write(std::FILE* file) const {
 }
 
 bool RosterSet::Read(std::FILE* file) {
-  return Bytes_ReadFromStream(file, [&](ByteSource* in) { return Read(in); });
+  return Battle_ReadFromStream(file, [&](ByteSource* in) { return Read(in); });
 }
