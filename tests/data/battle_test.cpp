@@ -476,3 +476,21 @@ TEST_F(BattleObject, TeamTypeById) {
 }
 
 }  // namespace
+
+namespace {
+
+// Only a Battle made while a scenario is current starts from the reset map block.
+TEST_F(BattleObject, WithAScenarioTheMapBlockStartsReset) {
+  EXPECT_EQ(Fresh()->settings.controlGrid[0], 0);
+  BattleScenario scenario;
+  BattleScenario* saved = g_battleScenario;
+  g_battleScenario = &scenario;
+  Battle* b = Fresh();
+  g_battleScenario = saved;
+  EXPECT_EQ(b->settings.controlGrid[0], 10);
+  EXPECT_EQ(b->settings.head, 255);
+  EXPECT_EQ(b->mapBlock.points[0].x, -1);
+  EXPECT_EQ(b->mapChangeCount, 0xFFFF);
+}
+
+}  // namespace
