@@ -1,6 +1,7 @@
 // Builds game folders for the build tree and for tests; it runs on the build machine,
 // not inside the game.
 #include "tools/installer.h"
+#include "tools/clip_writer.h"
 #include "tools/file_write.h"
 #include "tools/ozp.h"
 #include "tools/palette_writer.h"
@@ -442,6 +443,8 @@ bool Install_Assemble(const std::string& dataDir, const std::string& gameDir,
   if (!Pix_WriteInstallationImages(dataDir, gameDir, error)) return false;
   if (!CopyDataTables(dataDir, gameDir, error)) return false;
   if (!CopyMaps(dataDir, gameDir, error)) return false;
+  // Videos/, the sample clips described in data/videos/clips.json.
+  if (!Clip_WriteInstallationClips(dataDir, gameDir, TQVM_CLIP_CACHE_DIR, error)) return false;
   if (programPath.empty()) return true;
 
   std::error_code ec;

@@ -595,6 +595,33 @@ void window_to_picture(const PictureFit& fit, i32 picture_width, i32 picture_hei
 bool write_display_png(const std::string& native_path);
 
 // ---------------------------------------------------------------------------
+// Movies: clip files (AVI and whatever else FFmpeg reads), decoded on demand. Time in a
+// clip is in ms from its start; the frame due at a time is the last one that starts at
+// or before it. Pictures come as 16-bit pixels of the given masks (5-6-5 or 5-5-5),
+// sound as interleaved 16-bit samples at the rate and channel count asked for at open.
+struct MovieFile;
+struct MovieInfo {
+  i32 width = 0;
+  i32 height = 0;
+  i32 rate_num = 0;  // frames per second, rate_num / rate_den
+  i32 rate_den = 1;
+  i32 duration_ms = 0;  // the end of the last frame
+  bool has_audio = false;
+};
+// Null with *error set (a missing file: the system's text for ENOENT) when the file
+// cannot be opened or holds no video stream it can decode.
+MovieFile* movie_open(const std::string& game_path, int audio_rate, int audio_channels,
+                      MovieInfo* info, std::string* error);
+enum class MovieFrame { Shown, Same, End, Failed };
+// Writes the frame due at `ms` into `target` (held to the smaller of the two sizes) when
+// it is not the one written last: Shown; Same when it is; End at or past the duration.
+// Frames must be asked for in order of time.
+MovieFrame movie_frame_at(MovieFile* m, i32 ms, const Pixels& target, const PixelMasks& masks);
+// Up to `frames` sample frames of the sound in order; fewer only at its end (0 without sound).
+int movie_read_audio(MovieFile* m, i16* samples, int frames);
+void movie_close(MovieFile* m);
+
+// ---------------------------------------------------------------------------
 // Audio streams: 16-bit interleaved samples played beside the sound voices (a movie's
 // sound). Without audio output a stream cannot be opened and the caller plays silently.
 struct AudioStream;
