@@ -132,6 +132,8 @@ u32 Settings_Get(u32 id);  // 0 for a text setting
 const char* Settings_GetString(u32 id);  // null for a number setting
 i32 Settings_GetIntFromText(u32 id);      // a text setting read as a number
 void Settings_SetIntText(u32 id, i32 number);
+// PlayVideos is on and the game is no network game.
+u32 Settings_ShouldPlayVideos();
 
 // ===========================================================================
 // Files and data folders
@@ -146,6 +148,14 @@ i32 File_FClose(std::FILE* stream);
 char* File_FGets(char* buffer, i32 size, std::FILE* stream);
 i32 File_FGetc(std::FILE* stream);
 i32 File_FPuts(const char* text, std::FILE* stream);
+// A volume handle: a heap u16 holding a slot index. The movies are read from the Videos
+// folder's volume.
+using FileVolume = u16;
+constexpr u16 kNoVolume = 32;  // written into a released handle
+extern FileVolume* g_videosVolume;
+const char* File_GetVolumePath(i32 slot);  // null for a slot out of range or not in use
+// Moves the rectangle so that it is centred in the frame.
+void Geom_CenterRect(sys::Rect* rect, const sys::Rect* frame);
 
 // ===========================================================================
 // Reports and logs

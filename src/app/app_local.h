@@ -166,7 +166,6 @@ void Settings_SetString(u32 id, const char* text);
 u32 Settings_Toggle(u32 id);
 
 u32 Settings_GetGameSpeed();
-u32 Settings_ShouldPlayVideos();
 u8 Settings_PlayMusic();
 u8 Settings_ShowQHelp();
 u8 Settings_ShowTrees();
@@ -215,7 +214,6 @@ enum : u32 {
 };
 
 constexpr i32 kVolumeSlotCount = 32;
-constexpr u16 kNoVolume = 32;    // written into a released handle
 
 struct VolumeSlot {
   u32 inUse;
@@ -223,9 +221,6 @@ struct VolumeSlot {
   char* path;
 };
 extern VolumeSlot g_volumes[kVolumeSlotCount];
-
-// A volume handle: a heap u16 holding a slot index.
-using FileVolume = u16;
 
 enum : u32 {
   FILE_KIND_ORDINARY = 1,
@@ -248,7 +243,6 @@ extern const char* g_fileNameFormat;
 
 // Volumes of the installation's data folders.
 extern FileVolume* g_installVolume;
-extern FileVolume* g_videosVolume;
 extern FileVolume* g_netTempVolume;
 extern FileVolume* g_tempVolume;
 extern FileVolume* g_logVolume;
@@ -278,7 +272,6 @@ u32 File_FreeVolume(FileVolume* volume);
 i32 File_FindVolume(const char* path);
 i32 File_FindFreeVolume();
 VolumeSlot* File_GetVolumeSlot(const char* path);
-const char* File_GetVolumePath(i32 slot);  // null for a slot out of range or not in use
 u32 File_GetCurrentVolume(u16* slot);
 u32 File_SetCurrentDirToVolume(FileVolume* volume);
 
@@ -606,7 +599,6 @@ struct CaptureBitmap {
 bool App_WriteCaptureBmp(const CaptureBitmap* bitmap);
 bool App_CaptureScreen(HWindow window);
 
-void Geom_CenterRect(sys::Rect* rect, const sys::Rect* frame);
 void Geom_CenterRectIn(sys::Rect* rect, const DrawPort* port);
 void Geom_ClipSegmentLeftTop(i32 x1, i32 y1, i32 x2, i32 y2, const sys::Rect* rect, i32* outX1,
                              i32* outY1, i32* outX2, i32* outY2);

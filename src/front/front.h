@@ -47,6 +47,10 @@ void Screen_Init();
 void Screen_InitWindowRects();
 void Screen_GoToMode(u32 mode);
 void Screen_EnterFirstMode();
+// The pre-battle movie's clip and the mode after it; the times the flow was moved on.
+extern i32 g_movieAfterMode;
+extern i32 g_battleMovie;
+extern u32 g_enterFirstModeCount;
 void Screen_RunPendingMode();
 void Screen_IdleTick();
 u32 Screen_GetMode();

@@ -4,6 +4,7 @@
 #include "front/front.h"
 #include "gfx/gfx.h"
 #include "net/net.h"
+#include "sound/sound.h"
 
 #include <cstdio>
 
@@ -116,15 +117,53 @@ void Screen_ClearWindow() {
   if (g_windowPort) Pal_FillRect(&g_windowPort->portRect, kBlack, g_windowPort);
 }
 
-void Screen_GoToMode(u32 mode) {
-  g_screenMode = mode;
-  sys::trace("screen mode=%u", mode);
-  DrawModePage(mode);
+// ---------------------------------------------------------------------------
+// Movie screens: mode 7 plays the logo movie (clip 0) and mode 32 `g_battleMovie`, from
+// entering the mode to leaving it. The flow knows only the way through them: after the
+// loading page (15) the logo when movies play, then 8; after 32 `g_movieAfterMode`.
+// Movies advance at the idle step. Tests read how often the flow was moved on.
+
+i32 g_movieAfterMode = 0;
+i32 g_battleMovie = 0;
+u32 g_enterFirstModeCount = 0;
+
+namespace {
+
+bool IsMovieMode(u32 mode) { return mode == 7 || mode == 32; }
+
+u32 NextMode(u32 mode) {
+  if (mode == 15) return Settings_ShouldPlayVideos() ? 7 : 0;
+  if (mode == 7) return 8;
+  if (mode == 32) return static_cast<u32>(g_movieAfterMode);
+  return 0;
 }
 
-void Screen_EnterFirstMode() { sys::trace("screen first"); }
+}  // namespace
+
+void Screen_GoToMode(u32 mode) {
+  if (mode != g_screenMode && IsMovieMode(g_screenMode)) {
+    Movie_Stop();
+    Movie_Release();
+    Screen_ClearWindow();
+  }
+  g_screenMode = mode;
+  sys::trace("screen mode=%u", mode);
+  if (!IsMovieMode(mode)) {
+    DrawModePage(mode);
+    return;
+  }
+  Screen_ClearWindow();
+  Movie_Play(mode == 7 ? 0 : g_battleMovie);
+  Movie_Start();
+}
+
+void Screen_EnterFirstMode() {
+  ++g_enterFirstModeCount;
+  sys::trace("screen first");
+  if (u32 next = NextMode(g_screenMode)) Screen_GoToMode(next);
+}
 void Screen_RunPendingMode() {}
-void Screen_IdleTick() {}
+void Screen_IdleTick() { Movie_Update(); }
 u32 Screen_GetMode() { return g_screenMode; }
 
 void Screen_RouteKey(const InputEvent* event) {

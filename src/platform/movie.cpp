@@ -201,11 +201,14 @@ void WritePixels(const MovieFile* m, const Pixels& target, const PixelMasks& mas
 }  // namespace
 
 MovieFile* movie_open(const std::string& game_path, int audio_rate, int audio_channels,
-                      MovieInfo* info, std::string* error) {
+                      MovieInfo* info, MovieFailure* failure, std::string* error) {
   av_log_set_level(AV_LOG_QUIET);
   const std::string path = to_native_path(game_path);
+  MovieFailure why = MovieFailure::File;
+  if (failure) *failure = MovieFailure::None;
   auto fail = [&](MovieFile* m, const std::string& text) -> MovieFile* {
     if (error) *error = text;
+    if (failure) *failure = why;
     movie_close(m);
     return nullptr;
   };
@@ -217,11 +220,13 @@ MovieFile* movie_open(const std::string& game_path, int audio_rate, int audio_ch
   }
   result = avformat_find_stream_info(m->format, nullptr);
   if (result < 0) return fail(m, AvText(result));
+  why = MovieFailure::NoVideo;
   m->videoIndex = av_find_best_stream(m->format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
   if (m->videoIndex < 0) return fail(m, "no video stream");
   AVStream* vs = m->format->streams[m->videoIndex];
   m->video = OpenDecoder(vs);
   if (!m->video) return fail(m, "no decoder for the video stream");
+  why = MovieFailure::Format;
   if (m->video->width < 1 || m->video->height < 1 || m->video->width > 8192 ||
       m->video->height > 8192)
     return fail(m, "the video has no usable size");
@@ -264,6 +269,7 @@ MovieFile* movie_open(const std::string& game_path, int audio_rate, int audio_ch
   m->packet = av_packet_alloc();
   m->decoded = av_frame_alloc();
   m->sound = av_frame_alloc();
+  why = MovieFailure::Memory;
   if (!m->packet || !m->decoded || !m->sound) return fail(m, "out of memory");
   m->rgb.assign(static_cast<size_t>(m->info.width) * static_cast<size_t>(m->info.height) * 3, 0);
   if (info) *info = m->info;

@@ -608,10 +608,13 @@ struct MovieInfo {
   i32 duration_ms = 0;  // the end of the last frame
   bool has_audio = false;
 };
-// Null with *error set (a missing file: the system's text for ENOENT) when the file
-// cannot be opened or holds no video stream it can decode.
+// Why a clip did not open: the file (missing, unreadable, no movie), its picture stream
+// (none, or no decoder for it), its picture format (size, rate, length) or memory.
+enum class MovieFailure { None, File, NoVideo, Format, Memory };
+// Null with *failure and *error set (a missing file: the system's text for ENOENT) when
+// the clip cannot be played.
 MovieFile* movie_open(const std::string& game_path, int audio_rate, int audio_channels,
-                      MovieInfo* info, std::string* error);
+                      MovieInfo* info, MovieFailure* failure, std::string* error);
 enum class MovieFrame { Shown, Same, End, Failed };
 // Writes the frame due at `ms` into `target` (held to the smaller of the two sizes) when
 // it is not the one written last: Shown; Same when it is; End at or past the duration.

@@ -15,7 +15,3 @@ void Snd_PostResume() {}
 void Snd_PlayCue(i32) {}
 void Snd_CloseAllBanks() {}
 bool Snd_InitDirectSound(i32) { return true; }
-
-void Movie_Init() {}
-void Movie_Shutdown() {}
-void Movie_Stop() {}
