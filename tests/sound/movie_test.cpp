@@ -1,0 +1,165 @@
+// Movie playback: a clip centred on the screen frame by frame, a second play while one
+// is open, the end of a clip by screen mode, a missing clip, one larger than the screen,
+// and a stop that holds the clip's time.
+#include "sound/movie_fixture.h"
+
+#include <ostream>
+
+namespace {
+
+using movie_test::kBackground;
+using movie_test::Movies;
+using movie_test::Sides;
+
+// Left half red, right half blue (swapped on odd frames), the top-left pixel white.
+std::uint32_t Halves(int frame, int x, int y) {
+  if (x == 0 && y == 0) return 0xFFFFFF;
+  const bool left = x < 160;
+  return (left != (frame % 2 == 1)) ? 0xF80000 : 0x0000F8;
+}
+constexpr sys::u16 kRed = 0xF800, kBlue = 0x001F, kWhite = 0xFFFF;
+
+// Every screen pixel: the frame's inside (240, 180, 560, 420), the old screen outside.
+void ExpectScreen(const std::vector<sys::u16>& screen, int frame) {
+  for (int y = 0; y < 600; ++y)
+    for (int x = 0; x < 800; ++x) {
+      const bool inside = x >= 240 && x < 560 && y >= 180 && y < 420;
+      sys::u16 want = kBackground;
+      if (inside) {
+        const int cx = x - 240, cy = y - 180;
+        want = cx == 0 && cy == 0 ? kWhite : ((cx < 160) != (frame % 2 == 1)) ? kRed : kBlue;
+      }
+      ASSERT_EQ(screen[static_cast<size_t>(y) * 800 + x], want)
+          << "frame " << frame << " at " << x << "," << y;
+    }
+}
+
+TEST_F(Movies, AClipIsShownCentredFrameByFrame) {
+  WriteClip("OrloLogo.avi", 320, 240, 3, Halves);
+  Movie_Play(0);
+  ASSERT_TRUE(Movie_IsPlaying());
+  EXPECT_FALSE(Movie_IsRunning());
+  EXPECT_EQ(Sides(g_movie.dest), (std::vector<i32>{240, 180, 560, 420}));
+  EXPECT_EQ(Sides(g_movie.source), (std::vector<i32>{0, 0, 320, 240}));
+  Movie_Start();
+  EXPECT_TRUE(Movie_IsRunning());
+  ASSERT_TRUE(Movie_Update());
+  ExpectScreen(Screen(), 0);
+  sys::sleep_ms(100);
+  ASSERT_TRUE(Movie_Update());
+  ExpectScreen(Screen(), 1);
+  EXPECT_TRUE(Fatals().empty());
+}
+
+TEST_F(Movies, ASecondPlayWhileOneIsOpenChangesNothing) {
+  WriteClip("OrloLogo.avi", 320, 240, 3, Halves);
+  Movie_Play(0);
+  ASSERT_TRUE(Movie_IsPlaying());
+  sys::MovieFile* file = g_movie.file;
+  sys::Surface* surface = g_movie.surface.surface;
+  // Clip 5 is not even there: asking for it does not look.
+  Movie_Play(5);
+  EXPECT_EQ(g_movie.file, file);
+  EXPECT_EQ(g_movie.surface.surface, surface);
+  EXPECT_EQ(Sides(g_movie.dest), (std::vector<i32>{240, 180, 560, 420}));
+  EXPECT_FALSE(Movie_IsRunning());
+  EXPECT_EQ(Trace("movie open").size(), 1u);
+  EXPECT_TRUE(Fatals().empty());
+}
+
+struct Ending {
+  const char* name;
+  u32 mode;
+  bool skip;           // ended by a skip request rather than by the clip's end
+  bool stillOpen;      // after the update
+  u32 flowMovedOn;     // times the screen flow was moved on
+};
+void PrintTo(const Ending& e, std::ostream* os) { *os << e.name; }
+
+class MovieEnd : public Movies, public ::testing::WithParamInterface<Ending> {};
+
+TEST_P(MovieEnd, ReleasesInMode26AndMovesTheFlowOnElsewhere) {
+  const Ending& e = GetParam();
+  WriteClip("night-turn.avi", 320, 240, 2, Halves);
+  g_screenMode = e.mode;
+  Movie_Play(5);
+  Movie_Start();
+  ASSERT_TRUE(Movie_Update());
+  const u32 before = g_enterFirstModeCount;
+  if (e.skip) {
+    Movie_RequestSkip();
+  } else {
+    sys::sleep_ms(199);
+    ASSERT_TRUE(Movie_Update());  // the last frame is still on
+    ASSERT_TRUE(Movie_IsPlaying());
+    sys::sleep_ms(1);
+  }
+  ASSERT_TRUE(Movie_Update());
+  EXPECT_EQ(Movie_IsPlaying(), e.stillOpen);
+  EXPECT_EQ(g_screenMode, e.mode);
+  EXPECT_EQ(g_enterFirstModeCount - before, e.flowMovedOn);
+  if (!e.stillOpen) {
+    EXPECT_FALSE(Movie_SkipRequested());
+    EXPECT_EQ(g_movie.surface.surface, nullptr);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, MovieEnd,
+                         ::testing::Values(Ending{"EndInMode26", 26, false, false, 0},
+                                           Ending{"SkipInMode26", 26, true, false, 0},
+                                           Ending{"EndInMode19", 19, false, true, 1},
+                                           Ending{"SkipInMode19", 19, true, true, 1}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Movies, AMissingClipEndsTheProgramWithItsName) {
+  WriteClip("OrloLogo.avi", 320, 240, 2, Halves);
+  Movie_Play(5);
+  EXPECT_EQ(Fatals(), (std::vector<std::string>{"cannot open night-turn.avi"}));
+  EXPECT_FALSE(Movie_IsPlaying());
+  EXPECT_EQ(g_movie.file, nullptr);
+  EXPECT_EQ(g_movie.surface.surface, nullptr);
+}
+
+TEST_F(Movies, AClipLargerThanTheScreenShowsItsMiddle) {
+  // 1024 x 768 centred on 800 x 600 reaches 112 and 84 past each side.
+  WriteClip("Amer-attack.avi", 1024, 768, 1, [](int, int x, int y) -> std::uint32_t {
+    if ((x == 112 && y == 84) || (x == 911 && y == 683)) return 0xFFFFFF;
+    if (x == 111 || y == 83 || x == 912 || y == 684) return 0xF80000;  // just off the screen
+    return 0x0000F8;
+  });
+  Movie_Play(1);
+  ASSERT_TRUE(Movie_IsPlaying());
+  EXPECT_EQ(Sides(g_movie.dest), (std::vector<i32>{-112, -84, 912, 684}));
+  Movie_Start();
+  ASSERT_TRUE(Movie_Update());
+  EXPECT_TRUE(Fatals().empty());
+  const std::vector<sys::u16> screen = Screen();
+  for (int y = 0; y < 600; ++y)
+    for (int x = 0; x < 800; ++x) {
+      const bool corner = (x == 0 && y == 0) || (x == 799 && y == 599);
+      ASSERT_EQ(screen[static_cast<size_t>(y) * 800 + x], corner ? kWhite : kBlue)
+          << x << "," << y;
+    }
+}
+
+TEST_F(Movies, AStopHoldsTheClipsTime) {
+  WriteClip("OrloLogo.avi", 320, 240, 3, Halves);
+  Movie_Play(0);
+  Movie_Start();
+  sys::sleep_ms(50);
+  Movie_Stop();
+  EXPECT_FALSE(Movie_IsRunning());
+  EXPECT_TRUE(Movie_IsPlaying());
+  sys::sleep_ms(1000);  // while the program is in the background
+  ASSERT_TRUE(Movie_Update());
+  ExpectScreen(Screen(), 0);
+  Movie_Start();
+  sys::sleep_ms(49);
+  ASSERT_TRUE(Movie_Update());
+  ExpectScreen(Screen(), 0);
+  sys::sleep_ms(1);
+  ASSERT_TRUE(Movie_Update());
+  ExpectScreen(Screen(), 1);
+}
+
+}  // namespace
