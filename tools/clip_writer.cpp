@@ -24,6 +24,9 @@ namespace {
 namespace fs = std::filesystem;
 using Json = nlohmann::json;
 
+// Raised whenever a title card is drawn or sounds differently, so cached clips are made anew.
+constexpr int kTitleCardVersion = 1;
+
 bool Fail(std::string* error, const std::string& text) {
   if (error) *error = text;
   return false;
@@ -345,9 +348,9 @@ bool Clip_WriteInstallationClips(const std::string& dataDir, const std::string& 
       if (!Clip_Write(target.string(), Clip_TitleCardSpec(card), error)) return false;
       continue;
     }
-    // The cache name says everything the clip is made of.
+    // The cache name says everything the clip is made of, the writer's drawing included.
     std::ostringstream key;
-    key << card.title << '-' << card.width << 'x' << card.height << '-' << card.seconds << "s-"
+    key << "v" << kTitleCardVersion << '-' << card.title << '-' << card.width << 'x' << card.height << '-' << card.seconds << "s-"
         << card.toneHz << "hz-" << std::hex << card.background << ".avi";
     const fs::path cached = fs::path(cacheDir) / key.str();
     if (!fs::exists(cached, ec)) {

@@ -215,3 +215,48 @@ INSTANTIATE_TEST_SUITE_P(Files, NoClip,
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+namespace {
+
+// A title card made afresh: the name in ink at the middle, the bar at the bottom growing
+// from 1/15 of the width on the first frame (15 frames a second, 1 s) to all of it.
+TEST(TitleCard, ShowsItsTitleAndHowFarItHasRun) {
+  TempDir dir("movie-card");
+  const auto path = dir.path() / "card.avi";
+  TitleCard card;
+  card.title = "I";
+  card.width = 60;
+  card.height = 32;
+  card.seconds = 1;
+  card.background = 0x000000;
+  card.ink = 0xF80000;
+  std::string error;
+  ASSERT_TRUE(Clip_Write(path.string(), Clip_TitleCardSpec(card), &error)) << error;
+  sys::MovieInfo info;
+  sys::MovieFailure failure;
+  sys::MovieFile* m = sys::movie_open(sys::to_game_path(path.string()), 22050, 2, &info, &failure,
+                                      &error);
+  ASSERT_NE(m, nullptr) << error;
+  EXPECT_EQ(info.duration_ms, 1000);
+  std::vector<sys::u16> pixels(60 * 32);
+  const sys::Pixels target{pixels.data(), 120, 60, 32};
+  const sys::PixelMasks masks{0xF800, 0x07E0, 0x001F};
+  ASSERT_EQ(sys::movie_frame_at(m, 0, target, masks), sys::MovieFrame::Shown);
+  // "I" at scale 4 (60 - 16 over 6 is 7, held to 4): 20 wide, so from x = 20; 28 high,
+  // from y = 2. Its top row is the three middle font pixels: x 24 to 35.
+  EXPECT_EQ(pixels[2 * 60 + 23], 0);
+  EXPECT_EQ(pixels[2 * 60 + 24], 0xF800);
+  EXPECT_EQ(pixels[2 * 60 + 35], 0xF800);
+  EXPECT_EQ(pixels[2 * 60 + 36], 0);
+  EXPECT_EQ(pixels[1 * 60 + 30], 0);
+  // The bar is the last 2 rows (32 / 16); 60 / 15 = 4 pixels on the first frame.
+  EXPECT_EQ(pixels[30 * 60 + 3], 0xF800);
+  EXPECT_EQ(pixels[31 * 60 + 3], 0xF800);
+  EXPECT_EQ(pixels[31 * 60 + 4], 0);
+  EXPECT_EQ(pixels[29 * 60 + 0], 0);
+  ASSERT_EQ(sys::movie_frame_at(m, 999, target, masks), sys::MovieFrame::Shown);
+  EXPECT_EQ(pixels[31 * 60 + 59], 0xF800);
+  sys::movie_close(m);
+}
+
+}  // namespace
