@@ -72,6 +72,7 @@ const std::map<unsigned, std::vector<std::string>> kFormats = {
     {30919, {"d"}},            // soldiers lost by fleeing
     {30593, {"c"}},            // the refused character
     {30258, {"d", "d", "d"}},  // width, height, bits per pixel
+    {30253, {"s"}},            // the movie's file name
     {19466, {"s"}},
     {19467, {"s", "s"}},  // sender, line
     {19536, {"s"}},       // address
