@@ -2,14 +2,12 @@
 // by mode 7, whose clip is shown centred frame by frame on the screen, and its end moves
 // the flow on once; a missing clip ends the program with its box; a run repeats exactly.
 #include "support/install_fixture.h"
+#include "support/png_image.h"
 #include "support/run_program.h"
 #include "tools/clip_writer.h"
 
 #include <gtest/gtest.h>
 
-#include <png.h>
-
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -40,40 +38,16 @@ Rgb OnScreen(std::uint32_t colour) {
   return {(r << 3) | (r >> 2), (g << 2) | (g >> 4), (b << 3) | (b >> 2)};
 }
 
-bool ReadPng(const fs::path& path, int* w, int* h, std::vector<Rgb>* pixels) {
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return false;
-  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png_create_info_struct(png);
-  if (setjmp(png_jmpbuf(png))) {
-    png_destroy_read_struct(&png, &info, nullptr);
-    std::fclose(f);
-    return false;
-  }
-  png_init_io(png, f);
-  png_read_info(png, info);
-  const bool rgb8 = png_get_bit_depth(png, info) == 8 &&
-                    png_get_color_type(png, info) == PNG_COLOR_TYPE_RGB;
-  *w = static_cast<int>(png_get_image_width(png, info));
-  *h = static_cast<int>(png_get_image_height(png, info));
-  std::vector<unsigned char> row(static_cast<size_t>(*w) * 3);
-  pixels->clear();
-  for (int y = 0; rgb8 && y < *h; ++y) {
-    png_read_row(png, row.data(), nullptr);
-    for (int x = 0; x < *w; ++x) pixels->push_back({row[x * 3], row[x * 3 + 1], row[x * 3 + 2]});
-  }
-  png_destroy_read_struct(&png, &info, nullptr);
-  std::fclose(f);
-  return rgb8;
-}
-
 // The frame of the clip the screen shows at (240, 180, 560, 420), black all around it;
 // -1 when the screen is anything else.
 int FrameOnScreen(const fs::path& png) {
-  int w = 0, h = 0;
-  std::vector<Rgb> pixels;
-  if (!ReadPng(png, &w, &h, &pixels) || w != 800 || h != 600) return -1;
-  const Rgb left = pixels[181 * 800 + 240];
+  Image image;
+  if (!ReadPng(png, &image) || image.width != 800 || image.height != 600) return -1;
+  auto at = [&](int x, int y) {
+    const u8* p = image.At(x, y);
+    return Rgb{p[0], p[1], p[2]};
+  };
+  const Rgb left = at(240, 181);
   int frame = -1;
   for (int i = 0; i < kFrames; ++i)
     if (OnScreen(Colour(i, 1, 1)) == left) frame = i;
@@ -82,7 +56,7 @@ int FrameOnScreen(const fs::path& png) {
     for (int x = 0; x < 800; ++x) {
       const bool inside = x >= 240 && x < 560 && y >= 180 && y < 420;
       const Rgb want = inside ? OnScreen(Colour(frame, x - 240, y - 180)) : Rgb{};
-      if (!(pixels[static_cast<size_t>(y) * 800 + x] == want)) {
+      if (!(at(x, y) == want)) {
         ADD_FAILURE() << png.filename() << " frame " << frame << " differs at " << x << "," << y;
         return -1;
       }
