@@ -10,6 +10,7 @@ namespace {
 using movie_test::kBackground;
 using movie_test::Movies;
 using movie_test::Sides;
+namespace fs = std::filesystem;
 
 // Left half red, right half blue (swapped on odd frames), the top-left pixel white.
 std::uint32_t Halves(int frame, int x, int y) {
@@ -71,6 +72,7 @@ struct Ending {
   const char* name;
   u32 mode;
   bool skip;           // ended by a skip request rather than by the clip's end
+  bool checkSkip;      // the request seen by Movie_CheckSkip rather than by the update
   bool stillOpen;      // after the update
   u32 flowMovedOn;     // times the screen flow was moved on
 };
@@ -86,15 +88,24 @@ TEST_P(MovieEnd, ReleasesInMode26AndMovesTheFlowOnElsewhere) {
   Movie_Start();
   ASSERT_TRUE(Movie_Update());
   const u32 before = g_enterFirstModeCount;
+  // Without a request the check does nothing.
+  Movie_CheckSkip();
+  ASSERT_TRUE(Movie_IsPlaying());
+  ASSERT_EQ(g_enterFirstModeCount, before);
   if (e.skip) {
     Movie_RequestSkip();
+    EXPECT_TRUE(Movie_SkipRequested());
   } else {
     sys::sleep_ms(199);
     ASSERT_TRUE(Movie_Update());  // the last frame is still on
     ASSERT_TRUE(Movie_IsPlaying());
     sys::sleep_ms(1);
   }
-  ASSERT_TRUE(Movie_Update());
+  if (e.checkSkip) {
+    Movie_CheckSkip();
+  } else {
+    ASSERT_TRUE(Movie_Update());
+  }
   EXPECT_EQ(Movie_IsPlaying(), e.stillOpen);
   EXPECT_EQ(g_screenMode, e.mode);
   EXPECT_EQ(g_enterFirstModeCount - before, e.flowMovedOn);
@@ -105,20 +116,59 @@ TEST_P(MovieEnd, ReleasesInMode26AndMovesTheFlowOnElsewhere) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, MovieEnd,
-                         ::testing::Values(Ending{"EndInMode26", 26, false, false, 0},
-                                           Ending{"SkipInMode26", 26, true, false, 0},
-                                           Ending{"EndInMode19", 19, false, true, 1},
-                                           Ending{"SkipInMode19", 19, true, true, 1}),
+                         ::testing::Values(Ending{"EndInMode26", 26, false, false, false, 0},
+                                           Ending{"SkipInMode26", 26, true, false, false, 0},
+                                           Ending{"CheckedSkipInMode26", 26, true, true, false, 0},
+                                           Ending{"EndInMode19", 19, false, false, true, 1},
+                                           Ending{"SkipInMode19", 19, true, false, true, 1},
+                                           Ending{"CheckedSkipInMode19", 19, true, true, true, 1}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(Movies, AMissingClipEndsTheProgramWithItsName) {
+enum class Damage { Missing, NotAMovie, HeaderOnly, NoDisplay };
+struct OpenFailure {
+  const char* name;
+  Damage damage;  // what is wrong with night-turn.avi, or with the display
+  const char* box;
+};
+void PrintTo(const OpenFailure& f, std::ostream* os) { *os << f.name; }
+
+class MovieOpen : public Movies, public ::testing::WithParamInterface<OpenFailure> {};
+
+TEST_P(MovieOpen, FailsFatallyWithItsTextAndLeavesNothingOpen) {
+  const fs::path clip = run_.game() / "Videos" / "night-turn.avi";
   WriteClip("OrloLogo.avi", 320, 240, 2, Halves);
+  switch (GetParam().damage) {
+    case Damage::Missing: break;
+    case Damage::NotAMovie: ASSERT_TRUE(tqvm_test::WriteFile(clip, "no movie at all\n")); break;
+    case Damage::HeaderOnly: {
+      // The file as far as its first picture: the streams are there, no frame is.
+      WriteClip("night-turn.avi", 320, 240, 2, Halves);
+      const std::string bytes = tqvm_test::ReadFile(clip);
+      const size_t pictures = bytes.find("movi");
+      ASSERT_NE(pictures, std::string::npos);
+      ASSERT_TRUE(tqvm_test::WriteFile(clip, bytes.substr(0, pictures + 20)));
+      break;
+    }
+    case Damage::NoDisplay:
+      WriteClip("night-turn.avi", 320, 240, 2, Halves);
+      dd_Release();
+      break;
+  }
   Movie_Play(5);
-  EXPECT_EQ(Fatals(), (std::vector<std::string>{"cannot open night-turn.avi"}));
+  EXPECT_EQ(Fatals(), (std::vector<std::string>{GetParam().box}));
   EXPECT_FALSE(Movie_IsPlaying());
   EXPECT_EQ(g_movie.file, nullptr);
   EXPECT_EQ(g_movie.surface.surface, nullptr);
+  EXPECT_TRUE(Trace("movie open").empty());
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Clips, MovieOpen,
+    ::testing::Values(OpenFailure{"Missing", Damage::Missing, "cannot open night-turn.avi"},
+                      OpenFailure{"NotAMovie", Damage::NotAMovie, "cannot open night-turn.avi"},
+                      OpenFailure{"HeaderOnly", Damage::HeaderOnly, "no first frame"},
+                      OpenFailure{"NoDisplay", Damage::NoDisplay, "no display for the movie"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Movies, AClipLargerThanTheScreenShowsItsMiddle) {
   // 1024 x 768 centred on 800 x 600 reaches 112 and 84 past each side.
