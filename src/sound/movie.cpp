@@ -47,6 +47,7 @@ void ClearState() {
   g_movie.playedMs = g_movie.runStartMs = 0;
   g_movie.audio = nullptr;
   g_movie.pendingSound.clear();
+  g_movie.soundTaken = 0;
 }
 
 // Frees what an unfinished open made, then ends the program on the text.
@@ -74,8 +75,23 @@ sys::MovieFrame DecodeFrame(u32 ms) {
   return result;
 }
 
+// Sound that the clip's time has passed unheard (no stream, or a stop that dropped what
+// was queued) is read and dropped: the sound keeps to the picture and none piles up.
+void SkipSoundTo(u32 ms) {
+  const i64 due = static_cast<i64>(ms) * kMovieSampleRate / 1000;
+  std::vector<i16> scrap(static_cast<size_t>(kSoundPiece) * kMovieChannels);
+  while (g_movie.soundTaken < due) {
+    const i64 left = due - g_movie.soundTaken;
+    const int want = left < kSoundPiece ? static_cast<int>(left) : kSoundPiece;
+    const int got = sys::movie_read_audio(g_movie.file, scrap.data(), want);
+    if (got == 0) return;
+    g_movie.soundTaken += got;
+  }
+}
+
 // Keeps a quarter of a second of the clip's sound queued on the stream.
 void FeedSound() {
+  SkipSoundTo(Movie_ClipTime());
   if (!g_movie.audio) return;
   std::vector<i16>& pending = g_movie.pendingSound;
   for (int piece = 0; piece < kSoundPiecesPerStep; ++piece) {
@@ -85,6 +101,7 @@ void FeedSound() {
       const int got = sys::movie_read_audio(g_movie.file, pending.data(), kSoundPiece);
       pending.resize(static_cast<size_t>(got) * kMovieChannels);
       if (got == 0) return;
+      g_movie.soundTaken += got;
     }
     const int frames = static_cast<int>(pending.size() / kMovieChannels);
     if (!sys::audio_stream_write(g_movie.audio, pending.data(), frames)) return;

@@ -21,6 +21,7 @@ struct MovieState {
   u32 runStartMs = 0;  // the clock when the current run began
   sys::AudioStream* audio = nullptr;  // null: the clip plays silently
   std::vector<i16> pendingSound;      // read from the clip, not yet taken by the stream
+  i64 soundTaken = 0;                 // sample frames read from the clip so far
 };
 extern MovieState g_movie;
 

@@ -212,4 +212,19 @@ TEST_F(Movies, AStopHoldsTheClipsTime) {
   ExpectScreen(Screen(), 1);
 }
 
+TEST_F(Movies, WithoutAudioOutputTheSoundIsReadAtTheClipsPace) {
+  WriteClip("OrloLogo.avi", 320, 240, 3, Halves);
+  Movie_Play(0);
+  Movie_Start();
+  ASSERT_EQ(g_movie.audio, nullptr);  // no audio output here
+  sys::sleep_ms(150);
+  ASSERT_TRUE(Movie_Update());
+  // 150 ms at 22050 a second: 3307.5 sample frames, the half not yet due.
+  EXPECT_EQ(g_movie.soundTaken, 3307);
+  Movie_Stop();
+  sys::sleep_ms(500);
+  ASSERT_TRUE(Movie_Update());  // stopped: the clip's time stands, and so does its sound
+  EXPECT_EQ(g_movie.soundTaken, 3307);
+}
+
 }  // namespace
