@@ -213,6 +213,7 @@ TEST_F(Movies, AStopHoldsTheClipsTime) {
 }
 
 TEST_F(Movies, WithoutAudioOutputTheSoundIsReadAtTheClipsPace) {
+  tqvm_test::ScopedEnv noAudio("TQVM_AUDIO", "none");
   WriteClip("OrloLogo.avi", 320, 240, 3, Halves);
   Movie_Play(0);
   Movie_Start();
