@@ -143,6 +143,12 @@ run_case freetype_outside_platform "src/app/files.cpp:11: " "(FreeType)" \
   append src/app/files.cpp '#include <ft2build.h>'
 run_case ffmpeg_outside_platform "tools/installer.cpp:3: " "(FFmpeg)" \
   append tools/installer.cpp '#include <libavcodec/avcodec.h>'
+run_case clip_writer_encodes_with_ffmpeg clean "" \
+  put tools/clip_writer.cpp '#include <libavformat/avformat.h>'
+run_case ffmpeg_in_the_clip_writers_header "tools/clip_writer.h:1: " "(FFmpeg)" \
+  put tools/clip_writer.h '#include <libavcodec/avcodec.h>'
+run_case ffmpeg_in_another_tool "tools/map_writer.cpp:1: " "(FFmpeg)" \
+  put tools/map_writer.cpp '#include <libswscale/swscale.h>'
 run_case unistd_in_test_outside_platform "tests/data/map_test.cpp:4: " "platform layer wraps" \
   append tests/data/map_test.cpp '#include <unistd.h>'
 run_case csignal_in_test_support "tests/support/fixture.h:5: " "platform layer wraps" \
