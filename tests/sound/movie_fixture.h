@@ -1,5 +1,6 @@
-// Movies in this process: the display at 800 x 600 (5-6-5), the installation's data
-// folders open so the Videos folder is known, and clips written into it by the tests.
+// Movies in this process: the display at 800 x 600 (5-6-5 unless a test asks for 5-5-5),
+// the installation's data folders open so the Videos folder is known, and clips written
+// into it by the tests.
 #pragma once
 
 #include "gfx/ddraw_fixture.h"
@@ -46,8 +47,10 @@ constexpr sys::u16 kBackground = 0x1234;  // what the screen held before the mov
 
 class Movies : public ddraw_test::Display {
  protected:
+  virtual const char* PixelFormat() const { return "565"; }  // TQVM_PIXELS
+
   void SetUp() override {
-    Start(nullptr, "565", "[TQVM]\nScreenX=800\nScreenY=600\n", kLibrary);
+    Start(nullptr, PixelFormat(), "[TQVM]\nScreenX=800\nScreenY=600\n", kLibrary);
     // The folders are opened from where the test started, so closing them goes back there.
     ddraw_test::fs::current_path(oldFolder_);
     ASSERT_TRUE(run_.OpenDataFolders());

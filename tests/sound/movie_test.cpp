@@ -52,6 +52,22 @@ TEST_F(Movies, AClipIsShownCentredFrameByFrame) {
   EXPECT_TRUE(Fatals().empty());
 }
 
+class Movies555 : public Movies {
+  const char* PixelFormat() const override { return "555"; }
+};
+
+TEST_F(Movies555, AClipIsShownInTheDisplaysFormat) {
+  WriteClip("OrloLogo.avi", 320, 240, 1, Halves);
+  Movie_Play(0);
+  Movie_Start();
+  ASSERT_TRUE(Movie_Update());
+  const std::vector<sys::u16> screen = Screen();
+  EXPECT_EQ(screen[180 * 800 + 240], 0x7FFF);  // white
+  EXPECT_EQ(screen[180 * 800 + 241], 0x7C00);  // red
+  EXPECT_EQ(screen[419 * 800 + 559], 0x001F);  // blue
+  EXPECT_EQ(screen[179 * 800 + 240], kBackground);
+}
+
 TEST_F(Movies, ASecondPlayWhileOneIsOpenChangesNothing) {
   WriteClip("OrloLogo.avi", 320, 240, 3, Halves);
   Movie_Play(0);
