@@ -176,7 +176,10 @@ bool Movie_ClipPath(i32 clip, char* path) {
 void Movie_Play(i32 clip) {
   if (g_movie.playing) return;
   char path[kFilePathSize];
-  const char* name = clip >= 0 && clip < kMovieClipCount && g_movieClips[clip] ? g_movieClips[clip] : "";
+  char number[24];
+  std::snprintf(number, sizeof number, "number %d", clip);  // no such clip
+  const char* name =
+      clip >= 0 && clip < kMovieClipCount && g_movieClips[clip] ? g_movieClips[clip] : number;
   if (!Movie_ClipPath(clip, path)) return FailOpen(kOpenText, name);
   if (!g_primarySurface.surface) return FailOpen(kNoDisplayText, nullptr);
 
