@@ -104,7 +104,7 @@ bool ReadPacket(MovieFile* m) {
     return false;
   }
   if (m->packet->stream_index == m->videoIndex) {
-    m->videoPackets.push_back(av_packet_clone(m->packet));
+    if (AVPacket* copy = av_packet_clone(m->packet)) m->videoPackets.push_back(copy);
   } else if (m->packet->stream_index == m->audioIndex) {
     DecodeSound(m, m->packet);
   }
