@@ -225,21 +225,21 @@ std::vector<double> Ambient(const SynthEffect& e, Noise& noise) {
   return out;
 }
 
-// Peak to `gain` of full scale, with short fades so no sound starts or ends in a click.
+// Short fades so no sound starts or ends in a click, then the peak to `gain` of full scale.
 std::vector<i16> Finish(std::vector<double> samples, double gain) {
+  const size_t n = samples.size();
+  const size_t fade = std::min(n / 2, Samples(4));
+  for (size_t i = 0; i < fade; ++i) {
+    const double env = static_cast<double>(i) / static_cast<double>(fade);
+    samples[i] *= env;
+    samples[n - 1 - i] *= env;
+  }
   double peak = 0;
   for (double s : samples) peak = std::max(peak, std::fabs(s));
   const double scale = peak > 0 ? std::clamp(gain, 0.0, 1.0) * 32000.0 / peak : 0.0;
-  const size_t fade = std::min(samples.size() / 2, Samples(4));
-  std::vector<i16> out(samples.size());
-  for (size_t i = 0; i < samples.size(); ++i) {
-    double env = 1.0;
-    if (i < fade) env = static_cast<double>(i) / static_cast<double>(fade);
-    if (samples.size() - 1 - i < fade)
-      env = std::min(env, static_cast<double>(samples.size() - 1 - i) / static_cast<double>(fade));
-    const double v = std::clamp(samples[i] * scale * env, -32767.0, 32767.0);
-    out[i] = static_cast<i16>(std::lround(v));
-  }
+  std::vector<i16> out(n);
+  for (size_t i = 0; i < n; ++i)
+    out[i] = static_cast<i16>(std::lround(std::clamp(samples[i] * scale, -32767.0, 32767.0)));
   return out;
 }
 
