@@ -73,9 +73,21 @@ bool Finish(const Running& run, const std::vector<SpokenLine>& lines, const fs::
                                                        : "no wave file written";
     return Fail(error, "espeak-ng ended with " + how + " speaking " + Describe(lines[run.line]));
   }
+  // A bad wave never enters the cache, where every later build would trip over it.
+  bool read = false;
+  std::vector<i16> samples;
+  std::string problem;
+  const std::string bytes = ReadAll(run.part, &read);
+  if (!read || !Voice_ReadWave(bytes, &samples, &problem) || samples.empty()) {
+    fs::remove(run.part, ec);
+    if (!read) problem = "cannot be read";
+    if (samples.empty() && problem.empty()) problem = "no samples";
+    return Fail(error, "espeak-ng wrote no usable wave speaking " + Describe(lines[run.line]) +
+                           ": " + problem);
+  }
   fs::rename(run.part, target, ec);
   if (ec) {
-    const std::string problem = target.string() + ": " + ec.message();
+    problem = target.string() + ": " + ec.message();
     fs::remove(run.part, ec);
     return Fail(error, problem);
   }

@@ -1,6 +1,7 @@
 // The spoken voice cues: the wave files espeak-ng writes, the cache that keeps a line from
 // being spoken twice, espeak-ng's failures and the neutral report of an unnamed id.
 #include "support/install_fixture.h"
+#include "support/scoped_env.h"
 #include "tools/sound_banks.h"
 #include "tools/voice_speaker.h"
 
@@ -117,13 +118,60 @@ TEST(VoiceSpeak, AFailingEspeakRunNamesTheLineAndLeavesNothingInTheCache) {
   EXPECT_FALSE(fs::exists(cache.path() / Voice_CacheName(Line("missingvoice", "Hold the line!"))));
 }
 
+// A stand-in espeak-ng first on the PATH: it copies `wave` (when there is one) to the
+// file after -w and ends with `status`.
+struct FakeEspeak {
+  const char* name;
+  const char* wave;  // "good", "bad" or "" for none
+  int status;
+  const char* says;
+};
+void PrintTo(const FakeEspeak& c, std::ostream* os) { *os << c.name; }
+
+class VoiceSpeakRefuses : public ::testing::TestWithParam<FakeEspeak> {};
+
+TEST_P(VoiceSpeakRefuses, WhatEspeakLeftAndKeepsItOutOfTheCache) {
+  const FakeEspeak& c = GetParam();
+  TempFolder dir("vof");
+  WriteFile(dir.path() / "good", kGood);
+  WriteFile(dir.path() / "bad", "RIFF junk");
+  const fs::path bin = dir.path() / "bin";
+  std::string script = "#!/bin/sh\nwhile [ $# -gt 0 ]; do [ \"$1\" = -w ] && out=\"$2\"; shift; done\n";
+  if (*c.wave) script += "/bin/cp '" + (dir.path() / c.wave).string() + "' \"$out\"\n";
+  script += "exit " + std::to_string(c.status) + "\n";
+  if (c.status >= 0) {
+    ASSERT_TRUE(WriteFile(bin / "espeak-ng", script));
+    fs::permissions(bin / "espeak-ng", fs::perms::owner_all);
+  } else {
+    fs::create_directories(bin);  // no espeak-ng at all
+  }
+  tqvm_test::ScopedEnv path("PATH", bin.c_str());
+
+  const fs::path cache = dir.path() / "cache";
+  std::vector<std::vector<i16>> samples;
+  std::string error;
+  EXPECT_FALSE(Voice_SpeakAll({Line("en-us", "Hold the line!")}, cache.string(), &samples, &error));
+  EXPECT_NE(error.find(c.says), std::string::npos) << error;
+  EXPECT_TRUE(fs::is_empty(cache)) << "the cache keeps a failed line";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Runs, VoiceSpeakRefuses,
+    ::testing::Values(
+        FakeEspeak{"fails_after_writing", "good", 3, "espeak-ng ended with exit status 3 speaking \"Hold the line!\""},
+        FakeEspeak{"writes_nothing", "", 0, "no wave file written"},
+        FakeEspeak{"writes_a_bad_wave", "bad", 0, "espeak-ng wrote no usable wave speaking \"Hold the line!\" in voice en-us: not a RIFF"},
+        FakeEspeak{"is_missing", "", -1, "espeak-ng is not installed"}),
+    [](const ::testing::TestParamInfo<FakeEspeak>& info) { return std::string(info.param.name); });
+
 TEST(VoiceSpeak, SpeaksIntoTheCacheOnceAndAnUnnamedIdGetsTheNeutralReport) {
   TempFolder dir("vob");
   WriteFile(dir.path() / "voices.json", R"({"count": 3, "neutral": "Ready.",
-      "banks": [{"file": "A.sfx", "voice": "en-us", "speed": 170, "pitch": 50}],
-      "voices": [{"id": 1, "use": "a test", "words": ["Contact!"]}]})");
+      "banks": [{"file": "A.sfx", "voice": "en-us", "speed": 170, "pitch": 50},
+                {"file": "B.sfx", "voice": "en-us", "speed": 170, "pitch": 50}],
+      "voices": [{"id": 1, "use": "a test", "words": ["Contact!"], "byBank": {"B.sfx": ["Retreat!"]}}]})");
   const fs::path cache = dir.path() / "cache";
-  std::vector<SfxSound> sounds;
+  std::vector<SfxSound> sounds, other;
   std::string error;
   ASSERT_TRUE(Sfx_BuildVoiceBank(dir.path().string(), "A.sfx", cache.string(), &sounds, &error))
       << error;
@@ -131,6 +179,10 @@ TEST(VoiceSpeak, SpeaksIntoTheCacheOnceAndAnUnnamedIdGetsTheNeutralReport) {
   EXPECT_EQ(sounds[0].data, sounds[2].data);
   EXPECT_NE(sounds[0].data, sounds[1].data);
   EXPECT_GT(sounds[1].data.size(), 2u * 22050 / 5) << "shorter than a fifth of a second";
+  ASSERT_TRUE(Sfx_BuildVoiceBank(dir.path().string(), "B.sfx", cache.string(), &other, &error))
+      << error;
+  EXPECT_EQ(other[0].data, sounds[0].data);
+  EXPECT_NE(other[1].data, sounds[1].data) << "the bank's own words are not spoken";
 
   SpokenLine contact = Line("en-us", "Contact!");
   contact.speed = 170;
@@ -138,13 +190,19 @@ TEST(VoiceSpeak, SpeaksIntoTheCacheOnceAndAnUnnamedIdGetsTheNeutralReport) {
   ASSERT_TRUE(fs::exists(file));
   size_t files = 0;
   for (const auto& entry : fs::directory_iterator(cache)) files += entry.is_regular_file();
-  EXPECT_EQ(files, 2u) << "the two lines, the neutral one once";
+  EXPECT_EQ(files, 3u) << "the three lines, the neutral one once";
 
-  // Spoken again it would be the same; a changed cache file shows the cache is read.
-  WriteFile(file, kGood);
+  // A changed cache file shows that the cache is read, not spoken again. Its 1000 silent
+  // samples on each side of the one loud sample are cut to 10 ms (220 samples).
+  std::string chunk = "data" + U32(2 * 2001);
+  chunk += std::string(2 * 1000, '\0') + U16(500) + std::string(2 * 1000, '\0');
+  WriteFile(file, Wave(Format(22050, 1, 16) + chunk));
   ASSERT_TRUE(Sfx_BuildVoiceBank(dir.path().string(), "A.sfx", cache.string(), &sounds, &error))
       << error;
-  EXPECT_EQ(sounds[1].data, (std::vector<u8>{0x01, 0x00, 0xFE, 0xFF, 0xFF, 0x7F}));
+  std::vector<u8> expected(2 * 441, 0);
+  expected[2 * 220] = 0xF4;  // 500
+  expected[2 * 220 + 1] = 0x01;
+  EXPECT_EQ(sounds[1].data, expected);
 }
 
 }  // namespace
