@@ -350,10 +350,4 @@ bool Sfx_WriteInstallationBanks(const std::string& dataDir, const std::string& g
   return true;
 }
 
-std::string Sfx_DefaultVoiceCache() {
-#ifdef TQVM_VOICE_CACHE_DIR
-  return TQVM_VOICE_CACHE_DIR;
-#else
-  return (fs::temp_directory_path() / "tqvm-voices").string();
-#endif
-}
+std::string Sfx_DefaultVoiceCache() { return TQVM_VOICE_CACHE_DIR; }
