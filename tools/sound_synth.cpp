@@ -206,7 +206,7 @@ void Distance(std::vector<double>* samples, double distance) {
 std::vector<double> Ambient(const SynthEffect& e, Noise& noise) {
   std::vector<double> out(Samples(e.ms), 0.0);
   LowPass wind{0.01};
-  for (double& s : out) s = 4.0 * wind(noise.White());
+  for (double& s : out) s = 1.2 * wind(noise.White());
   for (int k = 0; k < std::max(1, e.count); ++k) {
     const double at = noise.Unit() * 0.75 * e.ms;
     std::vector<double> event;
