@@ -152,6 +152,19 @@ TEST(InstalledBanks, AreWhatTheBuilderMakesFromTheSources) {
   }
 }
 
+TEST(SoundBankInstallation, WithoutSoundSourcesEachOfTheFiveBanksIsWrittenEmpty) {
+  TempFolder dir("sfxi");
+  const fs::path game = dir.path() / "game";
+  fs::create_directories(game / "LocalFX");
+  std::string error;
+  ASSERT_TRUE(Sfx_WriteInstallationBanks((dir.path() / "data").string(), game.string(),
+                                         (dir.path() / "cache").string(), &error))
+      << error;
+  for (const char* file : {"Sound.sfx", "ERusVox.sfx", "RRusVox.sfx", "EGerVox.sfx", "Music.sfx"})
+    EXPECT_EQ(ReadFile(game / "LocalFX" / file), std::string(16, '\0')) << file;
+  EXPECT_FALSE(fs::exists(dir.path() / "cache"));
+}
+
 // Descriptions ---------------------------------------------------------------
 
 TEST(SoundEffects, AnIdNobodyNamesGetsASoftTickSoIdNIsEntryN) {
