@@ -6,6 +6,7 @@
 #include "tools/ozp.h"
 #include "tools/palette_writer.h"
 #include "tools/pix_writer.h"
+#include "tools/sound_banks.h"
 
 #include <nlohmann/json.hpp>
 
@@ -441,6 +442,8 @@ bool Install_Assemble(const std::string& dataDir, const std::string& gameDir,
   if (!Ozp_WriteInstallationArchives(dataDir, gameDir, error)) return false;
   // Graphics/TQImages.pix, the pictures drawn from data/pictures/pictures.json.
   if (!Pix_WriteInstallationImages(dataDir, gameDir, error)) return false;
+  // LocalFX/: the five sound banks from data/sounds/, the voices spoken once per build tree.
+  if (!Sfx_WriteInstallationBanks(dataDir, gameDir, Sfx_DefaultVoiceCache(), error)) return false;
   if (!CopyDataTables(dataDir, gameDir, error)) return false;
   if (!CopyMaps(dataDir, gameDir, error)) return false;
   // Videos/, the sample clips described in data/videos/clips.json.

@@ -22,7 +22,8 @@ bool Install_MakeFolders(const std::string& gameDir, std::string* error);
 
 // The folders, the resource library from <dataDir>/resources, the cursor file from
 // <dataDir>/cursors, the six pack archives from <dataDir>/archives, the image file from
-// <dataDir>/pictures, the sample clips of <dataDir>/videos into Videos and, unless
-// programPath is empty, a copy of the program that keeps its permissions.
+// <dataDir>/pictures, the sample clips of <dataDir>/videos into Videos, the sound banks
+// from <dataDir>/sounds and, unless programPath is empty, a copy of the program that keeps
+// its permissions.
 bool Install_Assemble(const std::string& dataDir, const std::string& gameDir,
                       const std::string& programPath, std::string* error);

@@ -2,6 +2,8 @@
 #include "tools/sfx_writer.h"
 #include "tools/file_write.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <span>
 
@@ -31,7 +33,7 @@ std::vector<u8> Tools_SfxBankBytes(const std::vector<SfxSound>& sounds) {
     entry.offset = static_cast<u32>(offset);
     entry.format = sound.format;
     Bytes_Write<SfxEntryLayout>(entry, out, kSfxHeaderBytes + n * kSfxEntryBytes);
-    for (size_t i = 0; i < sound.data.size(); ++i) file[offset + i] = sound.data[i];
+    std::copy(sound.data.begin(), sound.data.end(), file.begin() + static_cast<std::ptrdiff_t>(offset));
     offset += sound.data.size();
   }
   return file;
@@ -44,5 +46,6 @@ bool Tools_WriteSfxBank(const std::string& path, const std::vector<SfxSound>& so
     if (error) *error = path + ": the sounds make a bank of 4 GiB or more";
     return false;
   }
-  return Tools_WriteWholeFile(path, std::string(bytes.begin(), bytes.end()), error);
+  return Tools_WriteWholeFile(path, std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
+                              error);
 }
