@@ -23,9 +23,12 @@ constexpr u32 kFont0Face = 30397;
 constexpr u32 kFont1Face = 30398;
 constexpr u32 kDefaultFace = 30400;
 
+// A longer face is cut at kFaceNameLength characters.
 void CopyFace(char* to, const char* from) {
-  std::strncpy(to, from ? from : "", kFaceNameLength);
-  to[kFaceNameLength] = '\0';
+  const char* face = from ? from : "";
+  const size_t length = strnlen(face, kFaceNameLength);
+  std::memcpy(to, face, length);
+  to[length] = '\0';
 }
 
 // Cuts `text` in place at ";", CR and LF into at most `max` non-empty pieces.
