@@ -175,7 +175,9 @@ void Log_Message(const char* text, const char* sourcePath, i32 line);
 // texts by id, the dialog templates by id, the accelerator tables and the version text.
 struct DialogControl {
   i32 id;          // -1 for controls nobody addresses
-  const char* kind;  // "button", "defbutton", "edit", "static", "check", "group", "list", "combo"
+  // "button", "defbutton", "edit", "static", "check", "group", "list" (a report-style
+  // list view), "combo", "radio", "trackbar", "picture"
+  const char* kind;
   sys::Rect rect;  // dialog units: left, top, right, bottom
   const char* text;
   u32 style;

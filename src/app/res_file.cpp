@@ -30,8 +30,9 @@ constexpr int kErrorInvalidData = 13;
 struct BadLibrary {};
 
 // The control kinds; a control's kind points at one of these.
-const char* const kControlKinds[] = {"button", "defbutton", "edit", "static",
-                                     "check",  "group",     "list", "combo"};
+const char* const kControlKinds[] = {"button", "defbutton", "edit",     "static",
+                                     "check",  "group",     "list",     "combo",
+                                     "radio",  "trackbar",  "picture"};
 
 struct KeyName {
   const char* name;

@@ -130,5 +130,74 @@ i32 Dlg_ComboAddString(HDialog dialog, i32 id, const char* text);
 void Dlg_ComboSetItemData(HDialog dialog, i32 id, i32 row, sys::iptr data);
 void Dlg_ComboSetCurSel(HDialog dialog, i32 id, i32 row);
 
-// Notifications of an edit control (high word of a command's wparam).
-enum : u32 { EN_MAXTEXT_NOTIFY = 0x0501 };
+// Notifications in the high word of a command's wparam: a button was clicked, a combo
+// box's selection changed, an edit control refused a typed character (its limit).
+enum : u32 { BN_CLICKED_NOTIFY = 0, CBN_SELCHANGE_NOTIFY = 1, EN_MAXTEXT_NOTIFY = 0x0501 };
+
+// Check boxes and radio buttons.
+void Dlg_CheckButton(HDialog dialog, i32 id, bool checked);
+bool Dlg_IsButtonChecked(HDialog dialog, i32 id);
+// Checks `checkedId` and unchecks the other radio buttons with ids first..last.
+void Dlg_CheckRadioButton(HDialog dialog, i32 first, i32 last, i32 checkedId);
+
+// Drop-down combo lists (the three calls above are still the battle data's stand-ins).
+// Indices count from 0; -1 is "none". AddItem answers the new entry's index.
+i32 Dlg_ComboAddItem(HDialog dialog, i32 id, const char* text, sys::iptr data);
+void Dlg_ComboReset(HDialog dialog, i32 id);
+bool Dlg_ComboSetSelection(HDialog dialog, i32 id, i32 index);  // -1 clears it
+i32 Dlg_ComboGetSelection(HDialog dialog, i32 id);
+i32 Dlg_ComboCount(HDialog dialog, i32 id);
+sys::iptr Dlg_ComboGetItemData(HDialog dialog, i32 id, i32 index);  // -1 for no such entry
+
+// Track bars: the position is held to the range.
+void Dlg_TrackBarSetRange(HDialog dialog, i32 id, i32 low, i32 high);
+void Dlg_TrackBarSetTick(HDialog dialog, i32 id, i32 position);
+void Dlg_TrackBarSetPos(HDialog dialog, i32 id, i32 position);
+i32 Dlg_TrackBarGetPos(HDialog dialog, i32 id);
+
+// Report-style list views: rows of cells under titled columns, each row with its data.
+void Dlg_ListViewAddColumn(HDialog dialog, i32 id, const char* title, i32 width);
+// Inserts before row `index` (at the end when past it); the row's index, or -1.
+i32 Dlg_ListViewInsertItem(HDialog dialog, i32 id, i32 index, const char* text, sys::iptr data);
+void Dlg_ListViewSetItemText(HDialog dialog, i32 id, i32 row, i32 column, const char* text);
+bool Dlg_ListViewSetSelection(HDialog dialog, i32 id, i32 row);
+i32 Dlg_ListViewGetSelection(HDialog dialog, i32 id);
+i32 Dlg_ListViewCount(HDialog dialog, i32 id);
+sys::iptr Dlg_ListViewGetItemData(HDialog dialog, i32 id, i32 row);  // -1 for no such row
+
+// A picture control's pixels (its own, in the display's format), for any thread: true
+// with the view locked; the dialog shows the new pixels once unlocked.
+bool Dlg_LockPicture(HDialog dialog, i32 id, sys::Pixels* pixels);
+void Dlg_UnlockPicture(HDialog dialog, i32 id);
+
+// A command the dialog sends itself; it arrives after the message being handled.
+void Dlg_PostCommand(HDialog dialog, sys::uptr wparam);
+
+// Notifications (DLG_NOTIFY_MESSAGE, lparam a DlgNotify*): property pages are told when
+// they are shown, left, applied (OK) and reset (Cancel); a list view that a row was
+// activated (double-click or Enter).
+enum : u32 { DLG_NOTIFY_MESSAGE = 0x004E };
+enum : i32 {
+  LVN_ITEMACTIVATE_NOTIFY = -114, PSN_SETACTIVE_NOTIFY = -200, PSN_KILLACTIVE_NOTIFY = -201,
+  PSN_APPLY_NOTIFY = -202, PSN_RESET_NOTIFY = -203,
+};
+struct DlgNotify {
+  HDialog from;  // the page, or the dialog of the control
+  i32 id;        // the control, 0 for a page
+  i32 code;
+  i32 item;      // the activated row, else -1
+};
+
+// A modal property sheet over its pages, with OK and Cancel: every page gets
+// sys::msg::InitDialog when the sheet opens, the start page PSN_SETACTIVE. 1 for OK, 0 for
+// Cancel or close, -1 when a page's template does not exist.
+struct DlgPage {
+  u32 templateId;
+  const char* title;  // null: the template's caption
+  DialogProc proc;
+  void (*onRelease)(HDialog page);  // when the sheet lets the page go; may be null
+};
+int Dlg_RunPropertySheet(const ResourceLibrary* module, HWindow owner, const char* caption,
+                         const DlgPage* pages, i32 count, i32 startPage);
+// The sheet of a page (null for a dialog of its own): what a page centres or brings forward.
+HDialog Dlg_GetSheet(HDialog page);

@@ -286,6 +286,9 @@ void Text_InitChatMessages();
 void Pal_LoadPalette();
 void Pal_InitColours();
 void Pal_FreePalette();  // also frees the cached shade tables
+// The interface colours as display pixels (15: greys dark to light, reds, greens), set by
+// Pal_InitColours; the dialogs draw with them.
+extern u16 g_uiColours[];
 
 // Images: the image file is open from TBX_InitResources (start-up) to the purge
 // (shutdown); true when every listed picture could be released.

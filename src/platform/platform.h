@@ -272,6 +272,11 @@ struct DialogAnswer {
   std::string text;
 };
 DialogAnswer next_dialog_answer(int template_id, int fallback);
+// Whether a dialog of this template has a script answer waiting (taken by
+// next_dialog_answer), and whether the script has timed lines still to run: a dialog
+// waits for input only while there are. The SDL back end: never an answer, always input.
+bool dialog_answer_waiting(int template_id);
+bool script_has_timed_lines();
 
 bool clipboard_open();
 bool clipboard_empty();

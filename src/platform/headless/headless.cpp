@@ -147,6 +147,13 @@ class HeadlessBackend final : public detail::Backend {
     return answer;
   }
 
+  bool answer_waiting(int template_id) const {
+    for (const headless::DialogRule& rule : script_.dialogs)
+      if (rule.any || rule.template_id == template_id) return true;
+    return false;
+  }
+  bool timed_lines_left() const { return next_ < script_.events.size(); }
+
   bool clipboard_set_text(const char* text) override {
     clipboard_ = text;
     return true;
@@ -335,6 +342,18 @@ class HeadlessBackend final : public detail::Backend {
 };
 
 }  // namespace
+
+bool dialog_answer_waiting(int template_id) {
+  if (!is_headless()) return false;
+  auto* headless = dynamic_cast<HeadlessBackend*>(&detail::backend());
+  return headless && headless->answer_waiting(template_id);
+}
+
+bool script_has_timed_lines() {
+  if (!is_headless()) return true;
+  auto* headless = dynamic_cast<HeadlessBackend*>(&detail::backend());
+  return !headless || headless->timed_lines_left();
+}
 
 namespace detail {
 std::unique_ptr<Backend> make_headless_backend() { return std::make_unique<HeadlessBackend>(); }
