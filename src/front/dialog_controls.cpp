@@ -436,7 +436,10 @@ void OnMouseUp(DialogRec* top, i32 x, i32 y) {
   if (!Inside(OnScreen(rec, c->rect), x, y)) return;  // let go elsewhere: no click
   if (c->kind == DlgKind::Check) Toggle(rec, c);
   else if (c->kind == DlgKind::Radio) SelectRadio(rec, index);
-  else Click(rec, c);
+  else {
+    top->lastCommand = c->id;
+    Click(rec, c);
+  }
 }
 
 void OnChar(DialogRec* top, u32 ch) {
