@@ -17,15 +17,13 @@ namespace {
 
 using tqvm_test::fs::path;
 
-// The strings the runs need, with the sample installation's dialogs.
+// The sample installation's texts (the page's font styles among them) and dialogs.
 std::string Library() {
-  const std::string dialogs = tqvm_test::ReadFile(
-      tqvm_test::fs::path(tqvm_test::EnvOr("TQVM_DATA_DIR")) / "resources" / "dialogs.json");
-  std::string library = report_test::kLibrary;
-  const size_t from = library.find("\"dialogs\":");
-  const size_t to = library.find("\"accelerators\"");
-  library.replace(from, to - from, "\"dialogs\": " + dialogs + ",\n  ");
-  return library;
+  const tqvm_test::fs::path resources =
+      tqvm_test::fs::path(tqvm_test::EnvOr("TQVM_DATA_DIR")) / "resources";
+  return "{\"version\": \"1.0.0.1\", \"strings\": " +
+         tqvm_test::ReadFile(resources / "strings" / "app.json") + ", \"dialogs\": " +
+         tqvm_test::ReadFile(resources / "dialogs.json") + ", \"accelerators\": {}}";
 }
 
 struct Image {
@@ -165,10 +163,11 @@ TEST_P(NameByKeys, EndsAsThePlayerPressed) {
   EXPECT_EQ(App_NameDialog251(name, address, "Initial", false), c.result);
   if (c.result == 1) EXPECT_STREQ(name, c.typed);
   else EXPECT_STREQ(name, "unchanged");
-  std::vector<report_test::Box> boxes = run_.Boxes();
-  ASSERT_EQ(static_cast<int>(boxes.size()), c.boxes);
-  for (const report_test::Box& box : boxes)
-    EXPECT_EQ(box.text, "That name cannot be used for a file.");
+  // (The page's font styles complain of the test library's texts before the dialog.)
+  int refusals = 0;
+  for (const report_test::Box& box : run_.Boxes())
+    if (box.text == "That name cannot be used for a file.") ++refusals;
+  EXPECT_EQ(refusals, c.boxes);
   EXPECT_EQ(run_.TraceLines("dialog "),
             (std::vector<std::string>{"dialog id=251 button=" + std::to_string(c.result == 1 ? 1 : 2)}));
 }
@@ -183,7 +182,10 @@ INSTANTIATE_TEST_SUITE_P(
                  1, "Ford", 1},
         NameCase{"RefusedThenEscape", "text a:b\nkey enter\nkey escape\n", 0, "", 1},
         NameCase{"EscapeAtOnce", "key escape\n", 0, "", 0},
-        NameCase{"EnterKeepsTheInitialName", "key enter\n", 1, "Initial", 0}),
+        NameCase{"EnterKeepsTheInitialName", "key enter\n", 1, "Initial", 0},
+        NameCase{"TabToOkThenSpace", "text Ford\nkey tab\nkey space\n", 1, "Ford", 0},
+        NameCase{"ShiftTabRoundToCancelThenSpace",
+                 "key down shift\nkey tab\nkey up shift\nkey space\n", 0, "", 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(OverThePage, NameEndsByClicksOnItsButtons) {
