@@ -215,14 +215,20 @@ TEST_F(Controls, ArrowsMoveTheCheckWithinARadioGroupOnly) {
   Key(sys::vk::Down);  // wraps round to the first of the group
   EXPECT_TRUE(Dlg_IsButtonChecked(dialog_, 1071));
   EXPECT_FALSE(Dlg_IsButtonChecked(dialog_, 1072));
-  EXPECT_EQ(seen_, (std::vector<Seen>{Command(1072), Command(1071)}));
   // Tab leaves the group for the next group's checked button, then the check box.
   Key(sys::vk::Tab);
   Key(sys::vk::Space);
-  EXPECT_TRUE(Dlg_IsButtonChecked(dialog_, 1075));
   Key(sys::vk::Tab);
   Key(sys::vk::Space);
   EXPECT_TRUE(Dlg_IsButtonChecked(dialog_, 1078));
+  // Up from the last of the second group stays in it.
+  FocusOn(1075);
+  Key(sys::vk::Up);
+  EXPECT_TRUE(Dlg_IsButtonChecked(dialog_, 1074));
+  EXPECT_FALSE(Dlg_IsButtonChecked(dialog_, 1075));
+  EXPECT_TRUE(Dlg_IsButtonChecked(dialog_, 1071));
+  EXPECT_EQ(seen_, (std::vector<Seen>{Command(1072), Command(1071), Command(1075), Command(1078),
+                                      Command(1074)}));
 }
 
 TEST_F(Controls, ACheckBoxTogglesOnSpaceAndOnAClickLetGoOverIt) {

@@ -107,6 +107,7 @@ class OverThePage : public ports_test::Ports {
   }
   void TearDown() override {
     Dlg_SetObserver(nullptr);
+    Screen_DeleteAll();  // the page goes before the ports, as at the shutdown
     Ports::TearDown();
   }
 
