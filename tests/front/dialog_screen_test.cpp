@@ -5,10 +5,10 @@
 #include "front/dialogs.h"
 #include "gfx/ports_fixture.h"
 
-#include <gtest/gtest.h>
-#include <png.h>
+#include "support/png_image.h"
 
-#include <cstdio>
+#include <gtest/gtest.h>
+
 #include <ostream>
 #include <string>
 #include <vector>
@@ -26,33 +26,8 @@ std::string Library() {
          tqvm_test::ReadFile(resources / "dialogs.json") + ", \"accelerators\": {}}";
 }
 
-struct Image {
-  int width = 0, height = 0;
-  std::vector<u8> rgb;
-  const u8* At(int x, int y) const { return &rgb[(static_cast<size_t>(y) * width + x) * 3]; }
-};
-
-bool ReadPng(const path& file, Image* image) {
-  std::FILE* f = std::fopen(file.c_str(), "rb");
-  if (!f) return false;
-  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png_create_info_struct(png);
-  if (setjmp(png_jmpbuf(png))) {
-    png_destroy_read_struct(&png, &info, nullptr);
-    std::fclose(f);
-    return false;
-  }
-  png_init_io(png, f);
-  png_read_info(png, info);
-  image->width = static_cast<int>(png_get_image_width(png, info));
-  image->height = static_cast<int>(png_get_image_height(png, info));
-  image->rgb.assign(static_cast<size_t>(image->width) * image->height * 3, 0);
-  for (int y = 0; y < image->height; ++y)
-    png_read_row(png, &image->rgb[static_cast<size_t>(y) * image->width * 3], nullptr);
-  png_destroy_read_struct(&png, &info, nullptr);
-  std::fclose(f);
-  return true;
-}
+using tqvm_test::Image;
+using tqvm_test::ReadPng;
 
 struct Rgb {
   int r, g, b;
