@@ -190,6 +190,33 @@ TEST_F(Controls, AMultiLineEditBreaksLinesWithCrLfAndDeletesThemWhole) {
   EXPECT_EQ(Text(1109), "aZb\r\nx");
 }
 
+TEST_F(Controls, AMultiLineEditScrollsToKeepTheCaretInView) {
+  Open(800);
+  FocusOn(1109);
+  Type("L0\rL1\rL2\rL3\rL4\rL5\rL6\rL7");
+  // As many lines of the font's height as fit inside the 2-pixel border show; the caret's
+  // line (7) is the last of them, so the top row shows line 8 - shown.
+  const sys::Rect r = Pixels(4, 4, 196, 40);
+  i32 w = 0, h = 0;
+  Dlg_Units(&w, &h);
+  const i32 shown = (r.bottom - r.top - 4) / h;
+  ASSERT_GT(shown, 1);
+  ASSERT_LT(shown, 8);
+  Click(r.left + 10, r.top + 3);  // the top row: the caret goes to the end of its line
+  Type("x");
+  std::string expected = "L0\r\nL1\r\nL2\r\nL3\r\nL4\r\nL5\r\nL6\r\nL7";
+  const std::string line = "L" + std::to_string(8 - shown);
+  expected.insert(expected.find(line) + line.size(), "x");
+  EXPECT_EQ(Text(1109), expected);
+  // Up past the top row scrolls back one line.
+  Key(sys::vk::Up);
+  Click(r.left + 10, r.top + 3);
+  Type("y");
+  const std::string above = "L" + std::to_string(7 - shown);
+  expected.insert(expected.find(above) + above.size(), "y");
+  EXPECT_EQ(Text(1109), expected);
+}
+
 TEST_F(Controls, AMultiLineEditHoldsTheTextAndItsTerminatorIn4084Bytes) {
   Open(800);
   FocusOn(1109);
