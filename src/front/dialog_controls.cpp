@@ -3,6 +3,7 @@
 #include "front/dialogs.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -565,7 +566,7 @@ DlgKind KindOf(const char* kind, bool* isDefault) {
 // ---------------------------------------------------------------------------
 // Building
 
-void Dlg_Build(DialogRec* dialog, const DialogTemplate* dialogTemplate) {
+bool Dlg_Build(DialogRec* dialog, const DialogTemplate* dialogTemplate) {
   i32 unitX = 0, unitY = 0;
   Dlg_Units(&unitX, &unitY);
   dialog->dialogTemplate = dialogTemplate;
@@ -583,6 +584,16 @@ void Dlg_Build(DialogRec* dialog, const DialogTemplate* dialogTemplate) {
     c.text = OrEmpty(from.text);
     c.caret = static_cast<i32>(c.text.size());
     if (c.kind == DlgKind::Picture) {
+      // Its pixels are the control's own: a template cannot make them any size.
+      if (c.rect.right - c.rect.left > kDlgMaxPictureSide ||
+          c.rect.bottom - c.rect.top > kDlgMaxPictureSide) {
+        char text[160];
+        std::snprintf(text, sizeof text,
+                      "Dialog %u: picture control %d is larger than %d pixels a side.",
+                      dialogTemplate->id, c.id, kDlgMaxPictureSide);
+        Dlg_WarningBox(text);
+        return false;
+      }
       c.picture = std::make_unique<DlgPicture>();
       c.picture->width = std::max(0, c.rect.right - c.rect.left);
       c.picture->height = std::max(0, c.rect.bottom - c.rect.top);
@@ -594,6 +605,7 @@ void Dlg_Build(DialogRec* dialog, const DialogTemplate* dialogTemplate) {
   const i32 width = ToPixelsX(r.right - r.left, unitX);
   const i32 height = ToPixelsY(r.bottom - r.top, unitY);
   dialog->frame = {0, 0, width + 2 * kDlgBorder, height + Dlg_CaptionHeight() + 2 * kDlgBorder};
+  return true;
 }
 
 void Dlg_PlaceCentred(DialogRec* dialog) {

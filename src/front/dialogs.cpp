@@ -274,7 +274,7 @@ int Dlg_RunModal(const ResourceLibrary* module, u32 templateId, HWindow owner, D
   if (!dialogTemplate || !proc) return -1;
 
   DialogRec dialog;
-  Dlg_Build(&dialog, dialogTemplate);
+  if (!Dlg_Build(&dialog, dialogTemplate)) return -1;
   Dlg_PlaceCentred(&dialog);
   dialog.proc = proc;
   dialog.parent = UsableOwner(owner);
@@ -376,7 +376,7 @@ int Dlg_RunPropertySheet(const ResourceLibrary* module, HWindow owner, const cha
     const DialogTemplate* t = Res_FindDialog(module, pages[i].templateId);
     if (!t || !pages[i].proc) return -1;
     auto page = std::make_unique<DialogRec>();
-    Dlg_Build(page.get(), t);
+    if (!Dlg_Build(page.get(), t)) return -1;
     page->proc = pages[i].proc;
     page->sheet = &sheet;
     page->parent = nullptr;
@@ -437,7 +437,10 @@ HDialog Dlg_TestOpen(const ResourceLibrary* module, u32 templateId, DialogProc p
   const DialogTemplate* dialogTemplate = Res_FindDialog(module, templateId);
   if (!dialogTemplate) return nullptr;
   auto* dialog = new DialogRec;
-  Dlg_Build(dialog, dialogTemplate);
+  if (!Dlg_Build(dialog, dialogTemplate)) {
+    delete dialog;
+    return nullptr;
+  }
   Dlg_PlaceCentred(dialog);
   dialog->proc = proc;
   dialog->lParam = flag;

@@ -95,6 +95,7 @@ constexpr i32 kDlgBorder = 2;
 constexpr i32 kDlgFontHeight = 13;
 constexpr i32 kDlgDefaultMultiLineLimit = 4083;  // the text and its terminator fill 4084 bytes
 constexpr i32 kDlgDefaultLineLimit = 30000;
+constexpr i32 kDlgMaxPictureSide = 2048;
 
 // The dialog font (the game's default face) and its dialog units in pixels.
 sys::Font Dlg_Font();
@@ -102,8 +103,9 @@ void Dlg_Units(i32* unitX, i32* unitY);
 i32 Dlg_CaptionHeight();
 
 // Builds the controls from the template (dialog units to pixels), sized and centred on
-// the screen. False when the template has a control the runtime cannot hold.
-void Dlg_Build(DialogRec* dialog, const DialogTemplate* dialogTemplate);
+// the screen. False, with a warning box, when the template has a control the runtime
+// cannot hold (a picture of more than kDlgMaxPictureSide pixels a side).
+bool Dlg_Build(DialogRec* dialog, const DialogTemplate* dialogTemplate);
 void Dlg_PlaceCentred(DialogRec* dialog);
 DlgControl* Dlg_Find(HDialog dialog, i32 id);
 

@@ -19,7 +19,8 @@ using report_test::GameRun;
 
 // 800: an edit of 4 lines (multi-line style 0x4) and a line edit; 801: two radio groups
 // (1074 starts the second: style 0x20000), a check box, a combo, a track bar, a list
-// view, a picture and buttons 10 (default), 11 and 2; 802: a button only, no Cancel.
+// view, a picture and buttons 10 (default), 11 and 2; 802: a button only, no Cancel; 803:
+// a picture thousands of pixels wide.
 const char kLibrary[] = R"({
   "version": "1.0.0.1",
   "strings": { "30014": "Notice", "30025": "One", "30026": "Two", "30027": "Missing" },
@@ -41,7 +42,9 @@ const char kLibrary[] = R"({
       {"id": 11, "kind": "button", "rect": [60, 180, 110, 194], "text": "Other", "style": 0},
       {"id": 2, "kind": "button", "rect": [116, 180, 166, 194], "text": "Cancel", "style": 0}]},
     "802": { "caption": "Lone", "rect": [0, 0, 100, 40], "style": 0, "controls": [
-      {"id": 7, "kind": "button", "rect": [4, 4, 54, 18], "text": "Seven", "style": 0}]}
+      {"id": 7, "kind": "button", "rect": [4, 4, 54, 18], "text": "Seven", "style": 0}]},
+    "803": { "caption": "Huge", "rect": [0, 0, 100, 40], "style": 0, "controls": [
+      {"id": 5, "kind": "picture", "rect": [0, 0, 4000, 20], "text": "", "style": 0}]}
   },
   "accelerators": {}
 })";
@@ -465,6 +468,20 @@ TEST_F(Controls, APictureIsDrawnByAnotherThreadUnderItsLock) {
   EXPECT_EQ(p.data[0], 300);
   Dlg_UnlockPicture(dialog_, 1089);
   EXPECT_FALSE(Dlg_LockPicture(dialog_, 1018, &p)) << "not a picture";
+}
+
+TEST(HugePicture, IsRefusedWithABoxAndTheDialogIsNotRun) {
+  GameRun run;
+  ASSERT_TRUE(run.Start("", kLibrary));
+  int calls = 0;  // InitDialog included
+  g_react = [&](HDialog, const Seen&) { ++calls; };
+  EXPECT_EQ(Dlg_RunModal(Res_GetModule(), 803, nullptr, Proc, 0), -1);
+  EXPECT_EQ(Dlg_TestOpen(Res_GetModule(), 803, Proc, 0), nullptr);
+  g_react = nullptr;
+  EXPECT_EQ(calls, 0);
+  EXPECT_EQ(run.BoxTexts(),
+            (std::vector<std::string>{"Dialog 803: picture control 5 is larger than 2048 pixels a side.",
+                                      "Dialog 803: picture control 5 is larger than 2048 pixels a side."}));
 }
 
 }  // namespace
