@@ -1,7 +1,6 @@
 // The dialogs of the sample library over the loading page, on the display the start-up
 // opens, driven by the script's keys, characters and clicks (no dialog answers): the name
 // entry, the address entry and the problem report, and a frame taken while one is up.
-#include "app/app_local.h"
 #include "front/dialogs.h"
 #include "gfx/ports_fixture.h"
 
