@@ -371,6 +371,12 @@ void OnMouseDown(DialogRec* top, i32 x, i32 y, u32 time) {
     if (Inside(list, x, y)) SelectCombo(comboRec, combo, (y - list.top - 1) / ListRowHeight());
     return;
   }
+  if (Inside(Dlg_CloseBox(top), x, y)) {
+    top->pressedRec = top;
+    top->pressed = kDlgPressedCloseBox;
+    top->dirty = true;
+    return;
+  }
   DialogRec* rec = Dlg_InputTarget(top);
   i32 index = -1;
   if (!HitControl(rec, x, y, &index)) {
@@ -431,6 +437,13 @@ void OnMouseUp(DialogRec* top, i32 x, i32 y) {
   const i32 index = top->pressed;
   top->pressedRec = nullptr;
   top->pressed = -1;
+  if (rec && index == kDlgPressedCloseBox) {
+    top->dirty = true;
+    if (!Inside(Dlg_CloseBox(top), x, y)) return;
+    top->lastCommand = 0;
+    Dlg_Send(top, sys::msg::SysCommand, sys::syscmd::Close, 0);
+    return;
+  }
   if (!rec || index < 0) return;
   top->dirty = true;
   DlgControl* c = &rec->controls[index];

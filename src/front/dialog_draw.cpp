@@ -317,6 +317,13 @@ void Dlg_Units(i32* unitX, i32* unitY) {
   *unitY = m.height > 0 ? m.height : 13;
 }
 
+sys::Rect Dlg_CloseBox(const DialogRec* dialog) {
+  const i32 side = Dlg_CaptionHeight() - 6;
+  const i32 right = dialog->frame.right - kDlgBorder - 3;
+  const i32 top = dialog->frame.top + kDlgBorder + 3;
+  return {right - side, top, right, top + side};
+}
+
 i32 Dlg_CaptionHeight() {
   i32 unitX = 0, unitY = 0;
   Dlg_Units(&unitX, &unitY);
@@ -371,8 +378,16 @@ void Dlg_Draw(HDialog dialog) {
     const sys::Rect caption{f.left + kDlgBorder, f.top + kDlgBorder, f.right - kDlgBorder,
                             f.top + kDlgBorder + Dlg_CaptionHeight()};
     p.Fill(caption, look.caption);
+    const sys::Rect close = Dlg_CloseBox(dialog);
+    const bool held = dialog->pressedRec == dialog && dialog->pressed == kDlgPressedCloseBox;
     p.Text(dialog->title, caption.left + 4, caption.top + (caption.bottom - caption.top - p.height) / 2,
-           look.captionText, caption);
+           look.captionText, {caption.left, caption.top, close.left - 2, caption.bottom});
+    p.Fill(close, held ? look.face : look.button);
+    p.Frame(close, look.frame);
+    for (i32 k = 3; k < close.right - close.left - 3; ++k) {  // the cross
+      p.Fill({close.left + k, close.top + k, close.left + k + 1, close.top + k + 1}, look.text);
+      p.Fill({close.right - 1 - k, close.top + k, close.right - k, close.top + k + 1}, look.text);
+    }
     if (DialogRec* page = Dlg_InputTarget(dialog); page != dialog) {
       const sys::Rect area{page->clientX - 1, page->clientY - 1,
                            page->clientX + page->frame.right - page->frame.left + 1,

@@ -101,6 +101,9 @@ constexpr i32 kDlgMaxPictureSide = 2048;
 sys::Font Dlg_Font();
 void Dlg_Units(i32* unitX, i32* unitY);
 i32 Dlg_CaptionHeight();
+// The close box at the right end of the caption bar, on screen (a click sends SC_CLOSE).
+sys::Rect Dlg_CloseBox(const DialogRec* dialog);
+constexpr i32 kDlgPressedCloseBox = -2;  // `pressed` while the close box is held
 
 // Builds the controls from the template (dialog units to pixels), sized and centred on
 // the screen. False, with a warning box, when the template has a control the runtime

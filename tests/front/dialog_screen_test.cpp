@@ -109,8 +109,21 @@ class OverThePage : public ports_test::Ports {
       }
     return {};
   }
+  static i32 FontHeight() {
+    sys::Font font = sys::open_font("Liberation Sans", 13, 400, false, false);
+    const i32 h = sys::font_metrics(font).height;
+    sys::close_font(font);
+    return h;
+  }
+  // A square of the font's height, 3 pixels inside the caption's top and right.
+  static sys::Rect CloseBox(u32 id) {
+    const sys::Rect f = OnScreen(id, -1);
+    const i32 h = FontHeight();
+    return {f.right - 2 - 3 - h, f.top + 2 + 3, f.right - 2 - 3, f.top + 2 + 3 + h};
+  }
+  // Control 0: the close box.
   static std::string ClickOn(u32 id, i32 control) {
-    const sys::Rect r = OnScreen(id, control);
+    const sys::Rect r = control == 0 ? CloseBox(id) : OnScreen(id, control);
     const std::string at = std::to_string((r.left + r.right) / 2) + " " +
                            std::to_string((r.top + r.bottom) / 2);
     return "mouse down left " + at + "\nmouse up left " + at + "\n";
@@ -177,6 +190,14 @@ TEST_F(OverThePage, NameCancelledByAClickOnCancel) {
   char address[26] = "";
   EXPECT_EQ(App_NameDialog251(name, address, "Initial", false), 0);
   EXPECT_STREQ(name, "unchanged");
+}
+
+TEST_F(OverThePage, NameClosedByItsCloseBox) {
+  StartWith("wait 10\n" + ClickOn(251, 0));
+  char name[260] = "unchanged";
+  char address[26] = "";
+  EXPECT_EQ(App_NameDialog251(name, address, "Initial", false), 0);
+  EXPECT_EQ(run_.TraceLines("dialog "), (std::vector<std::string>{"dialog id=251 button=0"}));
 }
 
 struct AddressCase {
@@ -273,9 +294,14 @@ TEST_F(OverThePage, AFrameShowsTheDialogOverTheUnchangedPage) {
     EXPECT_EQ(RgbAt(d, (f.left + f.right) / 2, f.top + k), kFrame) << k;
     EXPECT_EQ(RgbAt(d, (f.left + f.right) / 2, f.bottom - 1 - k), kFrame) << k;
   }
-  // The caption bar at its right end (the title is at its left), then the face under it.
+  // The caption bar between the title (at its left) and the close box (at its right: a
+  // square of the font's height inset 3), then the face under it.
   const sys::Rect edit = OnScreen(251, 1031);
+  const sys::Rect close = CloseBox(251);
+  EXPECT_EQ(RgbAt(d, close.left - 3, f.top + 3), kCaption);
   EXPECT_EQ(RgbAt(d, f.right - 4, f.top + 3), kCaption);
+  EXPECT_EQ(RgbAt(d, close.left, (close.top + close.bottom) / 2), kFrame);
+  EXPECT_EQ(RgbAt(d, close.right - 1, (close.top + close.bottom) / 2), kFrame);
   EXPECT_EQ(RgbAt(d, f.right - 4, edit.top - 2), kFace);
   EXPECT_EQ(RgbAt(d, f.right - 3, edit.top - 2), kFace);
   // The title is drawn in white on the caption.
