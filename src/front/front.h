@@ -166,7 +166,8 @@ i32 Dlg_ListViewCount(HDialog dialog, i32 id);
 sys::iptr Dlg_ListViewGetItemData(HDialog dialog, i32 id, i32 row);  // -1 for no such row
 
 // A picture control's pixels (its own, in the display's format), for any thread: true
-// with the view locked; the dialog shows the new pixels once unlocked.
+// with the view locked, and then one unlock is owed; the dialog shows the new pixels once
+// unlocked.
 bool Dlg_LockPicture(HDialog dialog, i32 id, sys::Pixels* pixels);
 void Dlg_UnlockPicture(HDialog dialog, i32 id);
 
