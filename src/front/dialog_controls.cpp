@@ -183,24 +183,9 @@ void SelectRow(DlgControl* c, i32 row) {
   if (c->selection >= c->firstRow + visible) c->firstRow = c->selection - visible + 1;
 }
 
-// --- Edit controls: lines are the runs between CR LF pairs.
+// --- Edit controls: their lines are Dlg_EditLines.
 
-struct Line {
-  i32 start, end;  // byte offsets, end before the CR
-};
-
-std::vector<Line> Lines(const std::string& text) {
-  std::vector<Line> lines;
-  i32 start = 0;
-  for (i32 i = 0; i + 1 < static_cast<i32>(text.size()); ++i)
-    if (text[i] == '\r' && text[i + 1] == '\n') {
-      lines.push_back({start, i});
-      start = i + 2;
-      ++i;
-    }
-  lines.push_back({start, static_cast<i32>(text.size())});
-  return lines;
-}
+using Line = DlgLine;
 
 i32 LineOf(const std::vector<Line>& lines, i32 offset) {
   for (i32 i = static_cast<i32>(lines.size()) - 1; i >= 0; --i)
@@ -216,7 +201,7 @@ i32 VisibleLines(const DlgControl& c) {
 
 void ScrollToCaret(DlgControl* c) {
   if (!c->multiline) return;
-  const i32 line = LineOf(Lines(c->text), c->caret);
+  const i32 line = LineOf(Dlg_EditLines(*c), c->caret);
   const i32 visible = VisibleLines(*c);
   if (line < c->firstLine) c->firstLine = line;
   if (line >= c->firstLine + visible) c->firstLine = line - visible + 1;
@@ -268,7 +253,7 @@ void DeleteForward(DlgControl* c) {
 
 void MoveCaret(DlgControl* c, u32 key) {
   c->allSelected = false;
-  const std::vector<Line> lines = Lines(c->text);
+  const std::vector<Line> lines = Dlg_EditLines(*c);
   const i32 line = LineOf(lines, c->caret);
   switch (key) {
     case sys::vk::Left:
@@ -395,7 +380,7 @@ void OnMouseDown(DialogRec* top, i32 x, i32 y, u32 time) {
     case DlgKind::Edit: {
       c->allSelected = false;
       // The caret goes to the end of the line clicked.
-      const std::vector<Line> lines = Lines(c->text);
+      const std::vector<Line> lines = Dlg_EditLines(*c);
       i32 unitX = 0, unitY = 0;
       Dlg_Units(&unitX, &unitY);
       const i32 line = c->multiline
@@ -637,6 +622,48 @@ void Dlg_PlaceCentred(DialogRec* dialog) {
     page->clientY = dialog->clientY + page->frame.top;
   }
   dialog->dirty = true;
+}
+
+std::vector<DlgLine> Dlg_EditLines(const DlgControl& edit) {
+  // A text's width is the sum of its characters' advances, so each is measured once.
+  static i32 advance[256];
+  static bool measured = false;
+  if (!measured) {
+    sys::Font font = Dlg_Font();
+    for (i32 b = 0; b < 256; ++b) {
+      const char c = static_cast<char>(b);
+      advance[b] = font ? sys::text_width(font, std::string_view(&c, 1)) : 6;
+    }
+    measured = true;
+  }
+  const std::string& text = edit.text;
+  const i32 size = static_cast<i32>(text.size());
+  // The text starts a pixel inside the 2-pixel border and keeps a pixel from its right.
+  const i32 width = edit.rect.right - edit.rect.left - 6;
+  std::vector<DlgLine> lines;
+  i32 start = 0;
+  for (i32 i = 0; i <= size; ++i) {
+    const bool end = i == size || (text[i] == '\r' && i + 1 < size && text[i + 1] == '\n');
+    if (!end) continue;
+    i32 from = start;
+    while (edit.multiline && width > 0 && from < i) {
+      i32 used = 0, cut = from, blank = -1;
+      while (cut < i && used + advance[static_cast<u8>(text[cut])] <= width) {
+        used += advance[static_cast<u8>(text[cut])];
+        if (text[cut] == ' ') blank = cut + 1;
+        ++cut;
+      }
+      if (cut == i) break;  // the rest fits
+      // Break after the last blank that fits, else where the width ends (one byte at least).
+      const i32 next = blank > from ? blank : std::max(cut, from + 1);
+      lines.push_back({from, next});
+      from = next;
+    }
+    lines.push_back({from, i});
+    start = i + 2;
+    ++i;
+  }
+  return lines;
 }
 
 DlgControl* Dlg_Find(HDialog dialog, i32 id) {

@@ -115,27 +115,29 @@ void DrawEdit(Painter& p, const Look& look, const DlgControl& c, const sys::Rect
   p.Frame(r, focused ? look.focus : look.frame);
   const sys::Rect inner = Inset(r, 2);
   const u16 colour = c.enabled ? look.fieldText : look.grey;
-  // Lines between CR LF pairs, from the first line shown.
-  i32 line = 0, start = 0, y = inner.top;
-  const i32 size = static_cast<i32>(c.text.size());
-  for (i32 i = 0; i <= size; ++i) {
-    const bool end = i == size || (c.text[i] == '\r' && i + 1 < size && c.text[i + 1] == '\n');
-    if (!end) continue;
-    if (line >= c.firstLine && y < inner.bottom) {
-      const std::string text = c.text.substr(static_cast<size_t>(start), static_cast<size_t>(i - start));
-      const i32 x = inner.left + 1;
-      if (c.allSelected && focused)
-        p.Fill({x, y, std::min(inner.right, x + p.Width(text)), y + p.height}, look.selection);
-      p.Text(text, x, y, colour, inner);
-      if (focused && c.caret >= start && c.caret <= i) {
-        const i32 cx = x + p.Width(text.substr(0, static_cast<size_t>(c.caret - start)));
-        if (cx < inner.right) p.Fill({cx, y, cx + 1, std::min(inner.bottom, y + p.height)}, look.text);
-      }
-      y += p.height;
+  const std::vector<DlgLine> lines = Dlg_EditLines(c);
+  i32 y = inner.top;
+  for (i32 line = c.firstLine; line < static_cast<i32>(lines.size()) && y < inner.bottom; ++line) {
+    const DlgLine& l = lines[line];
+    const std::string text = c.text.substr(static_cast<size_t>(l.start), static_cast<size_t>(l.end - l.start));
+    // A line edit slides its text left to keep the caret in view.
+    i32 x = inner.left + 1;
+    if (!c.multiline) {
+      const i32 caretX = p.Width(text.substr(0, static_cast<size_t>(std::clamp(c.caret - l.start, 0, l.end - l.start))));
+      x -= std::max(0, caretX - (inner.right - inner.left - 3));
     }
-    ++line;
-    start = i + 2;
-    ++i;
+    if (c.allSelected && focused)
+      p.Fill({x, y, std::min(inner.right, x + p.Width(text)), y + p.height}, look.selection);
+    p.Text(text, x, y, colour, inner);
+    // The caret at a wrap shows at the start of the next line, as the caret moves there.
+    const bool caretHere = c.caret >= l.start && c.caret <= l.end &&
+                           !(c.caret == l.end && line + 1 < static_cast<i32>(lines.size()) &&
+                             lines[line + 1].start == l.end);
+    if (focused && caretHere) {
+      const i32 cx = x + p.Width(text.substr(0, static_cast<size_t>(c.caret - l.start)));
+      if (cx < inner.right) p.Fill({cx, y, cx + 1, std::min(inner.bottom, y + p.height)}, look.text);
+    }
+    y += p.height;
   }
 }
 

@@ -111,6 +111,12 @@ constexpr i32 kDlgPressedCloseBox = -2;  // `pressed` while the close box is hel
 bool Dlg_Build(DialogRec* dialog, const DialogTemplate* dialogTemplate);
 void Dlg_PlaceCentred(DialogRec* dialog);
 DlgControl* Dlg_Find(HDialog dialog, i32 id);
+// The lines an edit shows: the runs between CR LF pairs, and in a multi-line edit each
+// run wrapped after a blank (or, for a word too long, anywhere) to the control's width.
+struct DlgLine {
+  i32 start, end;  // byte offsets of the text; end before the CR or the wrap
+};
+std::vector<DlgLine> Dlg_EditLines(const DlgControl& edit);
 
 // Sends a message to the dialog's procedure (the observer sees it first).
 sys::iptr Dlg_Send(HDialog dialog, u32 message, sys::uptr wparam, sys::iptr lparam);

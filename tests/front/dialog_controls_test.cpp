@@ -220,6 +220,37 @@ TEST_F(Controls, AMultiLineEditScrollsToKeepTheCaretInView) {
   EXPECT_EQ(Text(1109), expected);
 }
 
+TEST_F(Controls, AMultiLineEditWrapsLongLinesAfterABlank) {
+  Open(800);
+  FocusOn(1109);
+  std::string typed;
+  for (int i = 0; i < 40; ++i) typed += "abcdefg ";
+  Type(typed);
+  // Home goes to the start of the shown line the caret is on; Up and Home to the line above.
+  // Each of those starts a word after a blank, so each Z lands between " " and "a".
+  for (int line = 0; line < 3; ++line) {
+    if (line) Key(sys::vk::Up);
+    Key(sys::vk::Home);
+    Type("Z");
+  }
+  const std::string text = Text(1109);
+  EXPECT_EQ(text.size(), typed.size() + 3) << "no line break was added";
+  int marks = 0;
+  for (size_t at = text.find('Z'); at != std::string::npos; at = text.find('Z', at + 1)) {
+    ++marks;
+    ASSERT_GT(at, 0u);
+    EXPECT_EQ(text.substr(at - 1, 3), " Za") << at;
+  }
+  EXPECT_EQ(marks, 3);
+  // A word too long for a line is cut where the width ends.
+  Dlg_SetItemText(dialog_, 1109, std::string(300, 'w').c_str());
+  Key(sys::vk::Home);
+  Type("Y");
+  const size_t y = Text(1109).find('Y');
+  EXPECT_GT(y, 0u);
+  EXPECT_LT(y, 300u);
+}
+
 TEST_F(Controls, AMultiLineEditHoldsTheTextAndItsTerminatorIn4084Bytes) {
   Open(800);
   FocusOn(1109);
