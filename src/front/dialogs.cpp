@@ -387,7 +387,6 @@ int Dlg_RunPropertySheet(const ResourceLibrary* module, HWindow owner, const cha
     page->frame = {margin, margin + tabs, margin + w, margin + tabs + h};
     width = std::max(width, w);
     height = std::max(height, h);
-    sheet.pageSpecs.push_back(&pages[i]);
     sheet.pages.push_back(std::move(page));
   }
   for (auto& page : sheet.pages)  // every page as large as the largest

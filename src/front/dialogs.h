@@ -86,7 +86,6 @@ struct DialogRec {
   // A property sheet holds its pages; a page points at its sheet (its parent dialog).
   DialogRec* sheet = nullptr;
   std::vector<std::unique_ptr<DialogRec>> pages;
-  std::vector<const DlgPage*> pageSpecs;
   i32 current = -1;         // the page shown
 };
 
