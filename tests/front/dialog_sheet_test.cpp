@@ -1,6 +1,6 @@
 // A property sheet over two pages of the test's own library, driven by the script: the
 // page notifications in their order, input for the page shown, OK and Cancel.
-#include "front/front.h"
+#include "front/dialogs.h"
 
 #include "app/errors_fixture.h"
 
@@ -137,6 +137,44 @@ TEST(SheetMissingPage, GivesMinusOneAndRunsNoPage) {
   const DlgPage pages[] = {{900, nullptr, PageA, nullptr}, {999, nullptr, PageB, nullptr}};
   EXPECT_EQ(Dlg_RunPropertySheet(Res_GetModule(), nullptr, "Options", pages, 2, 0), -1);
   EXPECT_TRUE(log.empty());
+  g_log = nullptr;
+}
+
+// Where the second tab is on screen, from a first run of the sheet: the tabs lie side by
+// side from the left of the tab row, each its title's width + 12.
+sys::Rect g_secondTab;
+sys::iptr FindTab(HDialog page, u32 message, sys::uptr, sys::iptr) {
+  if (message != sys::msg::InitDialog) return 0;
+  HDialog sheet = Dlg_GetSheet(page);
+  const DlgControl& tabs = sheet->controls[0];
+  const i32 first = sys::text_width(Dlg_Font(), "View") + 12;
+  g_secondTab = {sheet->clientX + tabs.rect.left + first, sheet->clientY + tabs.rect.top,
+                 sheet->clientX + tabs.rect.left + first + sys::text_width(Dlg_Font(), "Game") + 12,
+                 sheet->clientY + tabs.rect.bottom};
+  return 1;
+}
+
+TEST(SheetTabs, AClickOnATabShowsItsPage) {
+  {
+    GameRun probe;
+    ASSERT_TRUE(probe.Start("", kLibrary));
+    const DlgPage pages[] = {{900, "View", FindTab, nullptr}, {901, nullptr, PageB, nullptr}};
+    std::vector<std::string> log;
+    g_log = &log;
+    Dlg_RunPropertySheet(Res_GetModule(), nullptr, "Options", pages, 2, 0);
+  }
+  const std::string at = std::to_string((g_secondTab.left + g_secondTab.right) / 2) + " " +
+                         std::to_string((g_secondTab.top + g_secondTab.bottom) / 2);
+  GameRun run;
+  ASSERT_TRUE(run.Start("wait 10\nmouse down left " + at + "\nmouse up left " + at + "\nkey escape\n",
+                        kLibrary));
+  std::vector<std::string> log;
+  g_log = &log;
+  g_postOnShow = false;
+  EXPECT_EQ(Dlg_RunPropertySheet(Res_GetModule(), nullptr, "Options", kPages, 2, 0), 0);
+  EXPECT_EQ(log, (std::vector<std::string>{"A init", "B init", "A set-active", "A kill-active",
+                                           "B set-active", "A reset", "B reset", "A released",
+                                           "B released"}));
   g_log = nullptr;
 }
 
