@@ -16,6 +16,8 @@ const char* OrEmpty(const char* text) { return text ? text : ""; }
 constexpr u32 kStyleMultiLine = 0x0004;  // an edit of several lines
 constexpr u32 kStyleGroup = 0x00020000;  // a radio button starting a new group
 
+constexpr u32 kF4 = sys::vk::F1 + 3;
+
 // Track bars move by one for an arrow and by a fifth of the range for a page key.
 i32 PageStep(const DlgControl& c) { return std::max(1, (c.high - c.low) / 5); }
 
@@ -479,12 +481,20 @@ void OnKey(DialogRec* top, u32 key) {
   if (DlgControl* combo = OpenCombo(top, &comboRec)) {
     if (key == sys::vk::Up || key == sys::vk::Down)
       SelectCombo(comboRec, combo, combo->selection + (key == sys::vk::Up ? -1 : 1));
-    else if (key == sys::vk::Return || key == sys::vk::Escape || key == sys::vk::Tab)
+    else if (key == sys::vk::Return || key == sys::vk::Escape || key == sys::vk::Tab ||
+             key == kF4)
       combo->dropped = false;
     return;
   }
   DlgControl* c = Focused(top);
   DialogRec* rec = top->focusRec;
+  // F4, or Alt with an arrow, opens a combo box's list.
+  const bool alt = (sys::key_state(sys::vk::Menu) & 0x8000) != 0;
+  if (c && c->kind == DlgKind::Combo &&
+      (key == kF4 || (alt && (key == sys::vk::Down || key == sys::vk::Up)))) {
+    c->dropped = true;
+    return;
+  }
   switch (key) {
     case sys::vk::Tab: MoveFocus(top, shift ? -1 : 1); return;
     case sys::vk::Escape: Cancel(top); return;

@@ -341,6 +341,23 @@ TEST_F(Controls, AComboKeepsItemDataAndSelectsByArrowsAndByItsList) {
   EXPECT_EQ(Dlg_ComboGetSelection(dialog_, 1025), -1);
 }
 
+constexpr u32 kF4 = sys::vk::F1 + 3;
+
+TEST_F(Controls, F4OpensAComboListThatEnterAndEscapeCloseFirst) {
+  Open(801);
+  Dlg_ComboAddItem(dialog_, 1025, "Alpha", 10);
+  Dlg_ComboAddItem(dialog_, 1025, "Bravo", 20);
+  FocusOn(1025);
+  Key(kF4);
+  Key(sys::vk::Down);
+  Key(sys::vk::Return);  // closes the list: no default button yet
+  EXPECT_EQ(seen_, (std::vector<Seen>{Command(1025, CBN_SELCHANGE_NOTIFY)}));
+  Key(kF4);
+  Key(sys::vk::Escape);  // closes the list: no Cancel
+  Key(sys::vk::Return);
+  EXPECT_EQ(seen_, (std::vector<Seen>{Command(1025, CBN_SELCHANGE_NOTIFY), Command(10)}));
+}
+
 struct TrackCase {
   const char* name;
   i32 low, high, start;
