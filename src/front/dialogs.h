@@ -66,7 +66,8 @@ struct DialogRec {
   i32 result = 0;
   HWindow parent = nullptr;
   sys::iptr lParam = 0;
-  // The window in screen pixels (frame and caption included) and the client area's origin.
+  // The window in screen pixels (frame and caption included) and the client area's origin;
+  // for a page, `frame` is its area within the sheet's client area.
   sys::Rect frame;
   i32 clientX = 0, clientY = 0;
   // Kept on the dialog that runs (a sheet, not its pages): the control with the focus and
@@ -89,14 +90,14 @@ struct DialogRec {
   i32 current = -1;         // the page shown
 };
 
-// Pixel sizes of the dialog look.
+// Pixel sizes of the dialog look, and the edits' limits without Dlg_LimitText.
 constexpr i32 kDlgBorder = 2;
 constexpr i32 kDlgFontHeight = 13;
 constexpr i32 kDlgDefaultMultiLineLimit = 4083;  // the text and its terminator fill 4084 bytes
 constexpr i32 kDlgDefaultLineLimit = 30000;
 constexpr i32 kDlgMaxPictureSide = 2048;
 
-// The dialog font (the game's default face) and its dialog units in pixels.
+// The dialog font (Liberation Sans, one of the game's faces) and its dialog units in pixels.
 sys::Font Dlg_Font();
 void Dlg_Units(i32* unitX, i32* unitY);
 i32 Dlg_CaptionHeight();
