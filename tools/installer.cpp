@@ -1,6 +1,7 @@
 // Builds game folders for the build tree and for tests; it runs on the build machine,
 // not inside the game.
 #include "tools/installer.h"
+#include "core/control_kinds.h"
 #include "tools/clip_writer.h"
 #include "tools/file_write.h"
 #include "tools/ozp.h"
@@ -37,8 +38,6 @@ const char* const kFolders[] = {
     "Data/Bootcamp", "Maps",
 };
 
-const char* const kControlKinds[] = {"button", "defbutton", "edit", "static",
-                                     "check",  "group",     "list", "combo"};
 
 bool Fail(std::string* error, const std::string& text) {
   if (error) *error = text;

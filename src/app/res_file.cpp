@@ -6,6 +6,7 @@
 // opened or read (2 when the system gives none), 13 (invalid data) when it is no JSON
 // or not shaped like a resource library.
 #include "app/app_local.h"
+#include "core/control_kinds.h"
 
 #include <nlohmann/json.hpp>
 
@@ -29,10 +30,6 @@ constexpr int kErrorInvalidData = 13;
 // Thrown while reading a malformed file; only ever caught inside this file.
 struct BadLibrary {};
 
-// The control kinds; a control's kind points at one of these.
-const char* const kControlKinds[] = {"button", "defbutton", "edit",     "static",
-                                     "check",  "group",     "list",     "combo",
-                                     "radio",  "trackbar",  "picture"};
 
 struct KeyName {
   const char* name;
