@@ -57,14 +57,3 @@ i32 Veh_SetupWeaponValue(const VehicleSetup& vehicle, i32 range, i32 pass) {
   return 0;
 }
 
-// Combo boxes until the dialog runtime has them: nothing is shown, no row is added.
-i32 Dlg_ComboAddString(HDialog, i32 id, const char* text) {
-  Hook("hook Dlg_ComboAddString %d %s", id, text ? text : "");
-  return -1;
-}
-
-void Dlg_ComboSetItemData(HDialog, i32 id, i32 row, sys::iptr data) {
-  Hook("hook Dlg_ComboSetItemData %d %d %ld", id, row, static_cast<long>(data));
-}
-
-void Dlg_ComboSetCurSel(HDialog, i32 id, i32 row) { Hook("hook Dlg_ComboSetCurSel %d %d", id, row); }

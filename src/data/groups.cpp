@@ -125,29 +125,23 @@ struct GroupDialogState {
 };
 GroupDialogState* g_groupDialog = nullptr;
 
-void AddRow(HDialog dialog, i32 combo, const char* text, i32 data, bool selected, i32* rows) {
-  i32 row = Dlg_ComboAddString(dialog, combo, text);
-  if (row < 0) row = *rows;
-  ++*rows;
-  Dlg_ComboSetItemData(dialog, combo, row, data);
-  if (selected) Dlg_ComboSetCurSel(dialog, combo, row);
+void AddRow(HDialog dialog, i32 combo, const char* text, i32 data, bool selected) {
+  const i32 row = Dlg_ComboAddItem(dialog, combo, text, data);
+  if (selected && row >= 0) Dlg_ComboSetSelection(dialog, combo, row);
 }
 
 void FillCombos(HDialog dialog) {
-  i32 rows[4] = {0, 0, 0, 0};
   for (i32 i = 0; i < g_battleGroupCount; ++i) {
     const BattleGroup& g = g_battleGroups[i];
     if (g.side > 1) continue;
     const i32 combo = g.side == 0 ? kArmyGroupCombo : kOpforGroupCombo;
-    AddRow(dialog, combo, g.name, i, static_cast<u32>(i) == *g_groupDialog->group,
-           &rows[g.side == 0 ? 0 : 2]);
+    AddRow(dialog, combo, g.name, i, static_cast<u32>(i) == *g_groupDialog->group);
   }
   for (i32 i = 0; i < g_requisitionPoolCount; ++i) {
     const RequisitionPool& p = g_requisitionPools[i];
     if (p.side != 0 && p.side != 1) continue;
     const i32 combo = p.side == 0 ? kArmyPoolCombo : kOpforPoolCombo;
-    AddRow(dialog, combo, p.name, i, static_cast<u32>(i) == *g_groupDialog->pool,
-           &rows[p.side == 0 ? 1 : 3]);
+    AddRow(dialog, combo, p.name, i, static_cast<u32>(i) == *g_groupDialog->pool);
   }
 }
 

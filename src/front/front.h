@@ -125,10 +125,6 @@ void Dlg_SetTitle(HDialog dialog, const char* title);
 HWindow Dlg_GetParent(HDialog dialog);
 // The modal dialog nesting depth (0 when none runs).
 i32 Dlg_ModalDepth();
-// Combo boxes: the new row (-1 when none was added), its data, the selected row.
-i32 Dlg_ComboAddString(HDialog dialog, i32 id, const char* text);
-void Dlg_ComboSetItemData(HDialog dialog, i32 id, i32 row, sys::iptr data);
-void Dlg_ComboSetCurSel(HDialog dialog, i32 id, i32 row);
 
 // Notifications in the high word of a command's wparam: a button was clicked, a combo
 // box's selection changed, an edit control refused a typed character (its limit).
@@ -140,7 +136,7 @@ bool Dlg_IsButtonChecked(HDialog dialog, i32 id);
 // Checks `checkedId` and unchecks the other radio buttons with ids first..last.
 void Dlg_CheckRadioButton(HDialog dialog, i32 first, i32 last, i32 checkedId);
 
-// Drop-down combo lists (the three calls above are still the battle data's stand-ins).
+// Drop-down combo lists.
 // Indices count from 0; -1 is "none". AddItem answers the new entry's index.
 i32 Dlg_ComboAddItem(HDialog dialog, i32 id, const char* text, sys::iptr data);
 void Dlg_ComboReset(HDialog dialog, i32 id);

@@ -2,10 +2,13 @@
 // roster's stored form, roster sets, requisition with its traces, returning teams, refit,
 // the firepower grade's ranges, and the group dialog.
 #include "battle_fixture.h"
+#include "front/dialog_fixture.h"
 
 #include <zlib.h>
 
+#include <map>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -311,30 +314,54 @@ TEST_F(Rosters, TheFirepowerGradeSumsSixRangesTwice) {
             "hook SOL_SetupFirepowerAt 0 480 0\nhook SOL_SetupFirepowerAt 0 480 1\n");
 }
 
+// What the four combo boxes hold when the player presses a button.
+struct ComboRows {
+  i32 count = -1;
+  i32 selection = -2;
+  std::vector<sys::iptr> data;
+};
+std::map<i32, ComboRows> g_seenCombos;
+
+void WatchCombos(HDialog dialog, u32 message, sys::uptr, sys::iptr) {
+  if (message != sys::msg::Command) return;
+  for (i32 id = 1105; id <= 1108; ++id) {
+    ComboRows rows;
+    rows.count = Dlg_ComboCount(dialog, id);
+    rows.selection = Dlg_ComboGetSelection(dialog, id);
+    for (i32 i = 0; i < rows.count; ++i) rows.data.push_back(Dlg_ComboGetItemData(dialog, id, i));
+    g_seenCombos[id] = rows;
+  }
+}
+
 class GroupDialog : public battle_test::BattleData {
  protected:
   bool Run(const char* answer, u32* group, u32* pool) {
     // A run of its own for the scripted answer.
     EXPECT_TRUE(run_.Start(answer, battle_test::kBattleLibrary));
     MakeGroupsAndPools();
-    g_pendingHooks.clear();
+    g_seenCombos.clear();
+    front_test::DialogWatch watch(WatchCombos);
     return BG_RunBattleGroupDialog(group, pool);
   }
 };
 
+// The default groups are group 0 (Army) and 1 (OPFOR); pools 0 and 1 are Army's, 2 and 3
+// OPFOR's. Each combo lists its side's entries with their indices as data, the current
+// ones selected.
 TEST_F(GroupDialog, OkKeepsTheValuesAndCancelRefuses) {
   u32 group = 1, pool = 3;
   EXPECT_TRUE(Run("dialog 10040 1\n", &group, &pool));
   EXPECT_EQ(group, 1u);
   EXPECT_EQ(pool, 3u);
-  const std::string& hooks = g_pendingHooks;
-  EXPECT_NE(hooks.find("hook Dlg_ComboAddString 1105 Army Battle Group\n"), std::string::npos);
-  EXPECT_NE(hooks.find("hook Dlg_ComboAddString 1107 OPFOR Battle Group\n"
-                       "hook Dlg_ComboSetItemData 1107 0 1\nhook Dlg_ComboSetCurSel 1107 0\n"),
-            std::string::npos);
-  EXPECT_NE(hooks.find("hook Dlg_ComboSetItemData 1108 1 3\nhook Dlg_ComboSetCurSel 1108 1\n"),
-            std::string::npos);
-  EXPECT_EQ(hooks.find("hook Dlg_ComboSetCurSel 1105"), std::string::npos);
+  ASSERT_EQ(g_seenCombos.size(), 4u);
+  EXPECT_EQ(g_seenCombos[1105].data, (std::vector<sys::iptr>{0}));
+  EXPECT_EQ(g_seenCombos[1105].selection, -1);
+  EXPECT_EQ(g_seenCombos[1107].data, (std::vector<sys::iptr>{1}));
+  EXPECT_EQ(g_seenCombos[1107].selection, 0);
+  EXPECT_EQ(g_seenCombos[1106].data, (std::vector<sys::iptr>{0, 1}));
+  EXPECT_EQ(g_seenCombos[1106].selection, -1);
+  EXPECT_EQ(g_seenCombos[1108].data, (std::vector<sys::iptr>{2, 3}));
+  EXPECT_EQ(g_seenCombos[1108].selection, 1);
   EXPECT_FALSE(Run("dialog 10040 2\n", &group, &pool));
 }
 
