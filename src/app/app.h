@@ -129,6 +129,8 @@ enum : u32 {
 
 // An unknown id is the fatal error 30239.
 u32 Settings_Get(u32 id);  // 0 for a text setting
+// Stores a number or yes/no setting and rewrites the settings file.
+void Settings_Set(u32 id, u32 value);
 const char* Settings_GetString(u32 id);  // null for a number setting
 i32 Settings_GetIntFromText(u32 id);      // a text setting read as a number
 void Settings_SetIntText(u32 id, i32 number);

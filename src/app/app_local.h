@@ -159,7 +159,6 @@ u32 Settings_GetByIndex(u32 index);  // 0 out of range
 u32 Settings_IsLoaded(u32 id);
 // Stores and writes the file at once (memory only after Settings_CloseFile). A number
 // given to a text setting, or a text to a number setting, is the fatal error 2053.
-void Settings_Set(u32 id, u32 value);
 void Settings_SetInt(u32 id, u32 value);
 void Settings_SetBool(u32 id, u32 value);
 void Settings_SetString(u32 id, const char* text);

@@ -129,7 +129,41 @@ bool Dlg_ValidateFileName(char* text, HDialog dialog) {
   return false;
 }
 
-void Dlg_DisableSoundAndWarn(bool) {}
+namespace {
+
+constexpr u32 kSoundAlertDialog = 274;
+constexpr i32 kDontShowAgain = 1038;
+
+sys::iptr SoundAlertProc(HDialog dialog, u32 message, sys::uptr wparam, sys::iptr) {
+  switch (message) {
+    case sys::msg::InitDialog:
+      Dlg_CheckButton(dialog, kDontShowAgain, Settings_Get(SETTING_SHOW_DS_ALERT) == 0);
+      return 1;
+    case sys::msg::Command:
+      if (sys::low_word(wparam) == sys::id::Ok) {
+        Settings_Set(SETTING_SHOW_DS_ALERT, Dlg_IsButtonChecked(dialog, kDontShowAgain) ? 0 : 1);
+        Dlg_EndDialog(dialog, 1);
+        return 1;
+      }
+      if (sys::low_word(wparam) == sys::id::Cancel) {
+        Dlg_EndDialog(dialog, 0);
+        return 1;
+      }
+      return 0;
+  }
+  return 0;
+}
+
+}  // namespace
+
+void Dlg_DisableSoundAndWarn(bool atStartup) {
+  Settings_Set(SETTING_PLAY_SOUNDS, 0);
+  Settings_Set(SETTING_PLAY_MUSIC, 0);
+  Settings_Set(SETTING_PLAY_VIDEOS, 0);
+  if (!Settings_Get(SETTING_SHOW_DS_ALERT)) return;
+  Dlg_RunModal(Res_GetModule(), kSoundAlertDialog, atStartup ? nullptr : App_GetMainWindow(),
+               SoundAlertProc, 0);
+}
 
 
 // ---------------------------------------------------------------------------
