@@ -26,17 +26,6 @@ void Hook(const char* format, ...) {
 
 }  // namespace
 
-// Keeps nothing: the scenario's rosters come with the scenario file.
-void BattleScenario::SetRosterSet(const RosterSet& rosters) {
-  Hook("hook BattleScenario::SetRosterSet %d", rosters.count());
-}
-
-// Writes nothing yet.
-bool BattleScenario::Write(std::FILE*) {
-  Hook("hook BattleScenario::Write nothing written");
-  return true;
-}
-
 // No debriefing table yet.
 void SCN_RecordSoldier(u8 player, i32 rosterIndex, i32 soldierEntry) {
   Hook("hook SCN_RecordSoldier %d %d %d", player, rosterIndex, soldierEntry);
@@ -68,3 +57,9 @@ void Dlg_ComboSetItemData(HDialog, i32 id, i32 row, sys::iptr data) {
 }
 
 void Dlg_ComboSetCurSel(HDialog, i32 id, i32 row) { Hook("hook Dlg_ComboSetCurSel %d %d", id, row); }
+
+// The map list until it is read from the maps folder: no map. It runs at every start,
+// so it leaves no hook line in the start-up's trace.
+char g_mapNames[kMapListEntries][24];
+
+bool Map_ListMaps() { return true; }
