@@ -478,6 +478,53 @@ TEST_F(ScenarioFile, TheMapIsFoundInTheMapListWithoutRegardToCase) {
   std::memset(g_mapNames, 0, sizeof g_mapNames);
 }
 
+TEST_F(ScenarioFile, TheMapAloneIsReadByItsNameOrTheOldIndex) {
+  BattleScenario s;
+  Fill(&s);
+  s.SetControlCell(0, 1, 1);
+  std::vector<u8> b = Bytes(&s);
+  WriteWholeFile(File("current"), b);
+  std::FILE* file = std::fopen(File("current").c_str(), "rb");
+  ASSERT_NE(file, nullptr);
+  BattleScenario r;
+  r.SetControlCell(1, 5, 5);
+  EXPECT_TRUE(r.ReadMapOnly(file, true));
+  std::fclose(file);
+  EXPECT_STREQ(r.GetMapName(), "VelmontCrossing");
+  EXPECT_EQ(r.GetControlCells(), nullptr);
+  // Before 20060228 the map was an index into a built-in list this game does not have.
+  Put32(&b, 316, 19990323);
+  Put32(&b, kMapAt, 3);
+  WriteWholeFile(File("ancient"), b);
+  file = std::fopen(File("ancient").c_str(), "rb");
+  ASSERT_NE(file, nullptr);
+  EXPECT_TRUE(r.ReadMapOnly(file, true));
+  std::fclose(file);
+  EXPECT_STREQ(r.GetMapName(), "");
+  EXPECT_EQ(r.GetVersion(), 19990323u);
+}
+
+TEST_F(ScenarioFile, VictoryLocationsAreReadWholeFromCurrentFilesOnly) {
+  BattleScenario s;
+  Fill(&s);
+  std::vector<u8> b = Bytes(&s);
+  WriteWholeFile(File("locations"), std::vector<u8>(b.begin() + kLocationsAt, b.begin() + kCellsAt));
+  VictoryLocation v[16] = {};
+  std::FILE* file = std::fopen(File("locations").c_str(), "rb");
+  ASSERT_NE(file, nullptr);
+  EXPECT_FALSE(Battle_ReadVictoryLocations(v, 20060227, file));
+  EXPECT_TRUE(Battle_ReadVictoryLocations(v, 20060228, file));
+  std::fclose(file);
+  EXPECT_EQ(v[1].y, 8);
+  EXPECT_STREQ(v[1].name, "Village");
+  EXPECT_EQ(v[15].value, 0);
+  WriteWholeFile(File("short"), std::vector<u8>(b.begin() + kLocationsAt, b.begin() + kCellsAt - 1));
+  file = std::fopen(File("short").c_str(), "rb");
+  ASSERT_NE(file, nullptr);
+  EXPECT_FALSE(Battle_ReadVictoryLocations(v, 20060511, file));
+  std::fclose(file);
+}
+
 TEST_F(ScenarioFile, DefaultsAreThoseOfANewScenario) {
   BattleScenario s;
   EXPECT_EQ(s.GetHead().kind, 1u);
