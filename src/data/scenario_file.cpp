@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <unordered_map>
 
 namespace {
 
@@ -161,7 +162,11 @@ bool BattleScenario::ReadBody(ByteSource* in, bool full) {
     if (victory_[i].value > 0) victoryCount_ = i + 1;
   }
 
+  // As SetControlCell enters them, with the nodes found by place: a file may hold any
+  // number of cells, and a search of the list for each would take its square.
   FreeControlCells();
+  std::unordered_map<u64, ControlCell*> byPlace;
+  ControlCell** tail = &cells_;
   for (;;) {
     u8 code = 0;
     u32 x = 0, y = 0;
@@ -171,7 +176,14 @@ bool BattleScenario::ReadBody(ByteSource* in, bool full) {
       break;
     }
     if (!in->Take(3) || !in->Num(&x) || !in->Num(&y) || !in->Take(4)) return false;
-    if (full) SetControlCell(code, x, y);
+    if (!full) continue;
+    ControlCell*& node = byPlace[static_cast<u64>(x) << 32 | y];
+    if (node) {
+      node->code = code;
+    } else {
+      node = *tail = new ControlCell{code, x, y, nullptr};
+      tail = &node->next;
+    }
   }
 
   i32 points = 0;

@@ -286,6 +286,35 @@ TEST_F(ScenarioFile, WithoutFullTheCellsAreSkippedAndTheRestRead) {
   EXPECT_EQ(part.GetRosterSet().count(), 2);
 }
 
+// A file may list any number of cells: 300,000 distinct ones read in linear time (a
+// search of the list for each takes hours), repeats keep one node with the last code.
+TEST_F(ScenarioFile, ManyControlCellsReadWithoutASearchEach) {
+  BattleScenario s;
+  std::vector<u8> b = Bytes(&s);
+  std::vector<u8> cells;
+  auto cell = [&cells](u8 code, u32 x, u32 y) {
+    const u8 record[16] = {code, 0, 0, 0, static_cast<u8>(x), static_cast<u8>(x >> 8),
+                           static_cast<u8>(x >> 16), static_cast<u8>(x >> 24), static_cast<u8>(y),
+                           0, 0, 0, 0, 0, 0, 0};
+    cells.insert(cells.end(), record, record + 16);
+  };
+  for (u32 i = 0; i < 300000; ++i) cell(1, i, 7);
+  cell(0, 5, 7);
+  cell(10, 299999, 7);
+  b.insert(b.begin() + kCellsAt, cells.begin(), cells.end());
+  BattleScenario r;
+  ASSERT_TRUE(Read(b, &r));
+  size_t n = 0;
+  const ControlCell* last = nullptr;
+  for (const ControlCell* c = r.GetControlCells(); c; c = c->next, ++n) last = c;
+  EXPECT_EQ(n, 300000u);
+  ASSERT_NE(last, nullptr);
+  EXPECT_EQ(last->x, 299999u);
+  EXPECT_EQ(last->code, 10);
+  EXPECT_EQ(r.GetControlCells()->next->code, 1);
+  EXPECT_TRUE(r.HasControlCell(0, 5, 7));
+}
+
 TEST_F(ScenarioFile, ControlCellsAreAListInTheOrderTheyCame) {
   BattleScenario s;
   s.SetControlCell(0, 1, 1);
