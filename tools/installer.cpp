@@ -288,6 +288,23 @@ bool CopyMaps(const std::string& dataDir, const std::string& gameDir, std::strin
   return CopyTextFiles(dataDir, "maps", gameDir, "Maps", error);
 }
 
+// The built-in battles: the scenario builder's files, data/battles/built/<Name>, into
+// Data/Battles under the same names.
+bool CopyBattles(const std::string& dataDir, const std::string& gameDir, std::string* error) {
+  const fs::path source = fs::path(dataDir) / "battles" / "built";
+  std::error_code ec;
+  if (!fs::is_directory(source, ec)) return true;
+  const fs::path destination = fs::path(gameDir) / "Data" / "Battles";
+  for (const fs::directory_entry& entry : fs::directory_iterator(source, ec)) {
+    if (!entry.is_regular_file()) continue;
+    fs::copy_file(entry.path(), destination / entry.path().filename(),
+                  fs::copy_options::overwrite_existing, ec);
+    if (ec) return Fail(error, entry.path().string() + ": " + ec.message());
+  }
+  if (ec) return Fail(error, source.string() + ": " + ec.message());
+  return true;
+}
+
 // The program's cursors: one source file per cursor, "<id>-<name>.txt": comment lines
 // beginning with '#', a line "hotspot <x> <y>", then the image rows, one character a
 // pixel, of 1 to 32 pixels a side.
@@ -447,6 +464,7 @@ bool Install_Assemble(const std::string& dataDir, const std::string& gameDir,
   if (!CopyMaps(dataDir, gameDir, error)) return false;
   // Videos/, the sample clips described in data/videos/clips.json.
   if (!Clip_WriteInstallationClips(dataDir, gameDir, TQVM_CLIP_CACHE_DIR, error)) return false;
+  if (!CopyBattles(dataDir, gameDir, error)) return false;
   if (programPath.empty()) return true;
 
   std::error_code ec;

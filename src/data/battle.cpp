@@ -270,13 +270,3 @@ i32 Battle_SecondReplayTime(const Battle& battle) { return battle.replayTimes[1]
 void Battle_SetScenarioFileName(const char* name) {
   if (g_gameState) Str_CopyN(g_gameState->scenarioFile, name ? name : "", sizeof g_gameState->scenarioFile - 1);
 }
-
-// Data tables, map list, default battle groups and requisition pools: +1 or -1 go on,
-// 0 stops the start.
-i32 Battle_InitGameData() {
-  const i32 tables = Tbl_LoadDataTables();
-  if (tables == 0) return 0;
-  if (!BG_CreateDefaultBattleGroups(&g_battleGroups, &g_battleGroupCount)) return 0;
-  if (!BG_BuildRequisitionPools(g_requisitionPools)) return 0;
-  return tables;
-}

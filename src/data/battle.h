@@ -298,6 +298,20 @@ void Battle_WriteBattleImageBytes(Battle* battle, ByteSink* out, bool setVersion
 bool Battle_ReadBattleImageBytes(Battle* battle, ByteSource* in);
 void Battle_WriteSettings(const BattleSettings& settings, u8* out);
 void Battle_ReadSettings(const u8* in, BattleSettings* settings);
+// The 16-byte battle-group entry of the image and the engagement files.
+void Battle_WriteEngagementEntry(const EngagementEntry& entry, ByteSink* out);
+bool Battle_ReadEngagementEntry(ByteSource* in, EngagementEntry* entry);
+
+// ===========================================================================
+// The start-up load and the scenario's victory values (scenario_start.cpp)
+
+// The chance out of 128 that a round is issued, by a roster's ammunition level.
+extern u32 g_ammoChanceTable[4];
+// The scenario's victory-location values where they lie in 50..200, else 0.
+extern i32 g_victoryValues[kVictoryLocations];
+void Battle_LoadVictoryValues(Battle* battle);
+// Until the map list: lists no map and succeeds.
+bool Map_ListMaps();
 
 // ===========================================================================
 // Operations of modules still to come (battle_pending.cpp): each records its call and

@@ -60,20 +60,6 @@ bool ReadText(ByteSource* in, char (&field)[N]) {
   return true;
 }
 
-void WriteEntry(const EngagementEntry& e, ByteSink* out) {
-  out->Num(e.battleGroup);
-  out->Num(e.state);
-  out->Zeros(3);
-  out->Num(e.battleIndex);
-  out->Num(e.flag);
-  out->Zeros(3);
-}
-
-bool ReadEntry(ByteSource* in, EngagementEntry* e) {
-  return in->Num(&e->battleGroup) && in->Num(&e->state) && in->Take(3) &&
-         in->Num(&e->battleIndex) && in->Num(&e->flag) && in->Take(3);
-}
-
 void WriteMapChange(const MapChange& c, ByteSink* out) {
   out->Num(c.tile);
   out->Num(c.element);
@@ -124,6 +110,20 @@ bool ReadHolderCodes(Battle* b, ByteSource* in) {
 
 }  // namespace
 
+void Battle_WriteEngagementEntry(const EngagementEntry& e, ByteSink* out) {
+  out->Num(e.battleGroup);
+  out->Num(e.state);
+  out->Zeros(3);
+  out->Num(e.battleIndex);
+  out->Num(e.flag);
+  out->Zeros(3);
+}
+
+bool Battle_ReadEngagementEntry(ByteSource* in, EngagementEntry* e) {
+  return in->Num(&e->battleGroup) && in->Num(&e->state) && in->Take(3) &&
+         in->Num(&e->battleIndex) && in->Num(&e->flag) && in->Take(3);
+}
+
 void Battle_WriteSettings(const BattleSettings& settings, u8* out) {
   Bytes_Write<SettingsLayout>(settings, std::span<u8>(out, kSettingsBytes), 0);
 }
@@ -149,7 +149,7 @@ void Battle_WriteBattleImageBytes(Battle* b, ByteSink* out, bool setVersion) {
   for (u32 v : e.sideSetting) out->Num(v);
   for (u32 v : e.entryCount) out->Num(v);
   for (i32 side = 0; side < 2; ++side)
-    for (u32 i = 0; i < e.entryCount[side] && e.entries[side]; ++i) WriteEntry(e.entries[side][i], out);
+    for (u32 i = 0; i < e.entryCount[side] && e.entries[side]; ++i) Battle_WriteEngagementEntry(e.entries[side][i], out);
   out->Num(e.forceSource[0]);
   out->Num(e.forceSource[1]);
   out->Num(e.currentBattle);
@@ -212,7 +212,7 @@ bool Battle_ReadBattleImageBytes(Battle* b, ByteSource* in) {
     e.entries[side] = new (std::nothrow) EngagementEntry[counts[side]]();
     if (!e.entries[side]) OutOfMemory();
     e.entryCount[side] = counts[side];
-    for (u32 i = 0; i < counts[side]; ++i) ReadEntry(in, &e.entries[side][i]);
+    for (u32 i = 0; i < counts[side]; ++i) Battle_ReadEngagementEntry(in, &e.entries[side][i]);
   }
   if (!in->Num(&e.forceSource[0]) || !in->Num(&e.forceSource[1]) || !in->Num(&e.currentBattle) ||
       !in->Num(&e.ammoLevel[0]) || !in->Num(&e.ammoLevel[1]) || !ReadText(in, b->scenarioPath))

@@ -26,17 +26,6 @@ void Hook(const char* format, ...) {
 
 }  // namespace
 
-// Keeps nothing: the scenario's rosters come with the scenario file.
-void BattleScenario::SetRosterSet(const RosterSet& rosters) {
-  Hook("hook BattleScenario::SetRosterSet %d", rosters.count());
-}
-
-// Writes nothing yet.
-bool BattleScenario::Write(std::FILE*) {
-  Hook("hook BattleScenario::Write nothing written");
-  return true;
-}
-
 // No debriefing table yet.
 void SCN_RecordSoldier(u8 player, i32 rosterIndex, i32 soldierEntry) {
   Hook("hook SCN_RecordSoldier %d %d %d", player, rosterIndex, soldierEntry);
@@ -57,3 +46,8 @@ i32 Veh_SetupWeaponValue(const VehicleSetup& vehicle, i32 range, i32 pass) {
   return 0;
 }
 
+// The map list until it is read from the maps folder: no map. It runs at every start,
+// so it leaves no hook line in the start-up's trace.
+char g_mapNames[kMapListEntries][24];
+
+bool Map_ListMaps() { return true; }

@@ -169,17 +169,189 @@ i32 Battle_LoadBattleFile(Battle* battle, const char* path);
 i32 Battle_WriteScenarioFile(Battle* battle, const char* path);
 i32 Battle_ReadSettingsFile(BattleSettings* settings, const char* path);
 
+// ===========================================================================
+// The scenario: one battle as the battle maker edits it and the battle files store it
+// (scenario.cpp, scenario_file.cpp, engagement.cpp).
+
+constexpr i32 kScenarioParagraphs = 5;
+constexpr i32 kParagraphLength = 4084;
+constexpr i32 kScenarioMapName = 24;
+constexpr i32 kPointNameLength = 32;
+constexpr i32 kSidePathLength = 260;
+constexpr i32 kMapListEntries = 2048;
+
+// The engagement head of a scenario file (320 bytes stored); every text keeps a
+// terminator past its stored bytes.
+struct EngagementHead {
+  char name[261];
+  char description[53];
+  u32 kind;
+  u32 version;
+};
+
+// The deployment code of one MTile cell: 0 Army, 1 OPFOR, 10 neutral.
+struct ControlCell {
+  u8 code;
+  u32 x;  // MTile column
+  u32 y;  // MTile row
+  ControlCell* next;
+};
+
+struct ScenarioPoint {
+  i32 x;
+  i32 y;
+  char name[kPointNameLength + 1];
+};
+
+struct ScenarioSupport {
+  u32 count;
+  u32 second;
+  u32 minutes;
+};
+
+class ByteSink;
+class ByteSource;
+
 class BattleScenario {
  public:
-  virtual ~BattleScenario() = default;
+  BattleScenario();
+  virtual ~BattleScenario();
+  BattleScenario(const BattleScenario&) = delete;
+  BattleScenario& operator=(const BattleScenario&) = delete;
+
+  void SetHead(const EngagementHead& head);
+  const EngagementHead& GetHead() const { return head_; }
+  // False when the head cannot be read or is older than every reader accepts.
+  bool ReadHead(std::FILE* file);
+  u32 GetVersion() const { return head_.version; }
+
+  // Operation orders: paragraph 0..4 of side 0..1, at most 4084 characters each.
+  void SetText(i32 side, i32 paragraph, const char* text);
+  const char* GetText(i32 side, i32 paragraph) const;
+  void ClearSideTexts(i32 side);
+  bool SideHasTexts(i32 side) const;
+  bool AnySideTextFlag() const;
+  u8 GetSideTextFlag(i32 side) const;
+  void SetSideTextFlag(i32 side, u8 value);
+
+  void SetMode(u32 mode) { mode_ = mode; }
+  u32 GetMode() const { return mode_; }
+  void SetStartMode(u8 mode) { startMode_ = mode; }
+  u8 GetStartMode() const { return startMode_; }
+  void SetTimeLimit(u32 limit) { timeLimit_ = limit; }
+  u32 GetTimeLimit() const { return timeLimit_; }
+  // -1 (0xFFFFFFFF) is a random set-up time.
+  void SetSetupTime(u32 time) { setupTime_ = time; }
+  u32 GetSetupTime() const { return setupTime_; }
+  void SetFlagsByte(u8 value) { flagsByte_ = value; }
+  u8 GetFlagsByte() const { return flagsByte_; }
+  void SetExtraWord(u32 value) { extraWord_ = value; }
+  u32 GetExtraWord() const { return extraWord_; }
+  void SetSidePath(i32 side, const char* path);
+  const char* GetSidePath(i32 side) const;
+  void SetOnCallFlag(i32 side, u8 value);
+  u8 GetOnCallFlag(i32 side) const;
+
+  // Off-map support of a side; a side outside 0..1 sets nothing and reads zeros.
+  void SetOnCallSupport(u32 count, u32 second, u32 minutes, i32 side);
+  void SetMortarSupport(u32 count, u32 second, u32 minutes, i32 side);
+  void SetPlaneSupport(u32 count, u32 second, u32 minutes, i32 side);
+  void SetCasSupport(u32 count, u32 second, u32 minutes, i32 side);
+  void GetOnCallSupport(u32* count, u32* second, u32* minutes, i32 side) const;
+  void GetMortarSupport(u32* count, u32* second, u32* minutes, i32 side) const;
+  void GetPlaneSupport(u32* count, u32* second, u32* minutes, i32 side) const;
+  void GetCasSupport(u32* count, u32* second, u32* minutes, i32 side) const;
+
+  void ClearVictoryLocations();
+  // Appended while fewer than 16 are set.
+  void AddVictoryLocation(const VictoryLocation& location);
+  // The first min(max, count) records.
+  i32 GetVictoryLocations(VictoryLocation* out, i32 max) const;
+  // Record i of the 16 (null outside 0..15), used or not.
+  const VictoryLocation* VictoryRecord(i32 i) const;
+  i32 VictoryLocationCount() const { return victoryCount_; }
+
+  void SetControlCell(u8 code, u32 x, u32 y);
+  ControlCell* FindControlCell(u32 x, u32 y) const;
+  bool HasControlCell(u8 code, u32 x, u32 y) const;
+  void RemoveControlCell(u32 x, u32 y);
   void FreeControlCells();
-  void SetRosterSet(const RosterSet& rosters);
+  ControlCell* GetControlCells() const { return cells_; }
+
+  i32 FindNamedPoint(i32 x, i32 y) const;
+  ScenarioPoint GetNamedPoint(i32 i) const;
+  ScenarioPoint GetNamedPointAt(i32 x, i32 y) const;
+  // The point's index, or -1 for a name over 32 characters or a seventeenth point.
+  i32 SetNamedPoint(const char* name, i32 x, i32 y);
+  bool RemoveNamedPoint(i32 x, i32 y);
+  i32 NamedPointCount() const { return pointCount_; }
+
+  void SetMapName(const char* name);
+  const char* GetMapName() const { return mapName_; }
+  void SetMapByIndex(i32 i);
+  i32 FindMapIndex() const;
+  void SetBuiltInMap(u32 index);
+
+  RosterSet& GetRosterSet() { return *rosters_; }
+  const RosterSet& GetRosterSet() const { return *rosters_; }
+  void SetRosterSet(const RosterSet& other);
+  void SetRosterSet(const RosterSet& other, i32 count);
+
+  // Nothing is written for a version below 20060511.
   bool Write(std::FILE* file);
+  void Write(ByteSink* out);
+  // The body after the head; with `full` clear the control cells are skipped.
+  bool ReadBody(std::FILE* file, bool full);
+  bool ReadBody(ByteSource* in, bool full);
+  bool ReadMapOnly(std::FILE* file, bool readHead);
+
+ private:
+  char texts_[kScenarioParagraphs][2][kParagraphLength + 1];
+  EngagementHead head_;
+  VictoryLocation victory_[kVictoryLocations];
+  i32 victoryCount_;
+  ControlCell* cells_;
+  ScenarioSupport supports_[4][2];  // OnCall, Mortar, Plane, CAS
+  u32 timeLimit_;
+  u32 setupTime_;
+  u8 startMode_;
+  u32 mode_;
+  u8 flagsByte_;
+  u8 onCallFlag_[2];
+  char mapName_[kScenarioMapName + 1];
+  u8 sideTextFlag_[2];
+  char sidePath_[2][kSidePathLength + 1];
+  RosterSet* rosters_;
+  ScenarioPoint points_[kNamedPoints];
+  i32 pointCount_;
+  u32 extraWord_;
 };
 extern BattleScenario* g_battleScenario;
 
-// Data tables, map list, default battle groups and requisition pools: +1 or -1 go on,
-// 0 stops the start.
+// The names of the maps folder's ".bgm" files; an empty entry ends the list.
+extern char g_mapNames[kMapListEntries][24];
+
+// A scenario file read into a Battle: 1, 0 for a head too old or unreadable or a body
+// that cannot be read, -1 when the file cannot be opened (after the fatal report).
+i32 Battle_LoadEngagement(const char* path, Battle* battle, bool full);
+// 1 when the file's head is of the current version, else -1.
+i32 Battle_ReadEngagementHead(const char* path, EngagementRecord* record);
+bool Battle_ReadVictoryLocations(VictoryLocation* records, u32 version, std::FILE* file);
+// Stand-alone engagement files: 1; 0 for a head older than the current version or a
+// file that ends early; -1 when the file cannot be opened or created.
+i32 Battle_ReadEngagementFile(const char* path, BattleSettings* settings,
+                              EngagementRecord* record);
+i32 Battle_WriteEngagementFile(const char* path, EngagementRecord* record);
+
+// The scenario builder's calls: the scenario's rosters emptied and the soldier names made
+// free again, then a team of the side's team type named `teamType` added to the side's
+// roster (made from battle group `side` on the first team). The team's entry, or -1 for
+// an unknown type or a full roster.
+void SCN_BeginScenarioForces(BattleScenario* scenario);
+i32 SCN_AddScenarioTeam(BattleScenario* scenario, u8 side, const char* teamType);
+
+// Data tables, map list, default battle groups and requisition pools, once: 1, or -1
+// when one of them failed (the start goes on).
 i32 Battle_InitGameData();
 void SCN_ReleaseScenarioData();
 

@@ -1,13 +1,9 @@
-// Stand-ins for the scenario: no scenario, and the start goes on.
+// The release of a battle's per-player blocks.
 #include <cstdlib>
 
 #include "data/data.h"
 #include "data/map.h"
 #include "sim/sim.h"
-
-BattleScenario* g_battleScenario = nullptr;
-
-void BattleScenario::FreeControlCells() {}
 
 // Frees every per-battle block there is so far; each pointer is cleared, so it may run
 // twice.

@@ -337,8 +337,9 @@ TEST_F(BattleObject, TheScenarioRecordOfASeveralBattleEngagementIsEmpty) {
   g_battleScenario = saved;
   EXPECT_TRUE(std::filesystem::exists(File("kind2.scn")));
   EXPECT_EQ(std::filesystem::file_size(File("kind2.scn")), 0u);
-  EXPECT_EQ(g_pendingHooks,
-            "hook BattleScenario::SetRosterSet 0\nhook BattleScenario::Write nothing written\n");
+  // Head 320, map 24, locations 576, terminator 16, points 644, supports 96, settings
+  // 17, paths 520, text flags 2 and a roster set of none, 4.
+  EXPECT_EQ(std::filesystem::file_size(File("kind1.scn")), 2219u);
 }
 
 // The settings block as stored: every named field at its offset.
