@@ -135,6 +135,8 @@ void RouteButton(u16 kind, sys::iptr lparam, bool right, bool withModifiers) {
 void App_PumpMessages() {
   static const std::vector<sys::Accelerator> kNone;
   const std::vector<sys::Accelerator>& table = g_accelerators ? *g_accelerators : kNone;
+  // What the sound thread could not show or write itself.
+  Snd_HandleThreadReports();
   sys::Message m;
   auto handle = [&](const sys::Message& message) {
     if (g_mainWindow && sys::translate_accelerator(g_mainWindow, table, message)) return;

@@ -630,8 +630,94 @@ int movie_read_audio(MovieFile* m, i16* samples, int frames);
 void movie_close(MovieFile* m);
 
 // ---------------------------------------------------------------------------
-// Audio streams: 16-bit interleaved samples played beside the sound voices (a movie's
-// sound). Without audio output a stream cannot be opened and the caller plays silently.
+// Threads: detached threads, message queues that any thread may post to, auto-reset
+// events. Waits on events are bounded in real time (also headless), so a thread that
+// cannot start or stop never hangs the caller.
+
+struct ThreadMessage {
+  u32 message = 0;
+  uptr wparam = 0;
+  iptr lparam = 0;
+};
+struct MessageQueue;
+MessageQueue* queue_create();
+void queue_destroy(MessageQueue* q);  // messages still queued are dropped
+void queue_post(MessageQueue* q, u32 message, uptr wparam, iptr lparam);
+// Takes the oldest message, waiting for one; false when it took msg::Quit.
+bool queue_get(MessageQueue* q, ThreadMessage* out);
+// Takes the oldest message when there is one; never waits.
+bool queue_take(MessageQueue* q, ThreadMessage* out);
+// Whether a message numbered first..last waits; takes nothing.
+bool queue_has(MessageQueue* q, u32 first, u32 last);
+int queue_length(MessageQueue* q);
+
+struct Event;
+Event* event_create();  // auto-reset, not signalled
+void event_destroy(Event* e);
+void event_signal(Event* e);
+// True when signalled within the time (the signal is then used up).
+bool event_wait(Event* e, u32 timeout_ms);
+
+using ThreadEntry = u32 (*)(void* arg);
+// Runs entry(arg) on a new detached thread; false when none could be started.
+bool thread_start(ThreadEntry entry, void* arg);
+
+// ---------------------------------------------------------------------------
+// Audio: one output of 22050 Hz, 16-bit stereo, fed by a software mixer of 36 voices
+// (sound buffers) and any number of streams. Volumes are hundredths of a decibel
+// (0 loudest, -10000 quietest; gain 10^(volume/2000)); pan runs -10000..10000, a positive
+// pan lowering the left side by pan/100 dB, a negative one the right side. The device
+// takes at most kAudioDeviceFrames frames a buffer.
+//
+// TQVM_AUDIO=none makes opening the output fail (a machine without sound); =sdl or
+// =virtual picks the device, which by default is SDL's on the SDL back end and the
+// virtual one headless. The virtual device is pulled by the clock: the mix of the time
+// that passed is rendered whenever a voice changes or the capture is read.
+
+constexpr int kAudioRate = 22050;
+constexpr int kAudioVoices = 36;
+constexpr int kAudioDeviceFrames = 512;
+
+struct AudioFormat {
+  u16 format_tag = 1;  // 1: PCM
+  u16 channels = 1;
+  u32 samples_per_sec = 22050;
+  u16 block_align = 2;
+  u16 bits_per_sample = 16;
+};
+// PCM of 8 or 16 bits, 1 or 2 channels, a block of channels x bits / 8 and a rate of
+// 1000 to 192000.
+bool audio_format_playable(const AudioFormat& format);
+
+bool audio_open();  // true when the output runs (also when it already did)
+void audio_close();
+bool audio_is_open();
+
+struct AudioBuffer;
+// A voice holding the samples, converted to the output's rate and stereo; stopped, volume
+// 0, pan 0. Null when the format is not playable, no whole block is given or all voices
+// are taken.
+AudioBuffer* audio_buffer_create(const AudioFormat& format, const void* data, u32 bytes);
+// A second voice over the same sample memory; null when all voices are taken.
+AudioBuffer* audio_buffer_duplicate(AudioBuffer* b);
+void audio_buffer_release(AudioBuffer* b);
+bool audio_buffer_shares(const AudioBuffer* a, const AudioBuffer* b);
+void audio_buffer_play(AudioBuffer* b, bool loop);  // from the start
+void audio_buffer_stop(AudioBuffer* b);
+bool audio_buffer_playing(const AudioBuffer* b);
+void audio_buffer_set_volume(AudioBuffer* b, i32 volume);  // held to -10000..0
+void audio_buffer_set_pan(AudioBuffer* b, i32 pan);        // held to -10000..10000
+int audio_voices_in_use();
+
+// Mixes the next `frames` stereo frames of every playing voice and stream into `out`
+// (what the device plays); voices and streams move on by that much.
+void audio_mix(i16* out, int frames);
+// The virtual device's output since the last call (interleaved stereo; the latest
+// minute at most), rendered up to now first.
+std::vector<i16> audio_take_capture();
+
+// Audio streams: 16-bit interleaved samples played beside the voices (a movie's sound).
+// Without audio output a stream cannot be opened and the caller plays silently.
 struct AudioStream;
 AudioStream* audio_stream_open(int samples_per_sec, int channels);
 // Queues whole frames; false, and nothing queued, when they do not fit now.

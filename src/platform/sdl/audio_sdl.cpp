@@ -1,0 +1,45 @@
+// The real audio device: SDL's output at the mixer's format, pulling the mix from
+// SDL's audio thread one device buffer at a time.
+#include "platform/audio_local.h"
+
+#include <SDL.h>
+
+namespace sys::detail {
+namespace {
+
+SDL_AudioDeviceID g_device = 0;
+
+void Fill(void*, Uint8* stream, int bytes) {
+  audio_mix(reinterpret_cast<i16*>(stream), bytes / 4);
+}
+
+}  // namespace
+
+bool sdl_audio_open() {
+  if (g_device) return true;
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+  SDL_AudioSpec want{};
+  want.freq = kAudioRate;
+  want.format = AUDIO_S16SYS;
+  want.channels = 2;
+  want.samples = kAudioDeviceFrames;
+  want.callback = Fill;
+  SDL_AudioSpec have{};
+  // No changes allowed: SDL converts to what the card takes.
+  g_device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+  if (!g_device) {
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    return false;
+  }
+  SDL_PauseAudioDevice(g_device, 0);
+  return true;
+}
+
+void sdl_audio_close() {
+  if (!g_device) return;
+  SDL_CloseAudioDevice(g_device);
+  g_device = 0;
+  SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+}  // namespace sys::detail
