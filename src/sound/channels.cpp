@@ -74,6 +74,8 @@ bool PlayChannel(u32 c) {
   }
   // Memory buffers are never lost, so there is nothing to restore.
   sys::audio_buffer_play(ch->buffer, ch->loop != 0);
+  sys::trace("sound play kind=%u id=%u channel=%u loop=%u", ch->bankKind, ch->soundId, c,
+             static_cast<u32>(ch->loop));
   return true;
 }
 

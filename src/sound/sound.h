@@ -45,6 +45,7 @@ class ThreadObject {
 
  protected:
   static u32 ThreadEntry(void* object);
+  bool launched_ = false;  // a thread was started over the queue, which is then its
 };
 
 class SoundThread : public ThreadObject {

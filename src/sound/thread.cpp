@@ -58,7 +58,7 @@ ThreadObject::ThreadObject() = default;
 
 ThreadObject::~ThreadObject() {
   // A queue a thread may still read is left to it.
-  if (threadState == 3) sys::queue_destroy(queue);
+  if (!launched_) sys::queue_destroy(queue);
 }
 
 bool ThreadObject::Post(u32 message, sys::uptr wParam, sys::iptr lParam) {
@@ -79,6 +79,7 @@ bool ThreadObject::Start() {
     threadState = 2;
     return false;
   }
+  launched_ = true;
   if (!sys::event_wait(started, kHandshakeMs)) {
     // The event stays: a late thread still signals it.
     threadState = 2;

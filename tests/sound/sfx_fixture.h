@@ -1,8 +1,9 @@
-// Sound bank files for tests, written with the bank layout: sounds of any wave format,
+// Sound bank files for tests, written with the installation's bank writer: sounds of any wave format,
 // a tone maker, and the small banks a test installation needs to start.
 #pragma once
 
 #include "core/sfx_layout.h"
+#include "tools/sfx_writer.h"
 
 #include <cmath>
 #include <filesystem>
@@ -40,24 +41,20 @@ inline Sound Tone(double hz, double amplitude, u32 frames, u32 rate = 22050) {
   return s;
 }
 
-// The bank's bytes: header, directory, then each sound's data in order.
+// The bank's bytes as the installation's writer makes them; an entry with `rawPlace`
+// then gets its own length and offset.
 inline std::vector<u8> BankBytes(const std::vector<Sound>& sounds) {
-  size_t at = kSfxHeaderBytes + sounds.size() * kSfxEntryBytes;
-  size_t total = at;
-  for (const Sound& s : sounds) total += s.data.size();
-  std::vector<u8> out(total, 0);
-  SfxHeader header{};
-  header.count = static_cast<u32>(sounds.size());
-  Bytes_Write<SfxHeaderLayout>(header, std::span<u8>(out), 0);
+  std::vector<SfxSound> written;
+  for (const Sound& s : sounds) written.push_back(SfxSound{s.format, s.data});
+  std::vector<u8> out = Tools_SfxBankBytes(written);
   for (size_t i = 0; i < sounds.size(); ++i) {
-    const Sound& s = sounds[i];
+    if (!sounds[i].rawPlace) continue;
+    const size_t at = kSfxHeaderBytes + i * kSfxEntryBytes;
     SfxEntry entry{};
-    entry.length = s.rawPlace ? s.length : static_cast<u32>(s.data.size());
-    entry.offset = s.rawPlace ? s.offset : static_cast<u32>(at);
-    entry.format = s.format;
-    Bytes_Write<SfxEntryLayout>(entry, std::span<u8>(out), kSfxHeaderBytes + i * kSfxEntryBytes);
-    std::copy(s.data.begin(), s.data.end(), out.begin() + static_cast<std::ptrdiff_t>(at));
-    at += s.data.size();
+    Bytes_Read<SfxEntryLayout>(std::span<const u8>(out), at, &entry);
+    entry.length = sounds[i].length;
+    entry.offset = sounds[i].offset;
+    Bytes_Write<SfxEntryLayout>(entry, std::span<u8>(out), at);
   }
   return out;
 }
