@@ -40,6 +40,7 @@ void LoadBank(u32 kind) {
   }
   g_soundBanks[kind] = bank;
   g_banksClosed = 0;  // a set loaded again is closed again
+  sys::trace("sound bank %s", BankFileName(kind));
 }
 
 }  // namespace

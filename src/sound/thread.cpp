@@ -133,7 +133,9 @@ SoundThread::~SoundThread() {
   stopEvent_ = stopped;
   Post(SND_MSG_QUIT, 0, 0);
   if (sys::event_wait(stopped, kHandshakeMs)) {
+    // Past its signal the thread touches neither the event nor the queue.
     sys::event_destroy(stopped);
+    launched_ = false;
     sys::trace("sound thread stopped");
   } else {
     sys::trace("sound thread did not stop");

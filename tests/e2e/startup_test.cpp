@@ -54,6 +54,8 @@ TEST(Startup, ClosedAtOnceRunsEveryStepInOrderAndExitsZero) {
   // window gets is handled at step 20's pump and shows the game's cursor again.
   expected.insert(expected.begin() + 11, "cursor 128");
   expected.insert(expected.begin() + 22, "cursor 128");
+  // The sound thread maps the menu banks during step 16.
+  expected.insert(expected.begin() + 17, {"sound bank Sound.sfx", "sound bank Music.sfx"});
   expected.push_back("screen first");
   EXPECT_EQ(start, expected);
   // Made at start-up, filled by the shutdown.

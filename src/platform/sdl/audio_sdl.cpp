@@ -39,7 +39,13 @@ void sdl_audio_close() {
   if (!g_device) return;
   SDL_CloseAudioDevice(g_device);
   g_device = 0;
-  SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  // Audio alone (the headless back end) is all of SDL: end it whole, which frees its state.
+  if (SDL_WasInit(SDL_INIT_EVERYTHING) == SDL_INIT_AUDIO)
+    SDL_Quit();
+  else
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  // SDL keeps per-thread state for threads it did not make until they clean it.
+  SDL_TLSCleanup();
 }
 
 }  // namespace sys::detail
