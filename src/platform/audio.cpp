@@ -3,6 +3,7 @@
 #include "platform/audio_local.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -39,7 +40,7 @@ enum class Device { None, Sdl, Virtual };
 std::mutex g_mixMutex;  // voices and streams; held while a block is mixed
 AudioBuffer g_voices[kAudioVoices];
 std::vector<AudioStream*> g_streams;
-Device g_device = Device::None;
+std::atomic<Device> g_device{Device::None};  // read by any thread
 
 float GainOf(i32 hundredthsDb) {
   if (hundredthsDb <= -10000) return 0.0f;

@@ -97,7 +97,7 @@ class TimerThread : public ThreadObject {
   bool pacing;
   sys::MessageQueue* target;
   u32 baseTime = 0;
-  u32 averageElapsed = 0;
+  i32 averageElapsed = 0;
 };
 
 // Pan and volume of a map point from the part of the battle map on screen.

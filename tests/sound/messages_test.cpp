@@ -2,6 +2,10 @@
 // voice variants, the music's screens, and the device that cannot be made.
 #include "sound/sound_fixture.h"
 
+#include "battle/battle.h"
+#include "gfx/gfx.h"
+#include "view/view.h"
+
 namespace {
 
 using sound_test::SoundTest;
@@ -216,6 +220,124 @@ TEST(PrivateCues, OnlyTheListedIdsWithinTheTable) {
   for (u32 id = 137; id <= 165; ++id) expected.push_back(id);
   for (u32 id : {168u, 174u, 175u}) expected.push_back(id);
   EXPECT_EQ(listed, expected);
+}
+
+}  // namespace
+
+namespace {
+
+// Ambient sounds: only while the battle clock runs and the last cue is old enough, from
+// a point of the map drawn from the C runtime's numbers.
+int g_draws[4];
+int g_drawAt = 0;
+int Drawn() { return g_draws[g_drawAt++ % 4]; }
+
+class Ambient : public Messages {
+ protected:
+  void SetUp() override {
+    Messages::SetUp();
+    previous_ = g_soundRandom;
+    g_soundRandom = Drawn;
+    g_drawAt = 0;
+  }
+  void TearDown() override {
+    g_soundRandom = previous_;
+    g_mapImagePort = nullptr;
+    g_battleClockOn = 0;
+    Messages::TearDown();
+  }
+  int (*previous_)() = nullptr;
+};
+
+TEST_F(Ambient, PlaysOnceTheDelayHasPassed) {
+  WriteBanks();
+  // 0: the delay at construction (1000 + 0); 40: the ambient draw.
+  g_draws[0] = 0;
+  g_draws[1] = 40;
+  g_draws[2] = 0;
+  SoundThread& t = *SetUpThread();
+  ASSERT_EQ(t.GetAmbientDelay(), 1000u);
+  DrawPort port{};
+  port.portRect = sys::Rect{0, 0, 2000, 1600};
+  g_mapImagePort = &port;
+  g_battleClockOn = 1;
+  Snd_RefreshShared();
+  sys::sleep_ms(1000);  // not yet: the delay must be passed
+  t.Handle(SND_MSG_AMBIENT, 0, 0);
+  EXPECT_TRUE(Plays().empty());
+  sys::sleep_ms(1);
+  t.Handle(SND_MSG_AMBIENT, 0, 0);
+  // Sound 84 + 40 mod 15 = 94; the next delay 1000 + 40 mod 5000.
+  EXPECT_EQ(Plays(), std::vector<std::string>{"sound play kind=0 id=94 channel=35 loop=0"});
+  EXPECT_EQ(t.GetAmbientDelay(), 1040u);
+  EXPECT_EQ(t.GetLastCueTime(), sys::millis());
+}
+
+TEST_F(Ambient, NothingWithoutTheClockOrTheMap) {
+  WriteBanks();
+  g_draws[0] = 0;
+  SoundThread& t = *SetUpThread();
+  sys::sleep_ms(5000);
+  g_battleClockOn = 1;
+  Snd_RefreshShared();
+  t.Handle(SND_MSG_AMBIENT, 0, 0);  // no map image
+  DrawPort port{};
+  port.portRect = sys::Rect{0, 0, 2000, 1600};
+  g_mapImagePort = &port;
+  g_battleClockOn = 0;
+  Snd_RefreshShared();
+  t.Handle(SND_MSG_AMBIENT, 0, 0);
+  EXPECT_TRUE(Plays().empty());
+}
+
+TEST_F(Ambient, ShortCueHoldsTheAmbienceOff) {
+  WriteBanks();
+  g_draws[0] = 0;
+  g_draws[1] = 7;  // the cue's new delay: 11000 + 7
+  SoundThread& t = *SetUpThread();
+  sys::sleep_ms(500);
+  t.Handle(SND_MSG_PLAY_CUE, Request(72), 0);
+  EXPECT_EQ(t.GetLastCueTime(), 500u);
+  EXPECT_EQ(t.GetAmbientDelay(), 11007u);
+  t.Handle(SND_MSG_PLAY_CUE, Request(73), 0);  // from 73 on a cue is no short cue
+  EXPECT_EQ(t.GetAmbientDelay(), 11007u);
+}
+
+TEST_F(Messages, VoiceBankMessageReloadsTheChosenBank) {
+  WriteBanks();
+  SoundThread& t = *SetUpThread();
+  t.Handle(SND_MSG_BATTLE_BANKS, 0, 0);
+  Settings_Set(SETTING_RUSS_VOX, 1);
+  Snd_RefreshShared();
+  t.Handle(SND_MSG_VOICE_BANK, 0, 1);
+  t.Handle(SND_MSG_VOICE_BANK, 0, 0);
+  const std::vector<std::string> expected = {
+      "sound bank Sound.sfx",  "sound bank Music.sfx",  "sound bank ERusVox.sfx",
+      "sound bank EGerVox.sfx", "sound bank RRusVox.sfx", "sound bank ERusVox.sfx"};
+  EXPECT_EQ(run_.TraceLines("sound bank "), expected);
+  EXPECT_EQ(g_soundBanks[3], nullptr);  // no music in a battle
+}
+
+// The start-up probe on the main thread: the device made there serves the thread, and
+// a machine without one is told at once, from the main thread.
+TEST_F(Messages, ProbeMakesTheDeviceTheThreadSetsUp) {
+  WriteBanks();
+  EXPECT_FALSE(Snd_InitDirectSound(1));
+  EXPECT_TRUE(sys::audio_is_open());
+  SoundThread& t = *SetUpThread();
+  EXPECT_EQ(t.deviceReady, 1u);
+  EXPECT_EQ(run_.TraceLines("sound bank ").size(), 2u);
+}
+
+TEST_F(Messages, ProbeWithoutDeviceKeepsSoundOffForTheRun) {
+  WriteBanks();
+  {
+    tqvm_test::ScopedEnv noAudio("TQVM_AUDIO", "none");
+    EXPECT_FALSE(Snd_InitDirectSound(1));
+  }
+  SoundThread& t = *SetUpThread();  // a device would be there now
+  EXPECT_EQ(t.deviceReady, 0u);
+  EXPECT_FALSE(sys::audio_is_open());
 }
 
 }  // namespace
