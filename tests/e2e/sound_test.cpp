@@ -37,7 +37,9 @@ TEST(SoundProgram, StartsAndQuitsWithTheBanksMapped) {
   EXPECT_TRUE(r.HasLine("sound bank Sound.sfx"));
   EXPECT_TRUE(r.HasLine("sound bank Music.sfx"));
   // Only the quit's question.
-  EXPECT_EQ(r.LinesStartingWith("box ").size(), 1u) << r.output;
+  std::vector<std::string> boxes = r.LinesStartingWith("box ");
+  ASSERT_EQ(boxes.size(), 1u) << r.output;
+  EXPECT_NE(boxes[0].find("text=\"" + LibraryText(*inst, 30389) + "\""), std::string::npos);
   // The shutdown stops the thread at its step 3.
   const size_t stopped = IndexOf(r, "sound thread stopped");
   ASSERT_LT(stopped, r.trace.size());

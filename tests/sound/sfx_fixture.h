@@ -1,5 +1,5 @@
-// Sound bank files for tests, written with the installation's bank writer: sounds of any wave format,
-// a tone maker, and the small banks a test installation needs to start.
+// Sound bank files for tests, written with the installation's bank writer: sounds of any
+// wave format, a tone maker, and the small banks a test installation needs to start.
 #pragma once
 
 #include "core/sfx_layout.h"
