@@ -120,6 +120,20 @@ TEST_F(SideCues, VolumeIsLoweredBeforePosting) {
   EXPECT_EQ(PostedVolume(), -1800);
 }
 
+TEST_F(SideCues, PositionalCueCarriesTheListenersValues) {
+  Snd_PlayAt(5, 1300, 300);
+  sys::ThreadMessage m;
+  ASSERT_TRUE(sys::queue_take(thread_->queue, &m));
+  EXPECT_EQ(m.message, static_cast<u32>(SND_MSG_PLAY_CUE));
+  auto* request = reinterpret_cast<SoundRequest*>(m.wparam);
+  EXPECT_EQ(request->soundId, 5u);
+  EXPECT_EQ(request->bank, -1);
+  EXPECT_EQ(request->musicBank, 0u);
+  EXPECT_EQ(request->pan, 4444);
+  EXPECT_EQ(request->volume, -111);
+  delete request;
+}
+
 TEST_F(SideCues, PrivateCueOfAnotherPlayerIsNotPosted) {
   Snd_PlaySideAt(1, 1, 400, 300);
   EXPECT_EQ(sys::queue_length(thread_->queue), 0);
