@@ -22,10 +22,8 @@ void queue_destroy(MessageQueue* q) { delete q; }
 
 void queue_post(MessageQueue* q, u32 message, uptr wparam, iptr lparam) {
   if (!q) return;
-  {
-    std::lock_guard<std::mutex> lock(q->mutex);
-    q->messages.push_back(ThreadMessage{message, wparam, lparam});
-  }
+  std::lock_guard<std::mutex> lock(q->mutex);
+  q->messages.push_back(ThreadMessage{message, wparam, lparam});
   q->posted.notify_one();
 }
 
@@ -72,10 +70,9 @@ void event_destroy(Event* e) { delete e; }
 
 void event_signal(Event* e) {
   if (!e) return;
-  {
-    std::lock_guard<std::mutex> lock(e->mutex);
-    e->signalled = true;
-  }
+  // Notified under the lock: the waiter may destroy the event as soon as it wakes.
+  std::lock_guard<std::mutex> lock(e->mutex);
+  e->signalled = true;
   e->changed.notify_one();
 }
 
