@@ -4,7 +4,6 @@
 #pragma once
 
 #include "tools/installer.h"
-#include "sound/sfx_fixture.h"
 
 #include <cstdlib>  // mkdtemp, on glibc
 #include <filesystem>
@@ -148,11 +147,6 @@ inline std::unique_ptr<Installation> MakeInstallationFromData(bool withProgram,
   auto inst = MakeEmptyInstallation(error);
   if (!inst) return nullptr;
   if (!Install_Assemble(data, inst->game.string(), std::string(), error)) return nullptr;
-  // The program needs its sound banks; the sample data may not bring them all.
-  if (!sfx_test::WriteStartBanks(inst->game / "LocalFX")) {
-    *error = "the sound banks cannot be written";
-    return nullptr;
-  }
   if (withProgram && !InstallProgram(inst.get(), error)) return nullptr;
   return inst;
 }
