@@ -6,6 +6,7 @@
 #include "platform/platform.h"
 
 #include <cstdlib>
+#include <iterator>
 
 SoundThread* g_soundThread = nullptr;
 SoundShared g_soundShared;
