@@ -82,8 +82,8 @@ TEST(SoundProgram, FatalErrorAfterTheThreadStartedStopsItThroughTheShutdown) {
   EXPECT_TRUE(r.HasLine("shutdown 14"));
 }
 
-// A machine without sound plays silently: the sound settings go off, the alert is
-// shown (ShowDSAlert is on by default) and the game goes on to its quit.
+// A machine without sound plays silently: the sound settings go off and the game goes
+// on to its quit.
 TEST(SoundProgram, NoAudioDeviceTurnsSoundOffAndGoesOn) {
   auto inst = InstallGame();
   ASSERT_TRUE(inst);
@@ -97,7 +97,8 @@ TEST(SoundProgram, NoAudioDeviceTurnsSoundOffAndGoesOn) {
   std::vector<std::string> ini = ReadLines(inst->game / "TQVM.INI");
   for (const char* line : {"PlaySounds=0", "PlayMusic=0", "PlayVideos=0"})
     EXPECT_NE(std::find(ini.begin(), ini.end(), line), ini.end()) << line;
-  EXPECT_FALSE(r.LinesStartingWith("dialog id=274 ").empty()) << r.output;
+  EXPECT_EQ(r.LinesStartingWith("box ").size(), 1u) << r.output;  // the quit's question
+  EXPECT_TRUE(r.HasLine("sound thread stopped"));
 }
 
 }  // namespace

@@ -160,8 +160,13 @@ TEST_F(Messages, NoDeviceIsSilenceNotAnError) {
   t.Handle(SND_MSG_RESUME, 0, 0);
   t.Handle(SND_MSG_PLAY_CUE, Request(5), 0);
   EXPECT_TRUE(Plays().empty());
+  Settings_Set(SETTING_PLAY_VIDEOS, 1);
+  EXPECT_EQ(Settings_Get(SETTING_PLAY_SOUNDS), 1u);  // the main thread writes them
   Snd_HandleThreadReports();
   EXPECT_TRUE(run_.Boxes().empty());
+  EXPECT_EQ(Settings_Get(SETTING_PLAY_SOUNDS), 0u);
+  EXPECT_EQ(Settings_Get(SETTING_PLAY_MUSIC), 0u);
+  EXPECT_EQ(Settings_Get(SETTING_PLAY_VIDEOS), 0u);
 }
 
 // A device lost later: PlaySounds, PlayMusic and PlayVideos off, the warning shown, by the
@@ -335,6 +340,7 @@ TEST_F(Messages, ProbeWithoutDeviceKeepsSoundOffForTheRun) {
     tqvm_test::ScopedEnv noAudio("TQVM_AUDIO", "none");
     EXPECT_FALSE(Snd_InitDirectSound(1));
   }
+  EXPECT_EQ(Settings_Get(SETTING_PLAY_SOUNDS), 0u);  // at once, on this thread
   SoundThread& t = *SetUpThread();  // a device would be there now
   EXPECT_EQ(t.deviceReady, 0u);
   EXPECT_FALSE(sys::audio_is_open());
