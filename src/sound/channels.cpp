@@ -92,14 +92,6 @@ bool FillFreeChannel(SoundBank* bank, u32 kind, u32 id, u32 c, i32 playing,
 // ---------------------------------------------------------------------------
 // Device
 
-void Snd_DisableSound(bool atStartup) {
-  // Off here as well as in the alert's own code: the run is silent whether or not the
-  // alert is shown.
-  Settings_Set(SETTING_PLAY_SOUNDS, 0);
-  Settings_Set(SETTING_PLAY_MUSIC, 0);
-  Settings_Set(SETTING_PLAY_VIDEOS, 0);
-  Dlg_DisableSoundAndWarn(atStartup);
-}
 
 bool Snd_InitDirectSound(i32 probe) {
   if (g_soundDeviceFailed) return false;
@@ -115,7 +107,7 @@ bool Snd_InitDirectSound(i32 probe) {
     // device created: no output is a machine without sound, which plays silently.
     if (!sys::audio_open()) {
       if (probe)
-        Snd_DisableSound(true);
+        Dlg_DisableSoundAndWarn(true);
       else
         Snd_Report(SND_REPORT_DISABLE, 0, 0);
       g_soundDeviceFailed = 1;

@@ -69,9 +69,6 @@ struct SoundParams {
 // Device and banks (sound thread).
 extern u32 g_soundDeviceFailed;
 extern u32 g_soundProbed;
-// No device for this run (main thread): PlaySounds, PlayMusic and PlayVideos off, and
-// the sound-device alert.
-void Snd_DisableSound(bool atStartup);
 bool Snd_SetupPrimary();
 bool Snd_ReleaseDevice();
 bool Snd_Reacquire();

@@ -409,7 +409,7 @@ void Snd_HandleThreadReports() {
         Err_Warning(Snd_Text(static_cast<u32>(m.lparam)));
         break;
       case SND_REPORT_DISABLE:
-        Snd_DisableSound(false);
+        Dlg_DisableSoundAndWarn(false);
         break;
       case SND_REPORT_SETTING:
         Settings_Set(static_cast<u32>(m.wparam >> 8), static_cast<u32>(m.wparam & 0xFF));

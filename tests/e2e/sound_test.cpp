@@ -82,8 +82,8 @@ TEST(SoundProgram, FatalErrorAfterTheThreadStartedStopsItThroughTheShutdown) {
   EXPECT_TRUE(r.HasLine("shutdown 14"));
 }
 
-// A machine without sound plays silently: the sound settings go off and the game goes
-// on to its quit.
+// A machine without sound plays silently: the sound settings go off, the alert is
+// shown (ShowDSAlert is on) and the game goes on to its quit.
 TEST(SoundProgram, NoAudioDeviceTurnsSoundOffAndGoesOn) {
   auto inst = InstallGame();
   ASSERT_TRUE(inst);
@@ -98,6 +98,7 @@ TEST(SoundProgram, NoAudioDeviceTurnsSoundOffAndGoesOn) {
   for (const char* line : {"PlaySounds=0", "PlayMusic=0", "PlayVideos=0"})
     EXPECT_NE(std::find(ini.begin(), ini.end(), line), ini.end()) << line;
   EXPECT_EQ(r.LinesStartingWith("box ").size(), 1u) << r.output;  // the quit's question
+  EXPECT_EQ(r.LinesStartingWith("dialog id=274 ").size(), 1u) << r.output;
   EXPECT_TRUE(r.HasLine("sound thread stopped"));
 }
 
