@@ -3,6 +3,7 @@
 // and a stop that holds the clip's time.
 #include "sound/movie_fixture.h"
 
+#include <algorithm>
 #include <ostream>
 
 namespace {
@@ -242,6 +243,51 @@ TEST_F(Movies, WithoutAudioOutputTheSoundIsReadAtTheClipsPace) {
   sys::sleep_ms(500);
   ASSERT_TRUE(Movie_Update());  // stopped: the clip's time stands, and so does its sound
   EXPECT_EQ(g_movie.soundTaken, 3307);
+}
+
+// With audio output the clip's sound reaches the device as it was written: a square wave
+// of +-6000 in both channels, played beside the voices at full volume.
+TEST_F(Movies, TheClipsSoundReachesTheAudioOutput) {
+  ASSERT_TRUE(sys::audio_open());
+  ClipSpec spec;
+  spec.width = 32;
+  spec.height = 24;
+  spec.framesPerSecond = 10;
+  spec.frameCount = 10;
+  spec.drawFrame = [](int, std::vector<std::uint32_t>* pixels) {
+    std::fill(pixels->begin(), pixels->end(), 0x808080u);
+  };
+  spec.makeSound = [](std::int64_t first, int frames, std::vector<std::int16_t>* samples) {
+    for (int i = 0; i < frames; ++i) {
+      const std::int16_t v = ((first + i) / 25) % 2 == 0 ? 6000 : -6000;
+      (*samples)[static_cast<size_t>(i) * 2] = v;
+      (*samples)[static_cast<size_t>(i) * 2 + 1] = v;
+    }
+  };
+  std::string error;
+  ASSERT_TRUE(Clip_Write((run_.game() / "Videos" / "OrloLogo.avi").string(), spec, &error)) << error;
+  sys::audio_take_capture();
+  Movie_Play(0);
+  Movie_Start();
+  ASSERT_NE(g_movie.audio, nullptr);
+  for (int step = 0; step < 30; ++step) {
+    sys::sleep_ms(10);
+    ASSERT_TRUE(Movie_Update());
+  }
+  const std::vector<sys::i16> heard = sys::audio_take_capture();
+  Movie_Stop();
+  sys::audio_close();
+  size_t high = 0, low = 0, other = 0;
+  for (sys::i16 v : heard) {
+    if (v == 6000) ++high;
+    else if (v == -6000) ++low;
+    else if (v != 0) ++other;
+  }
+  // 300 ms of a clip whose sound never rests: most of it is heard, and nothing else.
+  EXPECT_GT(high + low, heard.size() / 2) << heard.size();
+  EXPECT_GT(high, 1000u);
+  EXPECT_GT(low, 1000u);
+  EXPECT_EQ(other, 0u);
 }
 
 }  // namespace
