@@ -158,6 +158,9 @@ extern FileVolume* g_videosVolume;
 const char* File_GetVolumePath(i32 slot);  // null for a slot out of range or not in use
 // Moves the rectangle so that it is centred in the frame.
 void Geom_CenterRect(sys::Rect* rect, const sys::Rect* frame);
+// Deletes `name` in the Games\Save\Temp\ folder: 0 when deleted, else the file manager's
+// failure code.
+u32 File_DeleteSaveTempFile(const char* name);
 
 // ===========================================================================
 // Reports and logs

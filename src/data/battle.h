@@ -3,7 +3,10 @@
 #pragma once
 
 #include "data/data.h"
+#include "data/map.h"
 #include "data/setup.h"
+
+#include "front/front.h"
 
 #include <cstdio>
 #include <memory>
@@ -312,6 +315,85 @@ extern i32 g_victoryValues[kVictoryLocations];
 void Battle_LoadVictoryValues(Battle* battle);
 // Until the map list: lists no map and succeeds.
 bool Map_ListMaps();
+
+// ===========================================================================
+// Recordings and replay (recording.cpp, replay.cpp): ".setup" (seed and GameState),
+// ".orders" (orders and team placements with their clock), ".barrage" (support calls).
+
+constexpr i32 kBarrageHeadMarker = -999;
+constexpr i32 kNoMoreBarrages = 0x7FFFFFFF;
+constexpr size_t kOrderRecordBytes = 247;     // with its time
+constexpr size_t kTeamStateRecordBytes = 13;  // with its time
+constexpr i32 kTeamStateTime = -1;
+
+// The player's own GameState while a recorded one is installed; null otherwise.
+extern GameState* g_liveGameState;
+// Reads of the orders stream by the replay, so a test can see what a step costs.
+struct ReplayReadCount {
+  u32 reads;
+  u32 bytes;
+};
+extern ReplayReadCount g_replayReadCount;
+
+// 1, or -1 after the fatal report of a file that cannot be created (text 28465).
+i32 Battle_OpenRecording(Battle* battle, const GameState* gameState, const char* name);
+i32 Battle_OpenReplayFiles(Battle* battle, const char* name);
+// Battle or gameState may be null; -1 after the fatal report of a missing or short file.
+i32 Battle_ReadSetupFile(Battle* battle, GameState* gameState, const char* name);
+// False when the seed or the GameState could not be read whole.
+bool Battle_ReadSeedAndState(Battle* battle, GameState* gameState, std::FILE* file);
+// True when no file is open; false when the stream's error flag is set after writing.
+bool Battle_RecordOrder(const CommandRecord& record, i32 clock, std::FILE* file);
+// The team's player, index and facing, then the tile and sub-cell of its placement.
+bool Battle_RecordTeamState(const Team* team, u32 tile, u8 subCell, std::FILE* file);
+// Issues the recorded orders and placements due by `clock`; false at the end of the file
+// and for a record that is short or names a team the battle does not have (the stream
+// then stays at that record).
+bool Battle_ReplayOrders(i32 clock, std::FILE* file);
+// Kind 0 the head; false for a kind above 4, a side other than 0 and 1, or no file.
+bool Battle_RecordBarrage(const MapBlock* mapBlock, std::FILE* file, u32 kind, i32 side);
+// The recorded support calls due by g_battleClock into the Battle's map block.
+bool Battle_ReplayBarrages(Battle* battle, std::FILE* file);
+// 1, or 0 for null or a recorded player count outside 1..10 (nothing is installed then).
+i32 Battle_UseRecordedGameState(GameState* recorded);
+bool Battle_RestoreGameState();
+void File_CloseBattleStreams();
+u32 File_DeleteSavedBattle();
+
+// ===========================================================================
+// Control grid, holders and side zones (zones.cpp)
+
+struct MapSummary {
+  u32 version;
+  u32 word;
+  VictoryLocation locations[kVictoryLocations];
+  char mapName[24];
+  MapHeader header;
+  u8 grid[kControlGridCells];
+  u8 holders[kVictoryLocations];
+};
+
+void Battle_FillControlGrid(u8* grid, MapBlock* mapBlock, u8* holderCodes);
+void Battle_AssignWholeMap(Battle* battle, i32 slot, u8 code);
+void Battle_HoldersFromGrid(Battle* battle);
+void Battle_ChooseEntryPoints(Battle* battle);
+// Two result records of 11 words: the counters (13 u16, two to a word), the value points,
+// the result code, the location score at the start and the score now.
+void Battle_ResetResultRecords(i32* first, i32* second);
+void Battle_TransferLocationsOnCollapse(Battle* battle);
+void Battle_SettleRegionControl(Battle* battle);
+bool Map_IsRegionDefensible(i32 column, i32 row);
+void Map_GiveRegionsAround(Battle* battle, i32 location, i32 side);
+bool Map_FillMapSummary(Battle* battle, MapSummary* summary, i32 mapIndex);
+i32 Battle_RateForceBalance(const EngagementRecord& record);
+
+// Stand-ins for what these call (battle_pending.cpp): players in the battle, force morale
+// per player, cohesion per side.
+extern i32 g_numSides;
+extern i32 g_forceMorale[kMaxPlayers];
+extern i32 g_cohesion[2];
+bool Battle_IsVictoryLocation(i32 mTile, const Battle* battle);
+void Battle_ScoreVictoryLocations(Battle* battle, bool store, i32* armyPoints, i32* opforPoints);
 
 // ===========================================================================
 // Operations of modules still to come (battle_pending.cpp): each records its call and

@@ -7,6 +7,7 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <new>
 
 std::string g_pendingHooks;
 
@@ -51,3 +52,88 @@ i32 Veh_SetupWeaponValue(const VehicleSetup& vehicle, i32 range, i32 pass) {
 char g_mapNames[kMapListEntries][24];
 
 bool Map_ListMaps() { return true; }
+
+// ---------------------------------------------------------------------------
+// What the recordings and the control grid call of modules still to come.
+
+// Two players until the battle set-up counts them; no force morale or cohesion until the
+// simulation computes them.
+i32 g_numSides = 2;
+i32 g_forceMorale[kMaxPlayers] = {};
+i32 g_cohesion[2] = {};
+
+// A location in use on that MTile.
+bool Battle_IsVictoryLocation(i32 mTile, const Battle* battle) {
+  if (!battle || g_mapWidth / 3 <= 0) return false;
+  for (const VictoryLocation& l : battle->mapBlock.locations)
+    if (l.value > 0 && l.y * (g_mapWidth / 3) + l.x == mTile) return true;
+  return false;
+}
+
+// Scores nothing yet.
+void Battle_ScoreVictoryLocations(Battle*, bool store, i32* armyPoints, i32* opforPoints) {
+  Hook("hook Battle_ScoreVictoryLocations %d", store ? 1 : 0);
+  if (armyPoints) *armyPoints = 0;
+  if (opforPoints) *opforPoints = 0;
+}
+
+// The command queue's record operations: the record with its defaults; nothing is queued.
+CommandRecord* Cmd_NewRecord() {
+  Hook("hook Cmd_NewRecord");
+  CommandRecord* record = new (std::nothrow) CommandRecord{};
+  if (!record) return nullptr;
+  record->orderType = -1;
+  record->teamIndex = 0xFFFF;
+  record->teamPlayer = 0xFF;
+  record->targetIndex = 0xFFFF;
+  record->targetPlayer = 0xFF;
+  record->regionSub = 255;
+  record->subCell = 5;
+  record->speedCode = 2;
+  record->moveParameter = 3;
+  record->pace = 3;
+  return record;
+}
+
+void Cmd_FreeRecord(CommandRecord* record) {
+  if (!record) return;
+  Hook("hook Cmd_FreeRecord");
+  delete record;
+}
+
+void Cmd_SetTeam(CommandRecord* record, Team* team) {
+  if (!record) return;
+  record->team = team;
+  if (!team) return;
+  record->pathTeam = team;
+  record->teamIndex = static_cast<u16>(team->index);
+  record->teamPlayer = team->player;
+  record->teamType = static_cast<u32>(team->teamType);
+  Hook("hook Cmd_SetTeam %d %d", team->player, team->index);
+}
+
+void Cmd_SetTarget(CommandRecord* record, Team* team) {
+  if (!record) return;
+  record->target = team;
+  if (!team) return;
+  record->targetIndex = static_cast<u16>(team->index);
+  record->targetPlayer = team->player;
+  Hook("hook Cmd_SetTarget %d %d", team->player, team->index);
+}
+
+// Names the order and frees it: there is no pending list yet.
+bool Cmd_Issue(CommandRecord* record) {
+  if (!record) return false;
+  Hook("hook Cmd_Issue type=%d team=%d/%d target=%d/%d kind=%u waypoints=%d first=%d,%d "
+       "sub=%d copy=%d",
+       record->orderType, record->teamPlayer, record->teamIndex, record->targetPlayer,
+       record->targetIndex, record->orderKind, record->waypointCount, record->waypoints[0].x,
+       record->waypoints[0].y, record->subCell, record->copyFlag);
+  delete record;
+  return true;
+}
+
+void Cmd_SetTeamState(Team* team, u32 tile, u8 subCell) {
+  Hook("hook Cmd_SetTeamState %d %d %u %d", team ? team->player : -1, team ? team->index : -1,
+       tile, subCell);
+}

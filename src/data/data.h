@@ -88,9 +88,33 @@ struct NamedPoint {
   char name[24];
 };
 
-// Off-map support of one side; its fields come with the support rules.
+// Off-map support of one side: per kind a window (start, duration), the calls left, the
+// availability and the target tile (-1 none); the artillery's last volley and rounds left,
+// the aircraft's target sub-element, run request, pass direction (1/128 turn, 65535
+// none), vehicle slot and strike time (-1 none).
 struct SideSupport {
-  u32 state[8];
+  i32 onCallStart, onCallDuration, onCallCalls;
+  u8 onCallAvailable;
+  i32 onCallTarget;
+  u32 onCallLastSalvo, onCallRounds;
+  i32 mortarStart, mortarDuration, mortarCalls;
+  u8 mortarAvailable;
+  i32 mortarTarget;
+  u32 mortarLastRound, mortarRounds;
+  i32 casStart, casDuration, casCalls;
+  u8 casAvailable;
+  i32 casTarget;
+  u8 casTargetSub, casRunRequested;
+  u16 casPassDirection;
+  u8 casVehicle;
+  i32 casStrikeTime;
+  i32 planeStart, planeDuration, planeCalls;
+  u8 planeAvailable;
+  i32 planeTarget;
+  u8 planeTargetSub, planeRunRequested;
+  u16 planePassDirection;
+  u8 planeVehicle;
+  i32 planeStrikeTime;
 };
 
 struct MapBlock {
@@ -152,6 +176,11 @@ struct Battle {
   std::FILE* ordersStream;
   u32 seed;
   i32 lastReplayTime;
+  // Control at the start and end of a battle (zones.cpp).
+  u8 forcedLocation[2];  // per side a victory location forced into the grid, 255 none
+  i32 locationsLost[2];  // per side, given up at a cohesion collapse
+  i32 zoneX[2][2];       // per side: first and last map-tile column of the side zone
+  i32 zoneY[2][2];       // per side: first and last map-tile row
 };
 extern Battle* g_battle;
 const char* Battle_GetMapName(const Battle* battle);

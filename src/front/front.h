@@ -4,41 +4,137 @@
 
 #include "app/app.h"
 
+#include <cstdio>
 #include <string>
 
-// GameState: the game set-up and session object, as far as the frame and the simulation
-// read it.
+// GameState: the game set-up and session object, as far as the frame, the game data and
+// the simulation read it. A recording stores it as 1776 bytes, each field at its offset
+// (the comment); the reserved bytes are kept as read.
 // Pairs of per-side options hold side 0 from the "O" setting and side 1 from the "P" one.
+constexpr u32 kGameStateBytes = 1776;
 struct GameState {
-  u8 localSide;
-  u8 localPlayer;
-  u8 playerSide[10];  // side of each player in a two-player network game
-  u32 networkGame;
-  u32 gameKind;
-  u8 replay;
-  u8 offline;
-  u8 zoomedView;
-  u8 battleRealTime;
-  char playerName[64];  // terminated
+  u8 localSide;          // 0
+  u8 networkSide;        // 1: the local side as the network screen set it
+  u8 localPlayer;        // 2
+  u8 reserved3[1];
+  i32 localPosition;     // 4
+  u8 playerSide[10];     // 8: side of each player in a two-player network game
+  u8 reserved18[2];
+  u32 slotSide[10];      // 20: side code of each player slot with three or more players
+  u8 commanderFlags[10]; // 60
+  u8 playerActive[10];   // 70
+  u32 sidePlayerCount[2];  // 80
+  u32 networkGame;       // 88
+  u32 playerLimit;       // 92
+  u32 otherPlayers;      // 96: the player count is this + 1
+  u32 gameKind;          // 100: 4 a boot-camp lesson
+  i32 difficulty;        // 104
+  i32 strength[2];       // 108
+  u32 seeEnemy[2];       // 116
+  u32 fullInfo[2];       // 124
+  u8 obeyOrders[2];      // 132
+  u8 fear[2];            // 134
+  u8 initiative[2];      // 136
+  u8 endDeath;           // 138
+  u8 endTimer;           // 139
+  u8 endSuddenDeath;     // 140
+  u8 endSuddenDeathWarning;  // 141
+  u8 endBattleMorale;    // 142
+  u8 reserved143[1];
+  i32 timerValue;        // 144
+  u8 optionBytes[4];     // 148: route lines, grid, show both sides, order menu
+  u8 sideByComputer[2];  // 152: 1 when the side is left to the computer
+  u8 moraleWarnings[2];  // 154
+  u8 debugClick;         // 156
+  u8 recordedGame;       // 157
+  u8 replay;             // 158: 1 while a recorded GameState is installed
+  u8 sessionFlag;        // 159
+  u8 offline;            // 160: the network tests then report no network game
+  u8 userBattle;         // 161
+  char baseName[260];    // 162: the scenario base name
+  char savedGamePath[260];  // 422
+  char scenarioFile[260];   // 682: the battle's scenario file, recorded at battle start
+  char playerName[26];   // 942
+  char netName[26];      // 968
+  char otherNames[9][26];  // 994
+  u8 reserved1228[12];
+  u8 zoomedView;         // 1240
+  u8 reserved1241[1];
+  u8 battleRealTime;     // 1242
+  u8 reserved1243[1];
+  u32 warningMargin;     // 1244
+  u8 reserved1248[2];
+  u16 netPlayerId;       // 1250
+  u32 directPlayId;      // 1252
+  u8 reserved1256[260];
+  char tempPath[260];    // 1516: the temporary recording
+  // Copies of settings, not stored with a recording.
   u8 drawKIA;
-  u8 endDeath;
-  u8 endTimer;
-  i32 timerValue;
-  u8 endSuddenDeath;
-  u8 endSuddenDeathWarning;
-  i32 difficulty;
-  i32 strength[2];
-  u8 obeyOrders[2];
-  u8 fear[2];
-  u32 seeEnemy[2];
-  u32 fullInfo[2];
-  u8 initiative[2];
   u8 soldierMonitor;
-  u8 endBattleMorale;
   u8 endCampaignMorale;
-  u8 sideByComputer[2];  // 1 when the side is left to the computer
-  char scenarioFile[260];  // the battle's scenario file, recorded at battle start
 };
+// The 1776 bytes at the stream's position; true unless the stream's error flag is set.
+bool GameState_Write(const GameState* gameState, std::FILE* file);
+bool GameState_Read(GameState* gameState, std::FILE* file);
+// The GameState's player count of the side (0 for a side other than 0 and 1).
+u32 GameState_GetSidePlayerCount(const GameState* gameState, i32 side);
+
+// CommandRecord: one player order, as the orders file carries it. The links, the team
+// pointers and the waypoint block's path team are the battle screen's and are not stored.
+struct Team;
+constexpr i32 kCommandWaypoints = 20;
+struct CommandWaypoint {
+  i32 x;
+  i32 y;
+};
+struct CommandRecord {
+  i32 orderType;  // -1 not set
+  u32 teamType;
+  i32 waypointCursor;
+  u8 pathShown;
+  u8 reserved5[3];
+  CommandWaypoint waypoints[kCommandWaypoints];
+  i32 waypointCount;
+  Team* pathTeam;
+  i32 destinationX;
+  i32 destinationY;
+  u16 marker;
+  u16 facingStep;
+  Team* team;
+  u16 teamIndex;  // 65535 none
+  u8 teamPlayer;  // 255 none
+  Team* target;
+  u16 targetIndex;  // 65535 none
+  u8 targetPlayer;  // 255 none
+  u32 reserved1;
+  u8 reserved2;
+  u8 subCell;
+  u8 facingDirection;
+  u32 orderKind;
+  u32 regionColumn;
+  u32 regionRow;
+  u8 regionSub;
+  u16 reserved3;
+  u16 reserved4;
+  u16 speedCode;
+  u32 moveParameter;
+  u32 pace;
+  u16 hideParameter;
+  u32 reserved5b;
+  u8 copyFlag;
+  CommandRecord* next;
+  CommandRecord* previous;
+};
+// Stand-ins until the command queue (each adds "hook <name> <operands>" to the trace and
+// to g_pendingHooks of the game data): a record with the defaults, null when out of memory.
+CommandRecord* Cmd_NewRecord();
+void Cmd_FreeRecord(CommandRecord* record);
+void Cmd_SetTeam(CommandRecord* record, Team* team);
+void Cmd_SetTarget(CommandRecord* record, Team* team);
+// Frees the record (the queue is not there yet); true.
+bool Cmd_Issue(CommandRecord* record);
+void Cmd_SetTeamState(Team* team, u32 tile, u8 subCell);
+
 GameState* GameState_InitFromSettings(GameState* gameState);
 
 // Screens

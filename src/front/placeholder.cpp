@@ -2,6 +2,7 @@
 // the routed input and screen switches go to the trace so the frame's routing can be
 // checked.
 #include "front/front.h"
+#include "core/bytes.h"
 #include "gfx/gfx.h"
 #include "net/net.h"
 #include "sound/sound.h"
@@ -46,7 +47,100 @@ GameState* GameState_InitFromSettings(GameState* gameState) {
   gameState->drawKIA = 1;
   gameState->zoomedView = 0;
   gameState->battleRealTime = 1;
+  gameState->sidePlayerCount[0] = gameState->sidePlayerCount[1] = 1;
   return gameState;
+}
+
+// ---------------------------------------------------------------------------
+// The GameState as a recording stores it
+
+namespace {
+
+struct GameStateLayout {
+  static constexpr size_t kBytes = kGameStateBytes;
+  template <class R, class W>
+  static constexpr void Fields(R& r, W& w) {
+    w.Num(0, r.localSide);
+    w.Num(1, r.networkSide);
+    w.Num(2, r.localPlayer);
+    w.Bytes(3, r.reserved3);
+    w.Num(4, r.localPosition);
+    w.Num(8, r.playerSide);
+    w.Bytes(18, r.reserved18);
+    w.Num(20, r.slotSide);
+    w.Num(60, r.commanderFlags);
+    w.Num(70, r.playerActive);
+    w.Num(80, r.sidePlayerCount);
+    w.Num(88, r.networkGame);
+    w.Num(92, r.playerLimit);
+    w.Num(96, r.otherPlayers);
+    w.Num(100, r.gameKind);
+    w.Num(104, r.difficulty);
+    w.Num(108, r.strength);
+    w.Num(116, r.seeEnemy);
+    w.Num(124, r.fullInfo);
+    w.Num(132, r.obeyOrders);
+    w.Num(134, r.fear);
+    w.Num(136, r.initiative);
+    w.Num(138, r.endDeath);
+    w.Num(139, r.endTimer);
+    w.Num(140, r.endSuddenDeath);
+    w.Num(141, r.endSuddenDeathWarning);
+    w.Num(142, r.endBattleMorale);
+    w.Bytes(143, r.reserved143);
+    w.Num(144, r.timerValue);
+    w.Bytes(148, r.optionBytes);
+    w.Num(152, r.sideByComputer);
+    w.Num(154, r.moraleWarnings);
+    w.Num(156, r.debugClick);
+    w.Num(157, r.recordedGame);
+    w.Num(158, r.replay);
+    w.Num(159, r.sessionFlag);
+    w.Num(160, r.offline);
+    w.Num(161, r.userBattle);
+    w.Text(162, r.baseName);
+    w.Text(422, r.savedGamePath);
+    w.Text(682, r.scenarioFile);
+    w.Text(942, r.playerName);
+    w.Text(968, r.netName);
+    for (size_t i = 0; i < 9; ++i) w.Text(994 + 26 * i, r.otherNames[i]);
+    w.Bytes(1228, r.reserved1228);
+    w.Num(1240, r.zoomedView);
+    w.Bytes(1241, r.reserved1241);
+    w.Num(1242, r.battleRealTime);
+    w.Bytes(1243, r.reserved1243);
+    w.Num(1244, r.warningMargin);
+    w.Bytes(1248, r.reserved1248);
+    w.Num(1250, r.netPlayerId);
+    w.Num(1252, r.directPlayId);
+    w.Bytes(1256, r.reserved1256);
+    w.Text(1516, r.tempPath);
+  }
+};
+
+}  // namespace
+
+bool GameState_Write(const GameState* gameState, std::FILE* file) {
+  if (!gameState || !file) return false;
+  u8 bytes[kGameStateBytes] = {};
+  if (!Bytes_Write<GameStateLayout>(*gameState, std::span<u8>(bytes), 0)) return false;
+  std::fwrite(bytes, 1, sizeof bytes, file);
+  return std::ferror(file) == 0;
+}
+
+bool GameState_Read(GameState* gameState, std::FILE* file) {
+  if (!gameState || !file) return false;
+  u8 bytes[kGameStateBytes];
+  if (std::fread(bytes, 1, sizeof bytes, file) != sizeof bytes) return false;
+  GameState read = *gameState;
+  if (!Bytes_Read<GameStateLayout>(std::span<const u8>(bytes), 0, &read)) return false;
+  *gameState = read;
+  return std::ferror(file) == 0;
+}
+
+u32 GameState_GetSidePlayerCount(const GameState* gameState, i32 side) {
+  if (!gameState || side < 0 || side > 1) return 0;
+  return gameState->sidePlayerCount[side];
 }
 
 // ---------------------------------------------------------------------------

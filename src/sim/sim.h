@@ -57,6 +57,10 @@ enum : u16 {
 
 void COM_CombatLog(const char* sourcePath, i16 line, i32 category, u16 kind);
 
+// Battle time in clock units (one unit = 0.1 s); 0 at the start of a battle. The replay
+// of support calls reads it.
+extern i32 g_battleClock;
+
 // ===========================================================================
 // Players and sides
 

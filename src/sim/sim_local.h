@@ -15,9 +15,6 @@
 struct AiUnit;
 struct Team;
 
-// Battle time in clock units (one unit = 0.1 s); 0 at the start of a battle.
-extern i32 g_battleClock;
-
 // ===========================================================================
 // Trait checks
 
