@@ -126,11 +126,14 @@ bool Battle_ReplayBarrages(Battle* battle, std::FILE* file) {
   if (!battle || !file) return false;
   i32& next = battle->replayTimes[1];
   while (next == -1) {
+    const long start = std::ftell(file);
     i32 time = 0;
-    if (!ReadTime(file, &time)) return false;
-    if (time == kBarrageHeadMarker) {
-      u8 name[recording::kMapNameBytes];
-      return ReadExactly(file, name, sizeof name);
+    u8 name[recording::kMapNameBytes];
+    const bool read = start >= 0 && ReadTime(file, &time);
+    if (read && time == kBarrageHeadMarker && ReadExactly(file, name, sizeof name)) return true;
+    if (!read || time == kBarrageHeadMarker) {
+      if (start >= 0) std::fseek(file, start, SEEK_SET);
+      return false;
     }
     next = time;
   }
