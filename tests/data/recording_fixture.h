@@ -1,5 +1,6 @@
-// What the recording and replay tests share: a Battle, two players with three teams each,
-// and the recording's files in the test's folder.
+// What the recording and replay tests share: a Battle of two players with three teams
+// each (and the teams of a third player left from an earlier battle), and the recording's
+// files in the test's folder.
 #pragma once
 
 #include "battle_fixture.h"
@@ -30,7 +31,7 @@ class Recording : public battle_test::BattleData {
       g_teams[p] = nullptr;
       g_teamCount[p] = 0;
     }
-    for (i32 p = 0; p < 2; ++p) {
+    for (i32 p = 0; p < 3; ++p) {
       teams_[p].resize(kTeams);
       for (i32 t = 0; t < kTeams; ++t) {
         teams_[p][t].index = static_cast<i16>(t);
@@ -77,7 +78,7 @@ class Recording : public battle_test::BattleData {
   }
 
   std::unique_ptr<Battle> battle_;
-  std::vector<Team> teams_[2];
+  std::vector<Team> teams_[3];
   Team* savedTeams_[kMaxPlayers] = {};
   i16 savedTeamCount_[kMaxPlayers] = {};
   i32 savedSides_ = 2;
