@@ -328,12 +328,6 @@ constexpr i32 kTeamStateTime = -1;
 
 // The player's own GameState while a recorded one is installed; null otherwise.
 extern GameState* g_liveGameState;
-// Reads of the orders stream by the replay, so a test can see what a step costs.
-struct ReplayReadCount {
-  u32 reads;
-  u32 bytes;
-};
-extern ReplayReadCount g_replayReadCount;
 
 // 1, or -1 after the fatal report of a file that cannot be created (text 28465).
 i32 Battle_OpenRecording(Battle* battle, const GameState* gameState, const char* name);
@@ -342,14 +336,8 @@ i32 Battle_OpenReplayFiles(Battle* battle, const char* name);
 i32 Battle_ReadSetupFile(Battle* battle, GameState* gameState, const char* name);
 // False when the seed or the GameState could not be read whole.
 bool Battle_ReadSeedAndState(Battle* battle, GameState* gameState, std::FILE* file);
-// True when no file is open; false when the stream's error flag is set after writing.
-bool Battle_RecordOrder(const CommandRecord& record, i32 clock, std::FILE* file);
 // The team's player, index and facing, then the tile and sub-cell of its placement.
 bool Battle_RecordTeamState(const Team* team, u32 tile, u8 subCell, std::FILE* file);
-// Issues the recorded orders and placements due by `clock`; false at the end of the file
-// and for a record that is short or names a team the battle does not have (the stream
-// then stays at that record).
-bool Battle_ReplayOrders(i32 clock, std::FILE* file);
 // Kind 0 the head; false for a kind above 4, a side other than 0 and 1, or no file.
 bool Battle_RecordBarrage(const MapBlock* mapBlock, std::FILE* file, u32 kind, i32 side);
 // The recorded support calls due by g_battleClock into the Battle's map block.

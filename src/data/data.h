@@ -357,6 +357,21 @@ class BattleScenario {
 };
 extern BattleScenario* g_battleScenario;
 
+// Recordings: the order processing writes each order, the step driver replays them.
+struct CommandRecord;
+// True when no file is open; false when the stream's error flag is set after writing.
+bool Battle_RecordOrder(const CommandRecord& record, i32 clock, std::FILE* file);
+// Issues the recorded orders and placements due by `clock`; false at the end of the file
+// and for a record that is short or names a team the battle does not have (the stream
+// then stays at that record).
+bool Battle_ReplayOrders(i32 clock, std::FILE* file);
+// Reads of the orders stream by the replay, so a test can see what a step costs.
+struct ReplayReadCount {
+  u32 reads;
+  u32 bytes;
+};
+extern ReplayReadCount g_replayReadCount;
+
 // The names of the maps folder's ".bgm" files; an empty entry ends the list.
 extern char g_mapNames[kMapListEntries][24];
 
