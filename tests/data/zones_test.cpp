@@ -430,6 +430,19 @@ TEST_F(Zones, RegionsAroundALocationChangeHands) {
     }
 }
 
+// The counters, points and result code are cleared; the scores come from the scoring and
+// each start score is its score.
+TEST_F(Zones, ResultRecordsStartAgainFromTheScoring) {
+  i32 records[2][11];
+  for (auto& record : records)
+    for (i32& word : record) word = 77;
+  g_pendingHooks.clear();
+  Battle_ResetResultRecords(records[0], records[1]);
+  for (auto& record : records)
+    for (i32 w = 0; w < 11; ++w) EXPECT_EQ(record[w], 0) << w;  // the stand-in scores 0
+  EXPECT_EQ(g_pendingHooks, "hook Battle_ScoreVictoryLocations 1\n");
+}
+
 // ---------------------------------------------------------------------------
 // Force balance of an old engagement: requisition ids 7 (value 140), 22 (300), 8 (60).
 
