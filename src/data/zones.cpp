@@ -337,3 +337,32 @@ i32 Battle_RateForceBalance(const EngagementRecord& record) {
   }
   return a > b ? 10 + band : 9 - band;
 }
+
+bool Map_FillMapSummary(Battle* battle, MapSummary* summary, i32) {
+  if (!summary) return true;
+  std::memset(summary, 0, sizeof *summary);
+  if (const BattleScenario* scenario = g_battleScenario) {
+    summary->version = scenario->GetVersion();
+    VictoryLocation locations[kVictoryLocations] = {};
+    const i32 n = std::clamp(scenario->GetVictoryLocations(locations, kVictoryLocations), 0,
+                             kVictoryLocations);
+    for (i32 i = 0; i < n; ++i) {
+      summary->locations[i] = locations[i];
+      if (locations[i].value < 50 || locations[i].value > 200) summary->locations[i].value = 0;
+    }
+    Str_CopyN(summary->mapName, scenario->GetMapName(), sizeof summary->mapName - 1);
+    char path[kFilePathSize];
+    Map_BuildMapFileName(summary->mapName, path, sizeof path);
+    Map_ReadMapHeader(path, &summary->header);
+  }
+  const u8 localSide = g_gameState ? g_gameState->localSide : 0;
+  if (!battle || battle->engagement.forceSource[0] == -1 || !battle->holderCodes)
+    std::memset(summary->holders, localSide, sizeof summary->holders);
+  else
+    std::memcpy(summary->holders, battle->holderCodes, sizeof summary->holders);
+  if (battle)
+    std::memcpy(summary->grid, battle->workGrid, sizeof summary->grid);
+  else
+    std::memset(summary->grid, g_gameState ? g_gameState->localPlayer : 0, sizeof summary->grid);
+  return true;
+}

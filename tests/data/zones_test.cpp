@@ -444,6 +444,60 @@ TEST_F(Zones, ResultRecordsStartAgainFromTheScoring) {
 }
 
 // ---------------------------------------------------------------------------
+// The map summary
+
+class MapSummaryOf : public Zones {
+ protected:
+  void SetUp() override {
+    Zones::SetUp();
+    g_battleScenario = &scenario_;
+    EngagementHead head{};
+    head.version = 20060511;
+    scenario_.SetHead(head);
+    scenario_.AddVictoryLocation(VictoryLocation{1, 2, 50, "Hill", 0});
+    scenario_.AddVictoryLocation(VictoryLocation{3, 4, 250, "Ford", 0});
+    scenario_.AddVictoryLocation(VictoryLocation{5, 6, 100, "Mill", 0});
+    scenario_.SetMapName("ProvingGround");
+    state_.localSide = 1;
+    state_.localPlayer = 3;
+    summary_ = std::make_unique<MapSummary>();
+  }
+  std::unique_ptr<MapSummary> summary_;
+};
+
+TEST_F(MapSummaryOf, AScenarioWithoutABattleShowsTheLocalSideEverywhere) {
+  EXPECT_TRUE(Map_FillMapSummary(nullptr, summary_.get(), 0));
+  EXPECT_EQ(summary_->version, 20060511u);
+  EXPECT_EQ(summary_->locations[0].value, 50);
+  EXPECT_EQ(summary_->locations[1].value, 0);  // above 200
+  EXPECT_EQ(summary_->locations[1].x, 3);
+  EXPECT_EQ(summary_->locations[2].value, 100);
+  EXPECT_EQ(summary_->locations[3].value, 0);
+  EXPECT_STREQ(summary_->mapName, "ProvingGround");
+  EXPECT_EQ(summary_->header.width, 30);
+  EXPECT_EQ(summary_->header.height, 30);
+  for (u8 h : summary_->holders) ASSERT_EQ(h, 1);
+  for (u8 cell : summary_->grid) ASSERT_EQ(cell, 3);
+}
+
+TEST_F(MapSummaryOf, ABattleWithForcesShowsItsHoldersAndWorkingGrid) {
+  battle_->engagement.forceSource[0] = 0;
+  holders_[2] = 0;
+  holders_[5] = 1;
+  battle_->workGrid[Cell(4, 5)] = 1;
+  EXPECT_TRUE(Map_FillMapSummary(battle_.get(), summary_.get(), 0));
+  EXPECT_EQ(summary_->holders[2], 0);
+  EXPECT_EQ(summary_->holders[5], 1);
+  EXPECT_EQ(summary_->holders[0], 10);
+  EXPECT_EQ(summary_->grid[Cell(4, 5)], 1);
+  EXPECT_EQ(summary_->grid[Cell(0, 0)], 0);
+  battle_->engagement.forceSource[0] = -1;  // no forces: the local side again
+  EXPECT_TRUE(Map_FillMapSummary(battle_.get(), summary_.get(), 0));
+  for (u8 h : summary_->holders) ASSERT_EQ(h, 1);
+  EXPECT_EQ(summary_->grid[Cell(4, 5)], 1);
+}
+
+// ---------------------------------------------------------------------------
 // Force balance of an old engagement: requisition ids 7 (value 140), 22 (300), 8 (60).
 
 struct BalanceCase {
