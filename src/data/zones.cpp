@@ -9,7 +9,6 @@
 #include "sim/sim.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -50,8 +49,8 @@ bool IsValidCode(i32 code) { return g_numSides >= 3 ? IsSlotSideCode(code) : cod
 
 bool InUse(const VictoryLocation& l) { return l.value > 0; }
 
-// Regions of the grid that the map covers, in the map's own region numbering.
-i32 MTileOf(const Regions& r, i32 x, i32 y) { return y * r.columns + x; }
+// A region of the grid as the map's MTiles number it (the map may be wider than the grid).
+i32 MTileOf(const Regions&, i32 x, i32 y) { return y * (g_mapWidth / 3) + x; }
 
 }  // namespace
 
@@ -267,7 +266,8 @@ void Battle_SettleRegionControl(Battle* battle) {
           if (n < 0) continue;
           ++N;
           const bool vl = Battle_IsVictoryLocation(n, battle);
-          const bool defensible = !vl && Map_IsRegionDefensible(n % r.columns, n / r.columns);
+          const bool defensible =
+              !vl && Map_IsRegionDefensible(n % (g_mapWidth / 3), n / (g_mapWidth / 3));
           for (i32 s = 0; s < 2; ++s) {
             if (!Map_IsSideInMTile(n, s)) continue;
             ++near[s];

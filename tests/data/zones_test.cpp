@@ -417,6 +417,21 @@ TEST_F(Zones, NumbersAloneWinAnEmptyRegionForOpforOnly) {
   EXPECT_EQ(battle_->settings.controlGrid[Cell(9, 9)], 0);
 }
 
+// The eight tiles round region (2, 2)'s centre tile (7, 7), each its infantry defence
+// over 170 truncated; the centre itself does not count.
+TEST_F(Zones, ARegionIsDefensibleAboveTwoWholeSteps) {
+  auto tile = [](i32 column, i32 row) -> MapTile& { return g_mapTiles[row * 30 + column]; };
+  tile(7, 7).defence[0] = 1000;
+  tile(6, 6).defence[0] = 170;
+  tile(8, 8).defence[0] = 170;
+  for (auto [c, r] : {std::pair{7, 6}, {8, 6}, {6, 7}, {8, 7}, {6, 8}, {7, 8}})
+    tile(c, r).defence[0] = 169;
+  EXPECT_FALSE(Map_IsRegionDefensible(2, 2));  // 1 + 1 + six times 0
+  tile(7, 6).defence[0] = 340;
+  EXPECT_TRUE(Map_IsRegionDefensible(2, 2));  // 1 + 1 + 2
+  EXPECT_FALSE(Map_IsRegionDefensible(1, 1));
+}
+
 TEST_F(Zones, RegionsAroundALocationChangeHands) {
   Location(5, 0, 0, 50, 0);
   for (i32 x = 0; x < 3; ++x)
