@@ -313,8 +313,6 @@ extern u32 g_ammoChanceTable[4];
 // The scenario's victory-location values where they lie in 50..200, else 0.
 extern i32 g_victoryValues[kVictoryLocations];
 void Battle_LoadVictoryValues(Battle* battle);
-// Until the map list: lists no map and succeeds.
-bool Map_ListMaps();
 
 // ===========================================================================
 // Recordings and replay (recording.cpp, replay.cpp): ".setup" (seed and GameState),
@@ -380,8 +378,6 @@ i32 Battle_RateForceBalance(const EngagementRecord& record);
 extern i32 g_numSides;
 extern i32 g_forceMorale[kMaxPlayers];
 extern i32 g_cohesion[2];
-bool Battle_IsVictoryLocation(i32 mTile, const Battle* battle);
-void Battle_ScoreVictoryLocations(Battle* battle, bool store, i32* armyPoints, i32* opforPoints);
 
 // ===========================================================================
 // Operations of modules still to come (battle_pending.cpp): each records its call and
@@ -389,7 +385,138 @@ void Battle_ScoreVictoryLocations(Battle* battle, bool store, i32* armyPoints, i
 
 extern std::string g_pendingHooks;
 
-void SCN_RecordSoldier(u8 player, i32 rosterIndex, i32 soldierEntry);
 void Battle_RefreshVictoryValues(Battle* battle);
 i32 SOL_SetupFirepowerAt(const SoldierSetup& soldier, i32 range, i32 pass);
 i32 Veh_SetupWeaponValue(const VehicleSetup& vehicle, i32 range, i32 pass);
+
+// ===========================================================================
+// After the battle: deployment zones, the map list, victory locations, result records
+// and tallies, the end of a battle, soldier credit, the debriefing table, the map-change
+// log and the store-back of a side (deploy_zones.cpp, maplist.cpp, victory.cpp,
+// tally.cpp, credit.cpp, credit_store.cpp, map_changes.cpp)
+
+// g_mapNames (data.h): the ".bgm" files of the maps folder without the extension; an
+// empty entry ends the list.
+constexpr i32 kMapNameCount = kMapListEntries;
+constexpr i32 kMapNameLength = sizeof g_mapNames[0];
+// Always true; a name that does not fit an entry is logged and left out.
+bool Map_ListMaps();
+
+bool Battle_HasDeploymentZones(const u8* grid, i32 columns, i32 rows);
+// Thirds: Army west, neutral in the middle, OPFOR east.
+void Battle_DefaultDeploymentZones(u8* grid, i32 columns, i32 rows);
+
+// Holder codes of victory locations and control cells.
+constexpr u8 kHolderArmy = 0;
+constexpr u8 kHolderOpfor = 1;
+constexpr u8 kHolderNobody = 10;
+
+// The MTile of location i, -1 when the location lies off the map.
+i32 Battle_VictoryLocationMTile(const Battle& battle, i32 i);
+bool Battle_IsVictoryLocation(i32 mTile, const Battle* battle);
+bool Battle_IsVictoryLocationHeldBy(i32 mTile, u8 code, const Battle* battle);
+// 0..15, 16 when none lies on the MTile.
+i32 Battle_FindVictoryLocation(i32 mTile, const Battle* battle);
+void Battle_ScoreVictoryLocations(Battle* battle, bool store, i32* armyPoints, i32* opforPoints);
+// 3 for a value of 200, 2 for 100, 1 for 50, else 0.
+i32 Battle_LocationValuePoints(i32 value);
+i32 Battle_SumLocationValues(const Battle& battle);
+// The result code -4..4 (positive an Army lead) of 16 values and their holder codes;
+// each side's value points go to armyPoints and opforPoints.
+i32 Battle_ResultCode(const i32* values, const u8* holders, i32* armyPoints, i32* opforPoints);
+// The current battle's result into result records 0 and 1 (from the map block), the
+// engagement's into 2 and 3 (from g_victoryValues).
+void Battle_ComputeBattleResult(Battle* battle);
+void Battle_ComputeEngagementResult(Battle* battle);
+
+// A result record (Battle::resultRecords) is 11 words: the 13 u16 tally counters two to a
+// word (the lower half first, as stored), the side's value points, its result code, its
+// victory-location score at the start of the battle and its score now.
+using ResultRecord = i32[11];
+constexpr i32 kTallyCounters = 13;
+enum TallyCounter : i32 {
+  kTallyKilled = 0,  // soldiers of other kinds
+  kTallyOutOfAction = 1,
+  kTallyCaptured = 2,
+  kTallyArmourKnockedOut = 3,  // vehicles of class 1
+  kTallyArmourDisabled = 4,
+  kTallyArmourCaptured = 5,
+  kTallyVehicleKnockedOut = 6,  // other vehicles
+  kTallyVehicleCaptured = 7,
+  kTallyGunKnockedOut = 8,  // vehicles of gun crews
+  kTallyGunCaptured = 9,
+  kTallyMarkedKilled = 10,  // soldiers of marked kinds
+  kTallyMarkedOutOfAction = 11,
+  kTallyMarkedCaptured = 12,
+};
+enum ResultWord : i32 {
+  kResultPoints = 7,
+  kResultCode = 8,
+  kResultStartScore = 9,
+  kResultScore = 10,
+};
+u16 Tally_Get(const i32* record, i32 counter);
+void Tally_Set(i32* record, i32 counter, u16 value);
+void Tally_Clear(i32* record);
+// Counter by counter, wrapping at 16 bits.
+void Tally_Add(i32* target, const i32* source);
+
+void Battle_ComputeTallies(Battle* battle, bool withResult, bool store);
+bool Battle_ConcludeBattle(Battle* battle);
+// Texts of at least 256 bytes each.
+void Battle_GetResultTexts(Battle* battle, char* title, char* text, u8* flag);
+i32 Battle_FleeSide(Battle* battle, i32 side, bool apply);
+// Texts 28043..28051 for the result codes -4..4.
+const char* Battle_ResultCodeText(i32 code);
+
+// The debriefing table: per player and soldier index the set-up part and whether the
+// soldier was captured or left the battle.
+struct DebriefSoldier {
+  SoldierSetup part;
+  u8 gone;
+};
+extern DebriefSoldier g_debriefSoldiers[kMaxPlayers][kSetupSoldierEntries];
+void SCN_RecordSoldier(u8 player, i32 index, const SoldierSetup& part, u8 gone);
+extern const i16 g_awardThresholds[5];
+void SCN_CreditSoldier(Battle* battle, Soldier* soldier, i16 outcome);
+
+constexpr i32 kMapChangeCapacity = 2000;
+// Appends to the log of the battle's current slot (g_battle when null).
+void Battle_LogMapChange(u32 tile, u8 element, u8 kind, u8 flagA, u8 flagB, u8 flagC,
+                         u8 vehicleType, u8 facing, i32 value, Battle* battle);
+void Battle_ReplayMapChanges(Battle* battle);
+
+// Survivors back into the set-up record of each player's roster.
+i32 SCN_StoreSide(Battle* battle);
+void SCN_RestoreTeamMembers(i32 player);
+i32 SCN_StoreSoldiers(i32 player, SetupRecord* record);
+i32 SCN_StoreVehicles(i32 player, SetupRecord* record, i32 slot, Battle* battle);
+i32 SCN_StoreTeams(i32 player, SetupRecord* record);
+
+// Stand-ins (battle_pending.cpp) for what later modules define.
+struct WeaponItem {
+  i16 index;
+  u32 weaponType;  // -1 free
+  u16 holder;
+  u32 groundTile;
+  u16 crew;
+  u8 looseAmmoSlot;
+  u8 vehicle;
+  u8 mount;
+  u8 mountSeat;
+  u32 flags;  // 2 broken, 4 lost
+  i8 loadedAmmo;
+  i8 lastAmmoType;
+  i16 roundsLoaded;
+  i32 wear;
+};
+extern WeaponItem* g_weaponItems;
+extern i32 g_weaponItemCount;
+i32 SCN_PlaceVehicle(i32 tile, i32 subElement, i32 vehicleType, i32 facing, bool clear,
+                     i32 vehicle);
+struct WreckList;
+void VActor_AddWreck(WreckList* list, i32 vehicleType, u32 tile, u8 element, u8 facing);
+void BView_PlaceTimedMarks();
+// The index of the timed terrain event made, -1 when none.
+i32 INT_ChangeTerrain(u32 tile, i8 sub, i32 level, i8 ammoType, i32 time, u8 crater, u8 rubble,
+                      u8 crush, u8 smokeByte, u8 fire, u8 record, u8 extra);

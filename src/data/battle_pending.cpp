@@ -27,11 +27,6 @@ void Hook(const char* format, ...) {
 
 }  // namespace
 
-// No debriefing table yet.
-void SCN_RecordSoldier(u8 player, i32 rosterIndex, i32 soldierEntry) {
-  Hook("hook SCN_RecordSoldier %d %d %d", player, rosterIndex, soldierEntry);
-}
-
 // No victory values yet.
 void Battle_RefreshVictoryValues(Battle*) { Hook("hook Battle_RefreshVictoryValues"); }
 
@@ -47,12 +42,6 @@ i32 Veh_SetupWeaponValue(const VehicleSetup& vehicle, i32 range, i32 pass) {
   return 0;
 }
 
-// The map list until it is read from the maps folder: no map. It runs at every start,
-// so it leaves no hook line in the start-up's trace.
-char g_mapNames[kMapListEntries][24];
-
-bool Map_ListMaps() { return true; }
-
 // ---------------------------------------------------------------------------
 // What the recordings and the control grid call of modules still to come.
 
@@ -61,21 +50,6 @@ bool Map_ListMaps() { return true; }
 i32 g_numSides = 2;
 i32 g_forceMorale[kMaxPlayers] = {};
 i32 g_cohesion[2] = {};
-
-// A location in use on that MTile.
-bool Battle_IsVictoryLocation(i32 mTile, const Battle* battle) {
-  if (!battle || g_mapWidth / 3 <= 0) return false;
-  for (const VictoryLocation& l : battle->mapBlock.locations)
-    if (l.value > 0 && l.y * (g_mapWidth / 3) + l.x == mTile) return true;
-  return false;
-}
-
-// Scores nothing yet.
-void Battle_ScoreVictoryLocations(Battle*, bool store, i32* armyPoints, i32* opforPoints) {
-  Hook("hook Battle_ScoreVictoryLocations %d", store ? 1 : 0);
-  if (armyPoints) *armyPoints = 0;
-  if (opforPoints) *opforPoints = 0;
-}
 
 // The command queue's record operations: the record with its defaults; nothing is queued.
 CommandRecord* Cmd_NewRecord() {
@@ -136,4 +110,34 @@ bool Cmd_Issue(CommandRecord* record) {
 void Cmd_SetTeamState(Team* team, u32 tile, u8 subCell) {
   Hook("hook Cmd_SetTeamState %d %d %u %d", team ? team->player : -1, team ? team->index : -1,
        tile, subCell);
+}
+
+// What the end of a battle, the map-change replay and the store-back call of modules
+// still to come.
+
+// No weapon items until the simulation makes them.
+WeaponItem* g_weaponItems = nullptr;
+i32 g_weaponItemCount = 0;
+
+// Every place fits until the vehicle rules come; nothing is cleared.
+i32 SCN_PlaceVehicle(i32 tile, i32 subElement, i32 vehicleType, i32 facing, bool clear,
+                     i32 vehicle) {
+  Hook("hook SCN_PlaceVehicle %d %d %d %d %d %d", tile, subElement, vehicleType, facing,
+       clear ? 1 : 0, vehicle);
+  return 1;
+}
+
+// No wreck list until the battle view.
+void VActor_AddWreck(WreckList*, i32 vehicleType, u32 tile, u8 element, u8 facing) {
+  Hook("hook VActor_AddWreck %d %u %d %d", vehicleType, tile, element, facing);
+}
+
+void BView_PlaceTimedMarks() { Hook("hook BView_PlaceTimedMarks"); }
+
+// Changes nothing and makes no event until the terrain rules.
+i32 INT_ChangeTerrain(u32 tile, i8 sub, i32 level, i8 ammoType, i32 time, u8 crater, u8 rubble,
+                      u8 crush, u8 smokeByte, u8 fire, u8 record, u8 extra) {
+  Hook("hook INT_ChangeTerrain %u %d %d %d %d %d %d %d %d %d %d %d", tile, sub, level, ammoType,
+       time, crater, rubble, crush, smokeByte, fire, record, extra);
+  return -1;
 }

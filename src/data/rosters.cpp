@@ -285,7 +285,7 @@ bool RosterSet::SetPlayerRoster(i32 player, i32 roster) {
   playerRoster[player] = roster;
   const SetupRecord& r = at(roster)->setup;
   for (i32 i = 0; i < r.soldierCount && i < kSetupSoldierEntries; ++i)
-    SCN_RecordSoldier(static_cast<u8>(player), roster, i);
+    SCN_RecordSoldier(static_cast<u8>(player), i, r.soldiers[i], 0);
   return true;
 }
 
@@ -293,7 +293,7 @@ void RosterSet::NameAllSoldiers(i32 roster) {
   const BattleGroupRoster* r = at(roster);
   if (!r) return;
   for (i32 i = 0; i < r->setup.soldierCount && i < kSetupSoldierEntries; ++i)
-    SCN_RecordSoldier(r->side, roster, i);
+    SCN_RecordSoldier(r->side, i, r->setup.soldiers[i], 0);
 }
 
 i32 RosterSet::SideValue(i32 side) const {

@@ -143,9 +143,14 @@ TEST_F(Rosters, TheStoredRosterIs65383Bytes) {
 TEST_F(Rosters, ARosterSetReadsBackWithNoPlayerRosters) {
   Requisitioned();
   RosterSet& set = *g_battle->rosters;
+  g_debriefSoldiers[3][0].gone = 1;
   ASSERT_TRUE(set.SetPlayerRoster(3, 0));
   EXPECT_EQ(set.playerRoster[3], 0);
-  EXPECT_EQ(g_pendingHooks, "hook SCN_RecordSoldier 3 0 0\n");
+  // The one soldier is in the player's debriefing table, not gone.
+  EXPECT_STREQ(g_debriefSoldiers[3][0].part.name, set.at(0)->setup.soldiers[0].name);
+  EXPECT_NE(g_debriefSoldiers[3][0].part.name[0], '\0');
+  EXPECT_EQ(g_debriefSoldiers[3][0].gone, 0);
+  EXPECT_EQ(g_debriefSoldiers[3][1].part.name[0], '\0');
   EXPECT_FALSE(set.SetPlayerRoster(10, 0));
   EXPECT_FALSE(set.SetPlayerRoster(0, 1));
   ByteSink out;
