@@ -76,6 +76,9 @@ INSTANTIATE_TEST_SUITE_P(
         CreditCase{"WholeOutcome", 4, 1, 0, 0, 0, 0, 0, 300, 0, 0, 1, 0, -1, 1, 300, 19, 0, 0},
         // X 12, C 18 + 12 = 30: award 2 (23). E 300 -> 324; BM 200 -> 236 -> 268 -> 296.
         CreditCase{"AwardTwo", 1, 0, 1, 1, 0, 18, 0, 300, 0, 200, 1, 0, 2, 18, 324, 296, 0, 0},
+        // X 10 and C 10 meet the lowest threshold exactly: award 4. E 300 -> 320; BM 200 ->
+        // 230 -> 257 -> 281.
+        CreditCase{"ThresholdMetExactly", 1, 0, 1, 0, 0, 0, 0, 300, 0, 200, 1, 0, 4, 0, 320, 281, 0, 0},
         // Earlier awards of 20 take 10 off the 30: award 3 (15).
         CreditCase{"EarlierAwardsCount", 1, 0, 1, 1, 0, 18, 2, 300, 0, 200, 1, 0, 3, 18, 324, 296, 0, 0},
         // State 2: X 24 and C 60 halve to 12 and 30, award 2, not award 0.
