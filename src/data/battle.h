@@ -393,7 +393,7 @@ i32 Veh_SetupWeaponValue(const VehicleSetup& vehicle, i32 range, i32 pass);
 // After the battle: deployment zones, the map list, victory locations, result records
 // and tallies, the end of a battle, soldier credit, the debriefing table, the map-change
 // log and the store-back of a side (deploy_zones.cpp, maplist.cpp, victory.cpp,
-// tally.cpp, credit.cpp, credit_store.cpp, map_changes.cpp)
+// tally.cpp, credit.cpp, credit_store.cpp, map_changes.cpp, victory_btd.cpp)
 
 // g_mapNames (data.h): the ".bgm" files of the maps folder without the extension; an
 // empty entry ends the list.
@@ -424,6 +424,10 @@ i32 Battle_SumLocationValues(const Battle& battle);
 // The result code -4..4 (positive an Army lead) of 16 values and their holder codes;
 // each side's value points go to armyPoints and opforPoints.
 i32 Battle_ResultCode(const i32* values, const u8* holders, i32* armyPoints, i32* opforPoints);
+// The map's ".btd" file (version, 16 locations when 20060228 or later, the side texts)
+// into the map block: 1, or -1 for a file that is missing or short (logged).
+i32 Battle_ReadMapBtdFile(MapBlock* mapBlock, const char* path);
+bool Battle_SideHoldsNoLocation(const Battle& battle, u8 side);
 // The current battle's result into result records 0 and 1 (from the map block), the
 // engagement's into 2 and 3 (from g_victoryValues).
 void Battle_ComputeBattleResult(Battle* battle);
