@@ -131,7 +131,9 @@ TEST_P(Outcomes, EverySoldierIsCreditedWithHisSidesOutcome) {
   Soldier& out = AddSoldier(g_teams[0][0]);
   out.state = 0xFFFFFFFF;
   g_battle->fortifications[0] = new FortificationSet;
+  g_battle->ordersStream = std::tmpfile();
   ASSERT_TRUE(Battle_ConcludeBattle(g_battle));
+  EXPECT_EQ(g_battle->ordersStream, nullptr);
   EXPECT_EQ(men[0]->careerScore, c.army);
   EXPECT_EQ(men[1]->careerScore, c.opfor);
   EXPECT_EQ(men[0]->career[7], 1);
