@@ -43,6 +43,18 @@ TEST_F(MapList, BgmFilesInAnyCaseSortedWithoutRegardToCase) {
   EXPECT_NE(log.find("left out: " + std::string(24, 'l') + ".bgm\n"), std::string::npos);
 }
 
+TEST_F(MapList, TheListStopsAt2048Maps) {
+  char name[16];
+  for (i32 i = 2049; i >= 0; --i) {
+    std::snprintf(name, sizeof name, "m%04d.bgm", i);
+    Make(name);
+  }
+  tqvm_test::DataFolder maps(1, folder_.path());
+  ASSERT_TRUE(Map_ListMaps());
+  EXPECT_STREQ(g_mapNames[0], "m0000");
+  EXPECT_STREQ(g_mapNames[kMapNameCount - 1], "m2047");
+}
+
 TEST_F(MapList, AnEmptyFolderListsNothingAndSucceeds) {
   tqvm_test::DataFolder maps(1, folder_.path());
   std::strcpy(g_mapNames[0], "Old");
