@@ -85,6 +85,11 @@ bool Battle_IsVictoryLocationHeldBy(i32 mTile, u8 code, const Battle* battle) {
 
 void Battle_ScoreVictoryLocations(Battle* battle, bool store, i32* armyPoints, i32* opforPoints) {
   i32 army = 0, opfor = 0;
+  if (!battle) {
+    if (armyPoints) *armyPoints = 0;
+    if (opforPoints) *opforPoints = 0;
+    return;
+  }
   u8* codes = store ? HolderCodes(battle) : nullptr;
   for (i32 i = 0; i < kVictoryLocations; ++i) {
     if (battle->mapBlock.locations[i].value < 1) continue;

@@ -59,6 +59,13 @@ INSTANTIATE_TEST_SUITE_P(
                       ScoreCase{"OtherEndIsByHolder", 9, 'O', '-', 5, 15, 1, 10}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(Aftermath, WithoutABattleNothingScores) {
+  i32 army = -1, opfor = -1;
+  Battle_ScoreVictoryLocations(nullptr, true, &army, &opfor);
+  EXPECT_EQ(army, 0);
+  EXPECT_EQ(opfor, 0);
+}
+
 TEST_F(Aftermath, WithoutStoreHolderCodesAndRecordsStay) {
   Location(0, 1, 1, 100);
   Present(1, 1, 0);
