@@ -140,9 +140,7 @@ TEST_P(Outcomes, EverySoldierIsCreditedWithHisSidesOutcome) {
   EXPECT_EQ(men[1]->career[7], 1);
   EXPECT_EQ(out.career[7], 0);
   EXPECT_EQ(g_battle->fortifications[0], nullptr);
-  EXPECT_EQ(g_pendingHooks,
-            "hook Battle_TransferLocationsOnCollapse\nhook Battle_SettleRegionControl\n"
-            "hook Battle_SettleRegionControl\nhook File_CloseBattleStreams\n");
+  EXPECT_EQ(g_pendingHooks, "");  // nothing of it is a stand-in any more
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -150,7 +148,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(OutcomeCase{"ArmyByFour", {200, 0, 0, 0}, "A---", 3, -3},
                       OutcomeCase{"ArmyByTwo", {200, 50, 100, 0}, "AO--", 1, -1},
                       OutcomeCase{"ArmyByOneIsNothing", {200, 100, 0, 0}, "AO--", 0, 0},
-                      OutcomeCase{"OpforByThree", {200, 200, 200, 50}, "OOO-", -2, 2},
+                      OutcomeCase{"OpforByTwo", {200, 50, 0, 0}, "OA--", -1, 1},
                       OutcomeCase{"NoLocations", {0, 0, 0, 0}, "----", 0, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -454,8 +454,8 @@ TEST_F(Zones, ResultRecordsStartAgainFromTheScoring) {
   g_pendingHooks.clear();
   Battle_ResetResultRecords(records[0], records[1]);
   for (auto& record : records)
-    for (i32 w = 0; w < 11; ++w) EXPECT_EQ(record[w], 0) << w;  // the stand-in scores 0
-  EXPECT_EQ(g_pendingHooks, "hook Battle_ScoreVictoryLocations 1\n");
+    for (i32 w = 0; w < 11; ++w) EXPECT_EQ(record[w], 0) << w;  // no location is in use
+  EXPECT_EQ(g_pendingHooks, "");
 }
 
 // ---------------------------------------------------------------------------
