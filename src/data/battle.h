@@ -385,7 +385,6 @@ extern i32 g_cohesion[2];
 
 extern std::string g_pendingHooks;
 
-void Battle_RefreshVictoryValues(Battle* battle);
 i32 SOL_SetupFirepowerAt(const SoldierSetup& soldier, i32 range, i32 pass);
 i32 Veh_SetupWeaponValue(const VehicleSetup& vehicle, i32 range, i32 pass);
 

@@ -256,7 +256,7 @@ i32 Battle_LoadBattleFile(Battle* battle, const char* path) {
     Err_Warning(g_errorText);
   }
   Battle_ResetStatus(battle);
-  Battle_RefreshVictoryValues(battle);
+  Battle_LoadVictoryValues(battle);
   return ok && battle->imageVersion >= kImageVersion ? 1 : -1;
 }
 

@@ -28,7 +28,6 @@ void Hook(const char* format, ...) {
 }  // namespace
 
 // No victory values yet.
-void Battle_RefreshVictoryValues(Battle*) { Hook("hook Battle_RefreshVictoryValues"); }
 
 // 0 until the simulation's weapon rules.
 i32 SOL_SetupFirepowerAt(const SoldierSetup& soldier, i32 range, i32 pass) {

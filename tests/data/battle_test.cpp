@@ -298,11 +298,13 @@ TEST_F(BattleObject, AnOlderImageLoadsWithMinusOne) {
   Put32(&image, kImageVersionAt, 20060510);
   WriteWholeFile(File("older.btl"), image);
   b->status = 4;
+  // Without a scenario every victory value is 0 after a load.
+  for (i32& v : g_victoryValues) v = 77;
   EXPECT_EQ(Battle_LoadBattleFile(b, File("current.btl").c_str()), 1);
+  for (i32 v : g_victoryValues) EXPECT_EQ(v, 0);
   EXPECT_EQ(b->status, 0);
   EXPECT_EQ(Battle_LoadBattleFile(b, File("older.btl").c_str()), -1);
   EXPECT_EQ(b->imageVersion, 20060510u);
-  EXPECT_NE(g_pendingHooks.find("hook Battle_RefreshVictoryValues"), std::string::npos);
 }
 
 TEST_F(BattleObject, ADamagedBattleFileIsNamedInAWarning) {
