@@ -2,7 +2,7 @@
 // tables and the battle map under 50 ms; a terrain line of sight under 2 us on average.
 #include "app/app.h"
 #include "data/data.h"
-#include "support/install_fixture.h"
+#include "sample_installation.h"
 
 #include <benchmark/benchmark.h>
 
@@ -13,30 +13,8 @@
 
 namespace {
 
-std::unique_ptr<tqvm_test::Installation> g_install;
-
-char* HeapText(const std::string& text) {
-  char* copy = static_cast<char*>(std::malloc(text.size() + 1));
-  std::memcpy(copy, text.c_str(), text.size() + 1);
-  return copy;
-}
-
-// The start-up's first steps, on a temporary installation of the sample data.
-bool OpenSampleInstallation() {
-  setenv("TQVM_DATA_DIR", TQVM_BENCH_DATA, 0);
-  setenv("TQVM_DISPLAY", "headless", 1);
-  std::string error;
-  g_install = tqvm_test::MakeInstallationFromData(false, &error);
-  if (!g_install || !sys::init()) return false;
-  std::string home = sys::to_game_path(g_install->game.string()) + "\\";
-  g_homeFolder = HeapText(home);
-  g_driveRoot = HeapText("\\");
-  Res_LoadLibrary();
-  if (!sys::set_current_folder(home)) return false;
-  File_InitVolumes();
-  Path_InitDataFolders();
-  return true;
-}
+using bench_support::g_install;
+using bench_support::OpenSampleInstallation;
 
 void BM_LoadSampleTables(benchmark::State& state) {
   for (auto _ : state) {
