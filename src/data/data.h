@@ -414,6 +414,14 @@ extern u8 g_vehicleCount[kMaxPlayers];
 
 // The battle map: g_mapTileCount tiles.
 extern i32 g_mapTileCount;
+extern i32 g_mapWidth;
+extern i32 g_mapHeight;
+extern MapTile* g_mapTiles;
+// One step in a direction (0 north, clockwise; -1 and 8 stay) at element (resolution 1)
+// or tile resolution: 1, or -1 when it leaves the map.
+i32 Map_StepPosition(i8 direction, i32* tile, u8* element, i32 resolution);
+// Changes the tile's fire level (0..7) by delta; burning 1 marks it burning.
+void Map_AddTileFire(i32 tile, i8 delta, i8 burning);
 // 1, or a fatal data error (-1 when the fatal error returns).
 i32 Map_LoadMapTileData(const char* path);
 void Map_FreeMapTiles();

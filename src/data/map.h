@@ -25,9 +25,6 @@ struct TileRing {
   i32 offsets[24][2];  // (column, row)
 };
 
-extern i32 g_mapWidth;
-extern i32 g_mapHeight;
-extern MapTile* g_mapTiles;
 extern i32 g_mTileCount;
 extern MTile* g_mTiles;
 extern TileRing g_tileRings[4];
@@ -52,7 +49,6 @@ i32 SCN_ReadTextLineBare(char* buffer, i32 n, std::FILE* file);
 
 extern i32 g_compassOffsets[8][2];  // (column, row) step of each direction
 
-i32 Map_StepPosition(i8 direction, i32* tile, u8* element, i32 resolution);
 i32 Map_ClampColumn(i32 x, i32 dx, u8* clamped);
 i32 Map_ClampRow(i32 y, i32 dy, u8* clamped);
 bool Map_IsEdgeCellFacing(i32 direction, i32 element);
@@ -114,7 +110,6 @@ void Map_ElementCoverPair(i16 ownType, i16 neighbourType, i8 stance, i32* cover,
 u8 Map_CoverAtPosition(i32 tile, u8 element, i8 stance, i8 threatDirection, u8 side,
                        i32* cover, i32* protection);
 i32 Map_TileFireLevel(i32 tile);
-void Map_AddTileFire(i32 tile, i8 delta, i8 burning);
 bool Map_IsSideInMTile(i32 mTile, i32 side);
 i32 Map_SidePresenceSlot(i32 mTile, i32 side);
 i32 Map_ScaleByLevel(i32 value, i32 trait);

@@ -43,6 +43,36 @@ extern TimedTerrainEvent* g_timedTerrainEvents;
 bool Weap_AllocEffectTables();
 // Frees effect spot index (0..499) of g_effectSlots; other indices are ignored.
 void Weap_ResetEffectSlot(i32 index);
+// Entries in use: the highest used index + 1.
+extern i32 g_effectSlotCount;
+// Changes the tile's fire level by amount and starts a spot there (kind 1 burning, other
+// smoke); smoke also reaches neighbouring tiles by spread. An amount of -1 only lowers
+// the levels.
+void Weap_AddEffectSpot(u32 tile, u8 subElement, u32 spread, i8 amount, u8 extra, u8 kind);
+
+// ===========================================================================
+// Weapon performance: pure queries over a weapon type, ammunition a 0..4 (AP, HE, HT,
+// SM, SP). A range is in the first bracket whose far limit it does not exceed; beyond
+// the fourth it is out of range.
+
+struct WeaponType;
+
+i32 Weap_RangeBand(i32 distance);
+// mode 0 direct, 1 indirect, -1 or 2 either.
+bool Weap_CanReach(const WeaponType& type, i32 mode, i32 a, i32 range);
+i32 Weap_ValueAtRange(const WeaponType& type, i32 a, i32 range);
+i32 Weap_BracketValueAtRange(const WeaponType& type, i32 a, i32 range);
+i32 Weap_BlastValueAtDistance(const WeaponType& type, i32 a, i32 distance);
+i16 Weap_BlastSpread(const WeaponType& type, i32 a);
+// targetKind 0 soft, 1 armoured, 2 ground.
+i32 Weap_EffectAtRange(const WeaponType& type, i32 range, i32 targetKind, i32 a);
+i32 Weap_CappedEffect(const WeaponType& type, i32 a, i32 mode, i32 range);
+// 5 when the type has no ammunition.
+i32 Weap_FirstAmmoType(const WeaponType& type);
+// Bursts a minute, at least 1.
+i16 Weap_FireRate(const WeaponType& type);
+float Weap_HitProbability(const WeaponType& type, i32 a, i32 range, i32 armour);
+float Weap_WeaponValue(const WeaponType& type, i32 a, bool area);
 
 // ===========================================================================
 // Battle trace log ("Combat.dbg"): one line per traced point, or the comparison of a
