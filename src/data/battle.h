@@ -3,6 +3,7 @@
 #pragma once
 
 #include "data/data.h"
+#include "core/bytes.h"
 #include "data/map.h"
 #include "data/setup.h"
 
@@ -18,13 +19,15 @@
 // ===========================================================================
 // Byte streams of the data files (battle_bytes.cpp)
 
-// Appends little-endian fields.
+// Appends little-endian fields (the codec's integer rule) to a file read as one stream.
 class ByteSink {
  public:
   template <class T>
   void Num(T value) {
-    u32 bits = static_cast<u32>(static_cast<std::make_unsigned_t<T>>(value));
-    for (size_t i = 0; i < sizeof(T); ++i) out_.push_back(static_cast<u8>(bits >> (8 * i)));
+    u8 bytes[sizeof(T)];
+    bytes_internal::PutLittleEndian(bytes, static_cast<u32>(static_cast<std::make_unsigned_t<T>>(value)),
+                                    sizeof(T));
+    out_.insert(out_.end(), bytes, bytes + sizeof(T));
   }
   void Bytes(const void* data, size_t n);
   void Zeros(size_t n) { out_.insert(out_.end(), n, 0); }
@@ -44,8 +47,7 @@ class ByteSource {
   template <class T>
   bool Num(T* value) {
     if (left() < sizeof(T)) return false;
-    u32 bits = 0;
-    for (size_t i = 0; i < sizeof(T); ++i) bits |= static_cast<u32>(in_[at_ + i]) << (8 * i);
+    const u32 bits = bytes_internal::GetLittleEndian(in_.data() + at_, sizeof(T));
     *value = static_cast<T>(static_cast<std::make_unsigned_t<T>>(bits));
     at_ += sizeof(T);
     return true;
