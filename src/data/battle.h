@@ -63,6 +63,11 @@ class ByteSource {
   size_t at_ = 0;
 };
 
+// The data files' fatal reports: text 28465 naming a file that could not be opened, and
+// "Not enough memory.". Both return when the fatal report does (tests).
+void Battle_FatalOpen(const char* path);
+void Battle_FatalNoMemory();
+
 // The rest of a stream from its position, then the stream put back just after the `used`
 // bytes a reader took of it.
 bool Battle_StreamRest(std::FILE* file, std::vector<u8>* out);

@@ -1,7 +1,18 @@
 // Byte streams for the data files that are read whole from a stream's position.
 #include "data/battle.h"
 
+#include <cstdio>
 #include <cstring>
+
+void Battle_FatalOpen(const char* path) {
+  Res_FormatText(g_errorText, sizeof g_errorText, Res_GetString(28465), "%s", path ? path : "");
+  Err_Fatal(g_errorText);
+}
+
+void Battle_FatalNoMemory() {
+  std::snprintf(g_errorText, sizeof g_errorText, "%s", "Not enough memory.");
+  Err_Fatal(g_errorText);
+}
 
 void ByteSink::Bytes(const void* data, size_t n) {
   const u8* p = static_cast<const u8*>(data);

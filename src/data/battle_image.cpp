@@ -10,7 +10,6 @@
 
 namespace {
 
-constexpr u32 kOpenFailedText = 28465;
 constexpr u8 kEndOfSlots = 255;
 constexpr size_t kEntryBytes = 16;
 constexpr size_t kMapChangeBytes = 12;
@@ -42,14 +41,10 @@ struct SettingsLayout {
   }
 };
 
-void Fatal(const char* path) {
-  Res_FormatText(g_errorText, sizeof g_errorText, Res_GetString(kOpenFailedText), "%s", path);
-  Err_Fatal(g_errorText);
-}
+void Fatal(const char* path) { Battle_FatalOpen(path); }
 
 [[noreturn]] void OutOfMemory() {
-  std::snprintf(g_errorText, sizeof g_errorText, "%s", "Not enough memory.");
-  Err_Fatal(g_errorText);
+  Battle_FatalNoMemory();
   std::abort();
 }
 

@@ -7,18 +7,13 @@
 
 namespace {
 
-constexpr u32 kOpenFailedText = 28465;
 constexpr size_t kEntryBytes = 16;
 constexpr u8 kForceSourceMark = 255;
 
-void FatalOpen(const char* path) {
-  Res_FormatText(g_errorText, sizeof g_errorText, Res_GetString(kOpenFailedText), "%s", path);
-  Err_Fatal(g_errorText);
-}
+void FatalOpen(const char* path) { Battle_FatalOpen(path); }
 
 [[noreturn]] void OutOfMemory() {
-  std::snprintf(g_errorText, sizeof g_errorText, "%s", "Not enough memory.");
-  Err_Fatal(g_errorText);
+  Battle_FatalNoMemory();
   std::abort();
 }
 

@@ -48,8 +48,7 @@ void Battle_LogMapChange(u32 tile, u8 element, u8 kind, u8 flagA, u8 flagB, u8 f
     b->mapChangeLog = new (std::nothrow) MapChange[kMapChangeCapacity]();
     if (!b->mapChangeLog) {
       b->mapChangeCount = kNoMapChangeLog;
-      std::snprintf(g_errorText, sizeof g_errorText, "%s", "Not enough memory.");
-      Err_Fatal(g_errorText);
+      Battle_FatalNoMemory();
       return;
     }
     b->mapChangeCount = 0;

@@ -11,13 +11,8 @@ GameState* g_liveGameState = nullptr;
 
 namespace {
 
-constexpr u32 kOpenFailedText = 28465;
 
-void Fatal(const std::string& path) {
-  Res_FormatText(g_errorText, sizeof g_errorText, Res_GetString(kOpenFailedText), "%s",
-                 path.c_str());
-  Err_Fatal(g_errorText);
-}
+void Fatal(const std::string& path) { Battle_FatalOpen(path.c_str()); }
 
 // The stream, or null after the fatal report.
 std::FILE* Open(const char* name, const char* extension, const char* mode) {

@@ -99,8 +99,7 @@ i32 Battle_OpenReplayFiles(Battle* battle, const char* name) {
     const std::string path = base + extension;
     *stream = File_FOpenOptional(path.c_str(), "rb");
     if (!*stream) {
-      Res_FormatText(g_errorText, sizeof g_errorText, Res_GetString(28465), "%s", path.c_str());
-      Err_Fatal(g_errorText);
+      Battle_FatalOpen(path.c_str());
       return -1;
     }
   }

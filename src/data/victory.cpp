@@ -33,8 +33,7 @@ u8* HolderCodes(Battle* b) {
   if (!b->holderCodes) {
     b->holderCodes = new (std::nothrow) u8[kVictoryLocations];
     if (!b->holderCodes) {
-      std::snprintf(g_errorText, sizeof g_errorText, "%s", "Not enough memory.");
-      Err_Fatal(g_errorText);
+      Battle_FatalNoMemory();
       return nullptr;
     }
     for (i32 i = 0; i < kVictoryLocations; ++i) b->holderCodes[i] = kHolderNobody;
