@@ -94,13 +94,18 @@ bool SoundBank::GetEntry(u32 id, SfxEntry* entry) const {
   if (!Bytes_Read<SfxEntryLayout>(bytes, kSfxHeaderBytes + static_cast<size_t>(id) * kSfxEntryBytes, entry))
     return false;
   if (entry->offset > size || entry->length > size - entry->offset) return false;
-  sys::AudioFormat format;
-  format.format_tag = entry->format.formatTag;
-  format.channels = entry->format.channels;
-  format.samples_per_sec = entry->format.samplesPerSec;
-  format.block_align = entry->format.blockAlign;
-  format.bits_per_sample = entry->format.bitsPerSample;
+  const sys::AudioFormat format = Snd_EntryFormat(*entry);
   return sys::audio_format_playable(format) && entry->length >= format.block_align;
+}
+
+sys::AudioFormat Snd_EntryFormat(const SfxEntry& entry) {
+  sys::AudioFormat format;
+  format.format_tag = entry.format.formatTag;
+  format.channels = entry.format.channels;
+  format.samples_per_sec = entry.format.samplesPerSec;
+  format.block_align = entry.format.blockAlign;
+  format.bits_per_sample = entry.format.bitsPerSample;
+  return format;
 }
 
 SoundBank* Snd_GetBank(u32 kind) {

@@ -29,13 +29,8 @@ bool CreateChannelBuffer(SoundBank* bank, u32 id, u32 c, const SoundParams* para
                          bool loop) {
   SfxEntry entry{};
   if (!bank->GetEntry(id, &entry)) return false;
-  sys::AudioFormat format;
-  format.format_tag = entry.format.formatTag;
-  format.channels = entry.format.channels;
-  format.samples_per_sec = entry.format.samplesPerSec;
-  format.block_align = entry.format.blockAlign;
-  format.bits_per_sample = entry.format.bitsPerSample;
-  sys::AudioBuffer* buffer = sys::audio_buffer_create(format, bank->GetData(entry), entry.length);
+  sys::AudioBuffer* buffer =
+      sys::audio_buffer_create(Snd_EntryFormat(entry), bank->GetData(entry), entry.length);
   if (!buffer) return false;
   SoundChannel* ch = &g_soundChannels[c];
   ch->buffer = buffer;

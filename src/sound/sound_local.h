@@ -45,6 +45,8 @@ class SoundBank {
   u32 count = 0;
 };
 extern SoundBank* g_soundBanks[kSoundBankKinds];
+// A bank entry's wave format as the audio output takes it.
+sys::AudioFormat Snd_EntryFormat(const SfxEntry& entry);
 
 struct SoundChannel {
   sys::AudioBuffer* buffer;  // null when free

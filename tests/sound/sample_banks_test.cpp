@@ -18,13 +18,8 @@ TEST(SampleBanks, EverySoundOfEveryBankPlays) {
     for (u32 id = 0; id <= bank.GetCount(); ++id) {
       SfxEntry entry{};
       ASSERT_TRUE(bank.GetEntry(id, &entry)) << name << " " << id;
-      sys::AudioFormat format;
-      format.format_tag = entry.format.formatTag;
-      format.channels = entry.format.channels;
-      format.samples_per_sec = entry.format.samplesPerSec;
-      format.block_align = entry.format.blockAlign;
-      format.bits_per_sample = entry.format.bitsPerSample;
-      sys::AudioBuffer* b = sys::audio_buffer_create(format, bank.GetData(entry), entry.length);
+      sys::AudioBuffer* b =
+          sys::audio_buffer_create(Snd_EntryFormat(entry), bank.GetData(entry), entry.length);
       ASSERT_NE(b, nullptr) << name << " " << id;
       sys::audio_buffer_release(b);
     }
