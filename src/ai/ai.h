@@ -58,3 +58,10 @@ Team* Ai_UnitTeam(const AiUnit* unit);
 i32 Ai_UnitTileIndex(const AiUnit* unit);
 
 void Ai_LocationInit(AiLocation* location);
+
+// Resets the strategic layer for a new battle (nothing to reset yet).
+void SAI_ResetForBattle();
+// The direction 0..7 the cell evaluation gives for the cell as the side sees it; for now
+// the answer set by SAI_SetBestDirectionAnswer (255 until set).
+i8 SAI_BestDirectionAtCell(i32 column, i32 row, i32 side);
+void SAI_SetBestDirectionAnswer(i8 answer);

@@ -30,3 +30,12 @@ void Ai_LocationInit(AiLocation* location) {
   location->tileIndex = -1;
   location->link = nullptr;
 }
+
+void SAI_ResetForBattle() {}
+
+namespace {
+i8 g_bestDirectionAnswer = static_cast<i8>(255);
+}  // namespace
+
+i8 SAI_BestDirectionAtCell(i32, i32, i32) { return g_bestDirectionAnswer; }
+void SAI_SetBestDirectionAnswer(i8 answer) { g_bestDirectionAnswer = answer; }

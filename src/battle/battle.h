@@ -125,3 +125,15 @@ void VL_Free();
 // Orders
 void Cmd_CreateLists();
 void Cmd_DestroyLists();
+
+// What the simulation asks of the battle screen's rules
+struct Soldier;
+struct Team;
+// Has a soldier type, health below 3 and a state other than 33, 34 and 35.
+bool BRun_IsSoldierAble(const Soldier* soldier);
+// Kind 1, 2 or 22 and above with a vehicle (gun crews are not).
+bool BScreen_IsVehicleTeam(const Team* team);
+// The slot is in use and the status is 0 (in action) or 6 (on a vehicle).
+bool Sel_IsTeamActive(const Team* team);
+// A 0..511 value quantised to the levels the inspection panel shows.
+i32 Inspect_QuantiseTrait(i32 value);

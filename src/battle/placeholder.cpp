@@ -2,6 +2,7 @@
 // frame calls on settings changes and input trace what they receive, so the frame's
 // routing can be checked.
 #include "battle/battle.h"
+#include "data/data_types.h"
 #include "front/front.h"
 #include "net/net.h"
 
@@ -157,4 +158,28 @@ void BScreen_LayoutObserverRows(bool clear) {
       row.text[0] = '\0';
     }
   }
+}
+
+// The battle screen's unit rules the simulation asks about.
+bool BRun_IsSoldierAble(const Soldier* soldier) {
+  return soldier->soldierType != 255 && soldier->health < 3 && soldier->state != 33 &&
+         soldier->state != 34 && soldier->state != 35;
+}
+
+bool BScreen_IsVehicleTeam(const Team* team) {
+  return (team->teamKind == 1 || team->teamKind == 2 || team->teamKind >= 22) &&
+         team->vehicle < 255;
+}
+
+bool Sel_IsTeamActive(const Team* team) {
+  return team->teamType != -1 && (team->status == 0 || team->status == 6);
+}
+
+i32 Inspect_QuantiseTrait(i32 value) {
+  static constexpr i32 kLimits[] = {5, 51, 102, 153, 205, 256, 307, 358, 410, 461};
+  static constexpr i32 kLevels[] = {36, 114, 162, 198, 229, 256, 283, 314, 350, 398};
+  if (value <= 0) return 0;
+  for (i32 i = 0; i < 10; ++i)
+    if (value <= kLimits[i]) return kLevels[i];
+  return 511;
 }

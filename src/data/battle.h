@@ -8,6 +8,7 @@
 #include "data/setup.h"
 
 #include "front/front.h"
+#include "sim/sim.h"
 
 #include <cstdio>
 #include <memory>
@@ -380,11 +381,6 @@ void Map_GiveRegionsAround(Battle* battle, i32 location, i32 side);
 bool Map_FillMapSummary(Battle* battle, MapSummary* summary, i32 mapIndex);
 i32 Battle_RateForceBalance(const EngagementRecord& record);
 
-// Stand-ins for what these call (battle_pending.cpp): players in the battle, force morale
-// per player, cohesion per side.
-extern i32 g_numSides;
-extern i32 g_forceMorale[kMaxPlayers];
-extern i32 g_cohesion[2];
 
 // ===========================================================================
 // Operations of modules still to come (battle_pending.cpp): each records its call and
@@ -392,8 +388,6 @@ extern i32 g_cohesion[2];
 
 extern std::string g_pendingHooks;
 
-i32 SOL_SetupFirepowerAt(const SoldierSetup& soldier, i32 range, i32 pass);
-i32 Veh_SetupWeaponValue(const VehicleSetup& vehicle, i32 range, i32 pass);
 
 // ===========================================================================
 // After the battle: deployment zones, the map list, victory locations, result records
@@ -504,26 +498,6 @@ i32 SCN_StoreVehicles(i32 player, SetupRecord* record, i32 slot, Battle* battle)
 i32 SCN_StoreTeams(i32 player, SetupRecord* record);
 
 // Stand-ins (battle_pending.cpp) for what later modules define.
-struct WeaponItem {
-  i16 index;
-  u32 weaponType;  // -1 free
-  u16 holder;
-  u32 groundTile;
-  u16 crew;
-  u8 looseAmmoSlot;
-  u8 vehicle;
-  u8 mount;
-  u8 mountSeat;
-  u32 flags;  // 2 broken, 4 lost
-  i8 loadedAmmo;
-  i8 lastAmmoType;
-  i16 roundsLoaded;
-  i32 wear;
-};
-extern WeaponItem* g_weaponItems;
-extern i32 g_weaponItemCount;
-i32 SCN_PlaceVehicle(i32 tile, i32 subElement, i32 vehicleType, i32 facing, bool clear,
-                     i32 vehicle);
 struct WreckList;
 void VActor_AddWreck(WreckList* list, i32 vehicleType, u32 tile, u8 element, u8 facing);
 void BView_PlaceTimedMarks();

@@ -29,17 +29,6 @@ void Hook(const char* format, ...) {
 
 // No victory values yet.
 
-// 0 until the simulation's weapon rules.
-i32 SOL_SetupFirepowerAt(const SoldierSetup& soldier, i32 range, i32 pass) {
-  Hook("hook SOL_SetupFirepowerAt %d %d %d", soldier.soldierType, range, pass);
-  return 0;
-}
-
-// 0 until the simulation's vehicle rules.
-i32 Veh_SetupWeaponValue(const VehicleSetup& vehicle, i32 range, i32 pass) {
-  Hook("hook Veh_SetupWeaponValue %d %d %d", vehicle.vehicleType, range, pass);
-  return 0;
-}
 
 // ---------------------------------------------------------------------------
 // What the recordings and the control grid call of modules still to come.
@@ -47,8 +36,6 @@ i32 Veh_SetupWeaponValue(const VehicleSetup& vehicle, i32 range, i32 pass) {
 // Two players until the battle set-up counts them; no force morale or cohesion until the
 // simulation computes them.
 i32 g_numSides = 2;
-i32 g_forceMorale[kMaxPlayers] = {};
-i32 g_cohesion[2] = {};
 
 // The command queue's record operations: the record with its defaults; nothing is queued.
 CommandRecord* Cmd_NewRecord() {
@@ -115,8 +102,6 @@ void Cmd_SetTeamState(Team* team, u32 tile, u8 subCell) {
 // still to come.
 
 // No weapon items until the simulation makes them.
-WeaponItem* g_weaponItems = nullptr;
-i32 g_weaponItemCount = 0;
 
 // Every place fits until the vehicle rules come; nothing is cleared.
 i32 SCN_PlaceVehicle(i32 tile, i32 subElement, i32 vehicleType, i32 facing, bool clear,

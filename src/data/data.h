@@ -397,11 +397,36 @@ i32 SCN_AddScenarioTeam(BattleScenario* scenario, u8 side, const char* teamType)
 // Data tables, map list, default battle groups and requisition pools, once: 1, or -1
 // when one of them failed (the start goes on).
 i32 Battle_InitGameData();
+
+// ===========================================================================
+// A battle's soldiers, vehicles, teams and weapon items, built from the players' set-up
+// records (units.cpp)
+
+struct SetupRecord;
+
+// SCN_BuildSoldiers, SCN_BuildVehicles, then SCN_BuildTeams; the chance is out of 128.
+i32 SCN_SetupSides(u8 player, SetupRecord* record, i32 ammoChance, bool hasPlane, bool hasCas);
+// 1, or -1 when memory ran out (after the fatal report).
+i32 SCN_BuildSoldiers(u8 player, SetupRecord* record, i32 ammoChance);
+i32 SCN_BuildVehicles(u8 player, SetupRecord* record, i32 ammoChance, bool hasPlane, bool hasCas);
+i32 SCN_BuildTeams(u8 player, SetupRecord* record);
+// The index of the new item; soldier 65535 and vehicle 255 mean no such owner.
+i32 SCN_CreateWeaponItem(i32 weaponType, u16 soldier, i8 slot, i8 player, u16 holder,
+                         u8 vehicle, i8 mount, i8 mountWeapon);
+// 1 placed or allowed, 0 refused or out of range.
+i32 SCN_PlaceVehicle(i32 tile, i32 subElement, i32 vehicleType, i32 facing, bool clear,
+                     i32 vehicle);
+// 1..5.
+i32 SCN_VehicleSpeedClass(const Vehicle* vehicle);
+// Frees every per-battle array; each pointer is cleared, so it may run twice.
 void SCN_ReleaseScenarioData();
 
 // Loads the six type tables: 1, or a fatal data error (it does not return then).
 i32 Tbl_LoadDataTables();
 void Tbl_FreeDataTables();
+
+// Players in the battle (two until the battle set-up counts them).
+extern i32 g_numSides;
 
 // Per player slot; only slots below the number of players are used.
 extern Soldier* g_soldiers[kMaxPlayers];

@@ -463,6 +463,25 @@ struct Vehicle : VehicleSetup {
   u8 threatDirections;
 };
 
+// One weapon of the battle: carried by a soldier, mounted on a vehicle or lying on the
+// ground. Entries are never freed during a battle; a lost weapon keeps its entry.
+struct WeaponItem {
+  i16 index;
+  u32 weaponType;  // -1 free
+  u16 holder;      // soldier slot of the carrier; 0xFFFF none
+  u32 groundTile;  // -1 while held or mounted
+  u16 crew;        // team slot whose team weapon it is; 0xFFFF none
+  u8 looseAmmoSlot;  // 0..19 the rounds put down with it; 255 none; 20 the pool was full
+  u8 vehicle;        // 255 a hand weapon
+  u8 mount;          // 0 hull, 1 turret
+  u8 mountSeat;      // place 0..2 within the mount
+  u32 flags;  // 1 jammed, 2 broken, 4 lost, 8 round chambered, 16 set up
+  i8 loadedAmmo;  // -1 none
+  i8 lastAmmoType;
+  i16 roundsLoaded;  // not counting the chambered round
+  i32 wear;          // 0..511
+};
+
 // ===========================================================================
 // Map tiles and MTiles
 

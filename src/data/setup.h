@@ -5,6 +5,7 @@
 #include "data/data.h"
 
 #include "app/app.h"
+#include "sim/sim.h"
 
 // ===========================================================================
 // Set-up parts (records.cpp)
@@ -16,13 +17,6 @@ void SCN_WriteTeamSetup(const TeamSetup& part, u8* out);
 void SCN_ReadTeamSetup(const u8* in, TeamSetup* part);
 void SCN_WriteVehicleSetup(const VehicleSetup& part, u8* out);
 void SCN_ReadVehicleSetup(const u8* in, VehicleSetup* part);
-
-// Resets of the set-up parts to their empty form ("Unknown", no type); reserved bytes
-// keep their value.
-void SOL_ResetSoldierSetup(SoldierSetup* part);
-void TAI_ResetTeamSetup(TeamSetup* part);
-void Veh_ResetVehicleSetup(VehicleSetup* part);
-
 
 // ===========================================================================
 // Set-up soldier and team entries (setup.cpp)

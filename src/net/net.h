@@ -18,3 +18,13 @@ void net_Trace(const char* format, ...) __attribute__((format(printf, 1, 2)));
 extern std::string g_netTraceText;
 // Set by tests: this machine plays as a network client.
 extern bool g_netTestClient;
+
+struct Soldier;
+struct Team;
+struct WeaponItem;
+// The network copies of a soldier and a weapon item, the bail-out notice and the member
+// transfer notice (host only; nothing outside a session).
+void net_SendSoldierUpdate(Soldier* soldier);
+void net_SendWeaponUpdate(WeaponItem* item);
+void net_SendBailout(Team* team);
+void net_SendType63(Team* team);

@@ -28,3 +28,8 @@ void net_Trace(const char* format, ...) {
   for (const char* c = text; *c; ++c) line += *c == '\n' ? std::string("\\n") : std::string(1, *c);
   sys::trace("hook net_Trace %s", line.c_str());
 }
+
+void net_SendSoldierUpdate(Soldier*) {}
+void net_SendWeaponUpdate(WeaponItem*) {}
+void net_SendBailout(Team*) {}
+void net_SendType63(Team*) {}

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/types.h"
+#include "data/data_types.h"
 
 // ===========================================================================
 // Map effects: fire and smoke spots, and the terrain changes the view shows in time
@@ -97,6 +98,88 @@ extern i32 g_battleClock;
 // The side a player's units belong to: -1 for a negative player; outside network games
 // the number itself; in a network game the player's side byte of the GameState.
 i8 INT_PlayerToSide(i8 player);
+// The side of a player slot: outside network games, or for a slot at or beyond the number
+// of players, the slot itself; with fewer than three players the side byte; with three
+// or more the slot's side word.
+i8 INT_PlayerSlotToSide(i8 slot);
+// In network games of three or more players the last slot whose side word is the value;
+// otherwise the value itself.
+i8 INT_SideToPlayerSlot(i8 value);
+// Shows the fatal-error box with the formatted text and shuts the program down.
+[[noreturn]] void INT_FatalError(const char* text);
+
+// ===========================================================================
+// A battle's units: what the battle set-up, the rosters and the debriefing call
+
+// The weapon-item table: g_weaponItemCount entries, items 0..5 the standard ones.
+extern WeaponItem* g_weaponItems;
+extern i32 g_weaponItemCount;
+// Makes the table and the standard items: 1, or -1 when memory ran out (after the fatal
+// report).
+i32 SOL_AllocWeaponItems(i16 count);
+// Frees the table (may run twice).
+void SOL_FreeWeaponItems();
+
+// Resets of the set-up parts to their empty form ("Unknown", no type); reserved bytes
+// keep their value.
+void SOL_ResetSoldierSetup(SoldierSetup* part);
+void TAI_ResetTeamSetup(TeamSetup* part);
+void Veh_ResetVehicleSetup(VehicleSetup* part);
+// Resets record index of the player's array to an empty one.
+void SOL_InitSoldierRecord(i16 index, u8 side, i8 player);
+void TAI_InitTeamRecord(i16 index, u8 side, i8 player);
+void Veh_InitVehicleRecord(i8 index, u8 side, i8 player);
+
+// The best effect of a set-up soldier's or vehicle's weapons at a range (target kind 0
+// soft, 1 armoured, 2 ground).
+i32 SOL_SetupFirepowerAt(const SoldierSetup& soldier, i32 range, i32 targetKind);
+i32 Veh_SetupWeaponValue(const VehicleSetup& vehicle, i32 range, i32 mode);
+
+// A random vehicle type of class 6 (7) for the battle group; -1 none.
+i8 Veh_PickRandomType(i8 group);
+i8 Veh_PickRandomType7(i8 group);
+bool Veh_MayEnter(Vehicle* vehicle, i32 tile, u8 sub, u32 hullDirection, u8* blocked,
+                  u16* score);
+
+void TAI_AddMemberToTeam(Team* team, Soldier* soldier, u8* leaderChanged);
+void TAI_RedistributeWeapons(Team* team);
+void TAI_ReseatVehicleCrew(Team* team);
+void TAI_UpdateTeamTotals(Team* team);
+void TAI_UpdateTeamMorale(Team* team);
+
+// Force morale per player and cohesion per side.
+extern i32 g_forceMorale[kMaxPlayers];
+extern i32 g_cohesion[2];
+
+// ===========================================================================
+// Team contact tables: per player, one record per team slot; each record has, per enemy
+// player, one entry per team slot of the largest team capacity.
+
+struct TeamContactEntry {
+  i16 distance;
+  u8 direction;  // 0..7 toward the enemy; 255 an inactive enemy
+  i32 value;     // the sight line's hindrance 0..511
+  u8 inSight;
+  u8 known;  // in sight and exposed above Hidden
+};
+
+struct TeamContactRecord {
+  i16 nearestTeam;  // -1 none
+  i16 nearestInSightTeam;
+  i16 nearestKnownTeam;
+  u8 nearestPlayer;  // 255 none
+  u8 nearestInSightPlayer;
+  u8 nearestKnownPlayer;
+  TeamContactEntry* entries[kMaxPlayers];
+};
+
+extern TeamContactRecord* g_teamContacts[kMaxPlayers];
+// The armour stress term per player.
+extern i32 g_armourEdge[kMaxPlayers];
+// 1; a failed allocation is fatal.
+i32 COM_AllocTeamContactTables();
+// Frees every player's tables (may run twice).
+void COM_FreeTeamContactTables();
 
 // ===========================================================================
 // Bridges to the layers that keep their own copy of the battle

@@ -9,6 +9,12 @@
 #include "core/random.h"
 #include "core/traits.h"
 
+#include "sim/bridges.h"
+#include "sim/soldiers.h"
+#include "sim/team_fire.h"
+#include "sim/teams.h"
+#include "sim/vehicles.h"
+
 #include <cstdio>
 #include <ctime>
 

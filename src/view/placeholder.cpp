@@ -30,3 +30,5 @@ bool MapView_FitScreenToMap(i32 requestedHeight, i32 requestedWidth) {
   Settings_SetIntText(SETTING_SCREEN_Y, g_fitHeight > 0 ? g_fitHeight : requestedHeight);
   return g_fitFits;
 }
+
+void Actor_ResetTeamActors(Team*) {}

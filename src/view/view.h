@@ -24,3 +24,8 @@ void Fx_ResetEffects(FxSystem* fx);
 // MapView_SetFitSize (or the requested size when none is set) and answers true.
 bool MapView_FitScreenToMap(i32 requestedHeight, i32 requestedWidth);
 void MapView_SetFitSize(i32 width, i32 height, bool fits);
+
+struct Team;
+// Puts the actors of the team's living members at their soldiers' places (nothing to do
+// until the battle view has actors).
+void Actor_ResetTeamActors(Team* team);

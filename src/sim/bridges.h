@@ -1,0 +1,75 @@
+// The simulation's bridges to the layers around it (messages, cues, the computer
+// opponent, the network copies and the battle view), and the operations of the later
+// simulation modules that these rules already call. Until those layers and modules
+// exist, each records its call (bridges_pending.cpp).
+#pragma once
+
+#include "sim/sim.h"
+
+#include <string>
+
+// One line "hook <name> <operands>" per call, also written to the trace.
+extern std::string g_simHooks;
+
+// Messages, cues and reports
+void INT_TeamMessage(Team* team, const char* text, u32 level, u32 cue);
+void INT_PlaySoundCue(u32 cue, Team* team);
+void INT_PlayBlastSound(u32 tile, u8 sub);
+void INT_ReportShot(Soldier* shooter, u16 targetTeam);
+void INT_ChangeTeamKind(Team* team, i32 kind);
+// record 0 the legs, 1 the hands.
+void INT_SoldierActionStarted(u16 soldier, i8 player, u32 time, u8 record);
+void INT_SoldierHit(Soldier* soldier, i32 severity, u32 a, u32 b);
+void INT_VehicleHit(Vehicle* vehicle, i32 a, i32 b);
+void INT_VehicleMoved(Vehicle* vehicle);
+void INT_ReportVehicleDamage(Vehicle* vehicle, u8 newDamage);
+
+// Outcomes and events to the computer opponent
+// result 0..17.
+void INT_ReportOrderResult(Team* team, u32 result);
+void INT_CheckGoalAttack(Team* team);
+void INT_CheckGoalDone(Team* team);
+void INT_ReleaseTeamFromOpponent(Team* team);
+// For now: routeIndex >= routeCount - 1.
+bool INT_TeamReachedGoal(Team* team);
+void INT_ReportTeamMoved(Team* team);
+// shooter may be null.
+void INT_ReportFireOnTeam(Team* team, Team* shooter, u32 tile);
+void INT_ClearAiWaitGoals();
+void INT_ResetOpponent();
+void INT_RunAiStep();
+void INT_UpdateAiUnitFromTeam(Team* team);
+void INT_SetAiUnitStatus(Team* team, u8 flag);
+void INT_SetAiUnitVehicleValue(Team* team, i32 value);
+
+// Network and view forwarders
+void INT_SendWeapon(WeaponItem* item);
+void INT_SendTeamData(Team* team);
+void INT_SendTeam(Team* team);
+void INT_SendTeamIfHost(Team* team);
+void INT_SendSoldier(Soldier* soldier);
+void INT_SendTeamAndMembers(Team* team);
+void INT_SendVictoryLocation(i32 player, i32 index, i32 side);
+void INT_SendGameTime();
+i32 INT_SendSetupTime();
+void INT_SendTimeLimitIfChanged();
+void INT_RegisterNewTeam(Team* team);
+void INT_SendDigging(Team* team);
+void INT_MarkRegion(i32 region, i32 value);
+
+// Of the later simulation modules
+void TAI_SetTeamOrder(Team* team, u32 kind, u32 tile, u8 subElement, Team* target,
+                      u8 newOrder, u8 preciseGoal);
+void COM_AddMTileThreat(u32 tile, i16 amount, i16 count, i8 dir, u8 divisor, u8 shooterSide,
+                        Team* team);
+bool Fort_CanDigHere(u32 tile, u8 subElement, u8 facing, u32 gunPit);
+// For now -1.
+i32 COM_FindCoverPosition(Team* team, u32 tile, u8 avoidMask, Soldier* soldier);
+// For now a two-point route: the team's tile, then the target.
+void COM_PlanTeamRoute(Team* team, u32 targetTile);
+// Sets the soldier's crewExposed byte (for now: no change).
+void SOL_CrewAfterThink(Soldier* soldier);
+// The start placement's retry pass (1..6 while trying, else 0) and the computer
+// opponent's trial placement (0 until the start placement exists).
+extern u16 g_placementPass;
+extern u16 g_placementTrial;
