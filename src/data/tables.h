@@ -5,27 +5,6 @@
 
 #include "app/app.h"
 
-extern ElementType* g_elementTypes;
-extern i16 g_elementTypeCount;
-extern SoldierType* g_soldierTypes;
-extern i8 g_soldierTypeCount;
-extern TeamType* g_teamTypes[2];  // per side
-extern i16 g_teamTypeCount[2];
-extern VehicleType* g_vehicleTypes;
-extern i8 g_vehicleTypeCount;
-extern WeaponType* g_weaponTypes;
-extern i32 g_weaponTypeCount;
-
-// Element types that dug fortifications show; -1 until the elements are loaded.
-extern i16 g_trenchElement;
-extern i16 g_gunPitElement;
-extern i16 g_trenchElementAlt;
-extern i16 g_gunPitElementAlt;
-extern u8 g_homeEdgeDirection[10];  // per player, a compass direction
-extern i32 g_actionVisibility[23];  // by soldier action code
-extern u8 g_scanArcMasks[6];        // direction masks of scan arcs 0..5
-extern i16 g_commandRadius[9];      // by command value 0..8
-
 // Loaders: 1, or a fatal data error (they do not return then). Savers: 1 or -1.
 i32 Tbl_LoadElements();
 i32 Tbl_LoadSoldierTypes();
