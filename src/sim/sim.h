@@ -147,6 +147,10 @@ void TAI_ReseatVehicleCrew(Team* team);
 void TAI_UpdateTeamTotals(Team* team);
 void TAI_UpdateTeamMorale(Team* team);
 
+// A digest of every field of every soldier, team, vehicle and weapon item, and of the
+// generator's seed: equal for two runs of the same battle.
+u64 COM_UnitDigest();
+
 // Force morale per player and cohesion per side.
 extern i32 g_forceMorale[kMaxPlayers];
 extern i32 g_cohesion[2];

@@ -7,6 +7,9 @@
 
 #include <cstdlib>
 
+// The stand-ins ignore what they are given.
+#pragma GCC diagnostic ignored "-Wunused-parameter"
+
 // ---------------------------------------------------------------------------
 // Weapon items and soldier services
 
