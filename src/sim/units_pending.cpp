@@ -75,50 +75,7 @@ bool TAI_TeamExposedToContacts(Team* team) { return {}; }
 u32 TAI_BestRangeScore(Team* team, u32 mode, i16 distance) { return {}; }
 
 // ---------------------------------------------------------------------------
-// Team totals, values and members
-
-i32 g_forceMorale[kMaxPlayers] = {};
-i32 g_cohesion[2] = {};
-
-void TAI_AddMemberToTeam(Team* team, Soldier* soldier, u8* leaderChanged) {}
-void TAI_UpdateTeamTotals(Team* team) {}
-void TAI_UpdateTeamMorale(Team* team) {}
-Soldier* TAI_NextTeamMember(Team* team, u8* cursor) { return nullptr; }
-bool TAI_IsMoving(Team* team) { return {}; }
-i32 TAI_LeaderCommandValue(u32 teamKind, Soldier* leader) { return {}; }
-void TAI_UpdateCommandValue(Team* team) {}
-i32 TAI_TeamAmmoLevel(Team* team) { return {}; }
-u32 TAI_ComputeForceMorale(i8 player) { return {}; }
-u32 TAI_ComputeSideCohesion(i8 side) { return {}; }
-void TAI_UpdateLeadershipValue(Team* team) {}
-void TAI_UpdateTeamPosition(Team* team) {}
-void TAI_ChooseTeamFacing(Team* team) {}
-u8 TAI_EnemyDirection(Team* team, u8* outDirection) { return {}; }
-i32 TAI_AverageCover(Team* team) { return {}; }
-bool TAI_TeamCanLeaveMap(Team* team, u32 tile) { return {}; }
-void TAI_TeamLeavesMap(Team* team) {}
-bool TAI_CanDigIn(Team* team, u32 tile) { return {}; }
-bool TAI_StartDigging(Team* team, u32 tile) { return {}; }
-bool TAI_TeamHasAmmo(Team* team) { return {}; }
-bool TAI_TeamOutOfAction(Team* team) { return {}; }
-bool TAI_HasMountedPassengers(Team* team) { return {}; }
-u32 TAI_TeamExposureCode(Team* team) { return {}; }
-i32 TAI_TeamSymbolCode(Team* team) { return {}; }
-u32 TAI_TeamStrengthLevel(Team* team) { return {}; }
-void TAI_PullGoalToFiringMember(Team* team) {}
-u8 TAI_MemberMTileMask(Team* team) { return {}; }
-i32 TAI_HealthWeightedStrength(Team* team) { return {}; }
-void TAI_ReleaseTeamSlot(Team* team) {}
-void TAI_TransferMembers(Team* receiver, Team* giver, u32 kind) {}
-bool TAI_UnloadPassengers(Team* carrier, u8 placeBeside) { return {}; }
-void TAI_PlaceUnloadedTeam(Team* team, Team* carrier) {}
-bool TAI_TeamMaySurrender(Team* team, u32 tile, i16 distance) { return {}; }
-void TAI_TeamSurrenders(Team* team, i8 captorPlayer, i16 captorTeam) {}
-Team* TAI_CrewBailsOut(Vehicle* vehicle) { return nullptr; }
-Team* TAI_DetachSoldier(Team* team, Soldier* soldier) { return nullptr; }
-void TAI_TakeFirstMember(Team* receiver, Team* giver) {}
-void TAI_OnMemberDown(Team* team, Soldier* soldier) {}
-bool SOL_SetHealth(Team* team, Soldier* soldier, u32 health, u32 cause) { return {}; }
+// Team totals, values and members: team_values.cpp, team_members.cpp
 
 // ---------------------------------------------------------------------------
 // Vehicle rules

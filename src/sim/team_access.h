@@ -1,0 +1,101 @@
+// Lookups that the team rules share: a team's soldiers, vehicle and type by their
+// indices (each checked against its table), and the team classes by kind.
+#pragma once
+
+#include "sim/sim_local.h"
+
+#include "data/data.h"
+
+namespace team_access {
+
+constexpr u16 kNoSoldier = 0xFFFF;
+constexpr u8 kNoVehicle = 255;
+
+inline Soldier* SoldierAt(u8 player, u32 index) {
+  if (player >= kMaxPlayers || !g_soldiers[player]) return nullptr;
+  if (index >= static_cast<u32>(g_soldierCount[player] > 0 ? g_soldierCount[player] : 0))
+    return nullptr;
+  return &g_soldiers[player][index];
+}
+
+inline Soldier* MemberAt(const Team& team, i32 slot) {
+  if (slot < 0 || slot >= kTeamMemberSlots || team.members[slot] == kNoSoldier) return nullptr;
+  return SoldierAt(team.player, team.members[slot]);
+}
+
+inline Team* TeamAt(u8 player, i32 index) {
+  if (player >= kMaxPlayers || !g_teams[player] || index < 0) return nullptr;
+  if (index >= g_teamCapacity[player] && index >= g_teamCount[player]) return nullptr;
+  return &g_teams[player][index];
+}
+
+inline Vehicle* VehicleOf(const Team& team) {
+  if (team.vehicle == kNoVehicle || team.player >= kMaxPlayers || !g_vehicles[team.player])
+    return nullptr;
+  if (team.vehicle >= g_vehicleCount[team.player]) return nullptr;
+  return &g_vehicles[team.player][team.vehicle];
+}
+
+inline const VehicleType* VehicleTypeOf(const Vehicle& vehicle) {
+  if (!g_vehicleTypes || vehicle.vehicleType < 0 || vehicle.vehicleType >= g_vehicleTypeCount)
+    return nullptr;
+  return &g_vehicleTypes[vehicle.vehicleType];
+}
+
+inline const TeamType* TypeOf(const Team& team) {
+  if (team.side > 1 || !g_teamTypes[team.side] || team.teamType < 0 ||
+      team.teamType >= g_teamTypeCount[team.side])
+    return nullptr;
+  return &g_teamTypes[team.side][team.teamType];
+}
+
+inline WeaponItem* ItemAt(i32 index) {
+  if (!g_weaponItems || index < 0 || index >= g_weaponItemCount) return nullptr;
+  return &g_weaponItems[index];
+}
+
+inline const WeaponType* WeaponTypeOf(const WeaponItem& item) {
+  if (!g_weaponTypes || item.weaponType >= static_cast<u32>(g_weaponTypeCount)) return nullptr;
+  return &g_weaponTypes[item.weaponType];
+}
+
+// The kind as the rules compare it: -1 for an unset kind.
+inline i32 Kind(const Team& team) { return static_cast<i32>(team.teamKind); }
+
+// Kind 1, 2 or 13 and above, with a vehicle.
+inline bool IsMounted(const Team& team) {
+  const i32 k = Kind(team);
+  return (k == 1 || k == 2 || k >= 13) && team.vehicle != kNoVehicle;
+}
+// Kind 1, 2 or 22 and above, with a vehicle.
+inline bool IsVehicleTeam(const Team& team) {
+  const i32 k = Kind(team);
+  return (k == 1 || k == 2 || k >= 22) && team.vehicle != kNoVehicle;
+}
+// Kind 13..21, with a vehicle.
+inline bool IsGunCrew(const Team& team) {
+  const i32 k = Kind(team);
+  return k >= 13 && k <= 21 && team.vehicle != kNoVehicle;
+}
+
+inline bool IsActive(const Team& team) { return team.status == 0 || team.status == 6; }
+inline bool OnMap(const Team& team) { return team.teamType != -1; }
+
+// Bits 24..27 of the stress word.
+inline u32 ReactionLevel(const Team& team) { return (team.stressWord >> 24) & 0xF; }
+
+inline bool TileOnMap(u32 tile) {
+  return g_mapTiles && tile < static_cast<u32>(g_mapTileCount > 0 ? g_mapTileCount : 0);
+}
+
+// The MTile record holding the tile; null off the map.
+inline MTile* MTileOf(u32 tile) {
+  if (!TileOnMap(tile) || !g_mTiles || g_mapWidth < 3) return nullptr;
+  const i32 column = static_cast<i32>(tile) % g_mapWidth;
+  const i32 row = static_cast<i32>(tile) / g_mapWidth;
+  const i32 index = (row / 3) * (g_mapWidth / 3) + column / 3;
+  if (column / 3 >= g_mapWidth / 3 || index >= g_mTileCount) return nullptr;
+  return &g_mTiles[index];
+}
+
+}  // namespace team_access
