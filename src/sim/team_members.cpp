@@ -142,6 +142,15 @@ void GiveBack(Team* receiver, Team* giver, i32 slot) {
     receiver->formerMembers[s->teamSlot] = kNoSoldier;
 }
 
+// The grades by range kept in the team: mode 0 soft targets, mode 1 armour.
+void RefreshFirepower(Team* team) {
+  u16 grades[6] = {};
+  TAI_TeamFirepowerByRange(team, 0, grades);
+  std::copy(std::begin(grades), std::end(grades), std::begin(team->firepowerSoft));
+  TAI_TeamFirepowerByRange(team, 1, grades);
+  std::copy(std::begin(grades), std::end(grades), std::begin(team->firepowerArmour));
+}
+
 void TakeOverWeapons(Soldier* member, Soldier* fallen) {
   for (i32 k = 0; k < 4; ++k) {
     WeaponItem* theirs = ItemAt(fallen->weaponSlots[k]);
@@ -470,9 +479,7 @@ Team* TAI_DetachSoldier(Team* team, Soldier* soldier) {
   TAI_UpdateTeamPosition(split);
   TAI_UpdateTeamTotals(split);
   TAI_UpdateTeamMorale(split);
-  u16 grades[6];
-  TAI_TeamFirepowerByRange(split, 0, grades);
-  TAI_TeamFirepowerByRange(split, 1, grades);
+  RefreshFirepower(split);
   INT_RegisterNewTeam(split);
   TAI_UpdateTeamPosition(team);
   TAI_UpdateTeamTotals(team);
@@ -576,9 +583,7 @@ void TAI_OnMemberDown(Team* team, Soldier* soldier) {
   TAI_UpdateTeamTotals(t);
   TAI_UpdateTeamMorale(t);
   if (t->memberCount == 0) {
-    u16 grades[6];
-    TAI_TeamFirepowerByRange(t, 0, grades);
-    TAI_TeamFirepowerByRange(t, 1, grades);
+    RefreshFirepower(t);
     t->commandValue = 0;
     INT_ReleaseTeamFromOpponent(t);
     INT_PlaySoundCue(39, t);
