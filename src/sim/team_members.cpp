@@ -65,9 +65,11 @@ void GrowTeamCount(u8 player, i32 slot) {
   if (g_teamCount[player] < slot + 1) g_teamCount[player] = static_cast<i16>(slot + 1);
 }
 
-// The text with its first "%s" replaced by the argument, at most `size` - 1 characters;
-// "%%" stands for "%", any other conversion is copied as it stands.
-void FormatName(char* out, size_t size, const char* text, const char* argument) {
+// The text with its first "%s" replaced by the argument (at most `argumentSize`
+// characters of it: record names need not end inside their field), at most `size` - 1
+// characters; "%%" stands for "%", any other conversion is copied as it stands.
+void FormatName(char* out, size_t size, const char* text, const char* argument,
+                size_t argumentSize) {
   size_t n = 0;
   bool used = false;
   auto put = [&](char c) {
@@ -78,7 +80,7 @@ void FormatName(char* out, size_t size, const char* text, const char* argument) 
       put('%');
       ++p;
     } else if (p[0] == '%' && p[1] == 's' && !used) {
-      for (const char* a = argument; *a; ++a) put(*a);
+      for (size_t i = 0; i < argumentSize && argument[i]; ++i) put(argument[i]);
       used = true;
       ++p;
     } else {
@@ -469,7 +471,8 @@ Team* TAI_DetachSoldier(Team* team, Soldier* soldier) {
   std::copy(std::begin(team->route), std::end(team->route), std::begin(split->route));
   split->status = soldier->state == 33 ? 2 : 1;
   split->exposure = static_cast<u8>(soldier->exposure);
-  FormatName(split->userName, 32, Res_GetString(kSplitNameText), team->userName);
+  FormatName(split->userName, sizeof split->userName, Res_GetString(kSplitNameText),
+             team->userName, sizeof team->userName);
   split->memberCount = 1;
   split->parentTeam = team->index;
 
@@ -608,7 +611,7 @@ bool SOL_SetHealth(Team* team, Soldier* soldier, u32 health, u32 cause) {
       TAI_ApplyMoraleShock(team, soldier->attrL, old);
       char text[96];
       FormatName(text, sizeof text, Res_GetString(health == 4 ? kKilledText : kDownText),
-                 soldier->name);
+                 soldier->name, sizeof soldier->name);
       const i32 rank = soldier->rank;
       const u32 cue = rank >= 10 ? 15 : rank >= 8 ? 14 : rank >= 4 ? 13 : 12;
       INT_TeamMessage(team, text, 1, cue);
