@@ -533,6 +533,22 @@ INSTANTIATE_TEST_SUITE_P(
                       CrewCase{"command_carrier", 2, 0, 0, 3, "Tank Crew"},
                       CrewCase{"gun_crew", 14, 0, 3, 3, "Gun Crew"}));
 
+TEST_F(BailOut, ALoadedCarrierSetsItsRidersDownFirst) {
+  Team& crew = Crew(2, 2);
+  Team& riders = MakeTeam(1);
+  riders.mountState = crew.mountState = 3;
+  riders.carrier = &crew;
+  riders.status = 6;
+  crew.passengers[0] = &riders;
+  Team* wreck = TAI_CrewBailsOut(&VehicleNo(0));
+  EXPECT_EQ(wreck, &TeamNo(2));
+  EXPECT_EQ(crew.passengersUnloaded, 1);
+  EXPECT_EQ(crew.passengers[0], nullptr);
+  EXPECT_EQ(riders.mountState, 1u);
+  EXPECT_EQ(riders.carrier, nullptr);
+  EXPECT_EQ(wreck->mountState, 1u);
+}
+
 TEST_F(BailOut, OwnNameStays) {
   Team& crew = Crew(22, 0);
   std::snprintf(crew.userName, sizeof crew.userName, "%s", "Lucky Seven");
@@ -560,10 +576,18 @@ TEST_F(BailOut, AStepOffTheMapIsNotTaken) {
   EXPECT_EQ(SoldierNo(2).subElement, 1);  // the others step as ever
 }
 
+// Without a free slot even a loaded carrier's team stays as it is: its riders stay aboard.
 TEST_F(BailOut, NoFreeSlotOrAlreadyAbandoned) {
   Team& crew = Crew(22, 2);
   for (i32 t = 1; t < kTeamSlots; ++t) MakeTeam(t);
+  Team& riders = TeamNo(1);
+  riders.mountState = crew.mountState = 3;
+  riders.carrier = &crew;
+  crew.passengers[0] = &riders;
   EXPECT_EQ(TAI_CrewBailsOut(&VehicleNo(0)), &crew);
+  EXPECT_EQ(crew.passengers[0], &riders);
+  EXPECT_EQ(riders.mountState, 3u);
+  EXPECT_EQ(crew.passengersUnloaded, 0);
   EXPECT_EQ(crew.teamKind, 22u);
   EXPECT_EQ(crew.vehicle, 0);
   EXPECT_EQ(VehicleNo(0).damageFlags, 2);

@@ -5,6 +5,7 @@
 
 #include "ai/ai.h"
 #include "front/front.h"
+#include "net/net.h"
 
 #include <cstring>
 #include <string>
@@ -784,6 +785,16 @@ TEST_F(Values, OutOfActionAndPassengers) {
   EXPECT_FALSE(TAI_HasMountedPassengers(&tank));
   foot.mountState = 3;
   EXPECT_TRUE(TAI_HasMountedPassengers(&tank));
+}
+
+TEST_F(Values, ANetworkClientTakesTheHostsAmmunitionAnswer) {
+  Team& team = MakeTeam(0);
+  g_netTestClient = true;
+  team.netHasAmmo = 1;
+  EXPECT_TRUE(TAI_TeamHasAmmo(&team));
+  team.netHasAmmo = 0;
+  EXPECT_FALSE(TAI_TeamHasAmmo(&team));
+  g_netTestClient = false;
 }
 
 TEST_F(Values, GoalPulledToTheFiringMemberNearestHisTarget) {
