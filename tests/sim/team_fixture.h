@@ -168,6 +168,9 @@ class TeamWorld : public ::testing::Test {
       items_[i].index = static_cast<i16>(i);
       items_[i].weaponType = 0xFFFFFFFFu;
       items_[i].holder = kNone;
+      items_[i].crew = kNone;
+      items_[i].groundTile = 0xFFFFFFFFu;
+      items_[i].looseAmmoSlot = 255;
       items_[i].vehicle = 255;
       items_[i].loadedAmmo = -1;
     }
