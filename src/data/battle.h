@@ -501,6 +501,3 @@ i32 SCN_StoreTeams(i32 player, SetupRecord* record);
 struct WreckList;
 void VActor_AddWreck(WreckList* list, i32 vehicleType, u32 tile, u8 element, u8 facing);
 void BView_PlaceTimedMarks();
-// The index of the timed terrain event made, -1 when none.
-i32 INT_ChangeTerrain(u32 tile, i8 sub, i32 level, i8 ammoType, i32 time, u8 crater, u8 rubble,
-                      u8 crush, u8 smokeByte, u8 fire, u8 record, u8 extra);

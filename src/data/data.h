@@ -418,6 +418,10 @@ i32 SCN_PlaceVehicle(i32 tile, i32 subElement, i32 vehicleType, i32 facing, bool
                      i32 vehicle);
 // 1..5.
 i32 SCN_VehicleSpeedClass(const Vehicle* vehicle);
+// A terrain change at a position (a stand-in for now, battle_pending.cpp): the index of the
+// timed terrain event made, -1 when none. The vehicle damage rules call it.
+i32 INT_ChangeTerrain(u32 tile, i8 sub, i32 level, i8 ammoType, i32 time, u8 crater, u8 rubble,
+                      u8 crush, u8 smokeByte, u8 fire, u8 record, u8 extra);
 // Frees every per-battle array; each pointer is cleared, so it may run twice.
 void SCN_ReleaseScenarioData();
 

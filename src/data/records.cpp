@@ -206,10 +206,3 @@ void TAI_ResetTeamSetup(TeamSetup* part) {
   part->tag = 0;
 }
 
-void Veh_ResetVehicleSetup(VehicleSetup* part) {
-  SetUnknown(part->name);
-  part->vehicleType = -1;
-  std::memset(part->weaponLost, 0, sizeof part->weaponLost);
-  part->startImmobilised = 0;
-  part->startBrokenDown = 0;
-}
