@@ -30,7 +30,10 @@ enum : i16 {
   kSunk = 6,
   kHigh = 7,           // height 20, cover 200 / protection 30 at every stance
   kSnow = 8,
-  kElementTypes = 9,
+  kRoofed = 9,         // roof 30
+  kRough = 10,         // vehicleMove 4
+  kOpaque = 11,        // blocks sight up to 100 above the ground
+  kElementTypes = 12,
 };
 
 // The rifle W1: class 1, one round a shot, AP direct fire, brackets 20/40/80/160 with
@@ -94,6 +97,10 @@ class VehicleWorld : public ::testing::Test {
     for (i32& c : elements_[kHigh].cover) c = 200;
     for (i32& p : elements_[kHigh].protection) p = 30;
     elements_[kSnow].flags2 = 1;
+    elements_[kRoofed].roof = 30;
+    for (i32& v : elements_[kRough].vehicleMove) v = 4;
+    elements_[kOpaque].flags = 1;
+    elements_[kOpaque].height = 100;
     g_elementTypes = elements_.data();
     g_elementTypeCount = kElementTypes;
 
@@ -228,7 +235,11 @@ class VehicleWorld : public ::testing::Test {
     vehicles_[0].mountItems[mount][place] = static_cast<u16>(item);
   }
 
-  void SetElement(i32 tile, i32 element, i16 type) { tiles_[tile].elementIds[element] = type; }
+  // Element coordinates: x = column x 4 + element column, y likewise.
+  static i32 TileOf(i32 x, i32 y) { return (y / 4) * kMapSide + x / 4; }
+  static u8 ElementOf(i32 x, i32 y) { return static_cast<u8>((y % 4) * 4 + x % 4); }
+  void SetElement(i32 x, i32 y, i16 type) { tiles_[TileOf(x, y)].elementIds[ElementOf(x, y)] = type; }
+  void SetHeight(i32 x, i32 y, u8 h) { tiles_[TileOf(x, y)].groundHeight[ElementOf(x, y)] = h; }
 
   // The hook lines recorded so far that begin with "hook <name>".
   std::vector<std::string> Hooks(const std::string& name) const {
