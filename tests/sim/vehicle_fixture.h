@@ -5,10 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include "app/errors_fixture.h"
 #include "core/random.h"
 #include "data/data.h"
 #include "sim/sim_local.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -79,7 +81,34 @@ inline i32 SeedAfter(i32 seed, i32 n) {
   return after;
 }
 
+// The texts a hit's consequences show: a crewman down or killed, the bail-out and the
+// crew team's new name.
+inline const char kVehicleLibrary[] = R"({
+  "version": "1.0.0.0",
+  "strings": {
+    "28759": "Gun Crew",
+    "28760": "Vehicle Crew",
+    "28770": "%s has been killed!",
+    "28771": "%s is down!",
+    "28774": "Bailing out!",
+    "28775": "Abandoning the gun!",
+    "28805": "Tank Crew",
+    "30025": "Caption One",
+    "30026": "Caption Two",
+    "30027": "Text missing"
+  },
+  "dialogs": {},
+  "accelerators": {}
+})";
+
 class VehicleWorld : public ::testing::Test {
+ public:
+  static void SetUpTestSuite() {
+    run_ = std::make_unique<report_test::GameRun>();
+    ASSERT_TRUE(run_->Start({}, kVehicleLibrary));
+  }
+  static void TearDownTestSuite() { run_.reset(); }
+
  protected:
   void SetUp() override {
     Save();
@@ -346,6 +375,7 @@ class VehicleWorld : public ::testing::Test {
     g_simHooks.clear();
   }
   Saved s_{};
+  static inline std::unique_ptr<report_test::GameRun> run_;
 };
 
 }  // namespace vehicle_test
