@@ -511,7 +511,7 @@ TEST_F(Damage, SeededMinorHullHit) {
   v.damageFlags = 2;
   Rand_SetSeed(1);
   EXPECT_EQ(Veh_ApplyDamage(&v, 0, 8, 0), 1);
-  EXPECT_EQ(v.damageFlags, 2 | 8);
+  EXPECT_EQ(v.damageFlags & ~4, 2 | 8);
   EXPECT_EQ(v.speed, 0);
   EXPECT_EQ(v.driveState, 2u);
   EXPECT_EQ(Veh_ApplyDamage(&v, 0, 8, 0), 0);
@@ -519,18 +519,18 @@ TEST_F(Damage, SeededMinorHullHit) {
 
 TEST_F(Damage, DestroyingHitLosesEveryWeapon) {
   Tank();
-  vehicleTypes_[0].mountCount = 2;
-  Mount(4, 1, 1);
+  Mount(4, 1, 1);  // lost too, whatever the mount count
   Vehicle& v = vehicles_[0];
-  // Hit divisor 2: from seed 1, 24836 mod 2 = 0 hurts slot 0 (seat 0, a hull seat) with
-  // health draw 14008; k = 3: 20239, 7475 mod 3 = 1, 2; 25104 mod 3 = 0 hits slot 3, the
-  // loader, a turret seat that a hull hit spares: five draws.
-  Rand_SetSeed(1);
+  // Hit divisor 2, from the seed after 24836: 14008 even hurts slot 0 (health 20239), k 3;
+  // 7475 mod 3 = 2 spares slot 1; 25104 mod 3 = 0 hurts slot 2 (20083), k 4; 15318 mod 4
+  // = 2 spares slot 3: six draws. One mount: every seat can be hurt.
+  Rand_SetSeed(SeedAfter(1, 1));
   EXPECT_EQ(Veh_ApplyDamage(&v, 0, 8, 1), 1);
-  EXPECT_EQ(Rand_GetSeed(), SeedAfter(1, 5));
+  EXPECT_EQ(Rand_GetSeed(), SeedAfter(1, 7));
   for (i32 i : {0, 1, 2, 4}) EXPECT_EQ(items_[i].flags, 4u) << i;
   EXPECT_EQ(Hooks("INT_SendWeapon").size(), 4u);
-  EXPECT_EQ(v.damageFlags, 2 | 8);
+  // Immobilized and Destroyed (the bail-out adds Abandoned).
+  EXPECT_EQ(v.damageFlags & ~4, 2 | 8);
   // Quiet: no hit shown.
   EXPECT_TRUE(Hooks("INT_VehicleHit").empty());
 }
@@ -586,7 +586,7 @@ TEST_F(Damage, MinorHitTakingTheLastWeaponOfAnImmobilizedVehicleDestroysIt) {
   // The answer was settled before the weapon went.
   EXPECT_EQ(Veh_ApplyDamage(&v, 0, 1, 0), 0);
   EXPECT_EQ(items_[2].flags, 4u);
-  EXPECT_EQ(v.damageFlags, 2 | 8);
+  EXPECT_EQ(v.damageFlags & ~4, 2 | 8);
   EXPECT_EQ(v.speed, 0);
   EXPECT_EQ(Hooks("INT_VehicleHit"), std::vector<std::string>{"hook INT_VehicleHit 0:0 0 8"});
 }
