@@ -102,8 +102,8 @@ i8 INT_PlayerToSide(i8 player);
 // of players, the slot itself; with fewer than three players the side byte; with three
 // or more the slot's side word.
 i8 INT_PlayerSlotToSide(i8 slot);
-// In network games of three or more players the last slot whose side word is the value;
-// otherwise the value itself.
+// In network games of three or more players the last slot below the number of players
+// whose side word is the value (the value itself when none has it); otherwise the value.
 i8 INT_SideToPlayerSlot(i8 value);
 // Shows the fatal-error box with the formatted text and shuts the program down.
 [[noreturn]] void INT_FatalError(const char* text);
