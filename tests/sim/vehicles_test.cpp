@@ -310,6 +310,11 @@ TEST_F(Vehicles, SeatingPutsOnlyCrewmenWhoCanAct) {
   EXPECT_EQ(gunner.subElement, 10);
   EXPECT_EQ(gunner.exposure, 0);
   EXPECT_EQ(hurt.subElement, 255);
+  // Once the battle runs a crewman keeps how he shows himself.
+  g_battleSettingUp = 0;
+  gunner.exposure = 3;
+  Veh_SeatCrew(&vehicles_[0], 1, 0);
+  EXPECT_EQ(gunner.exposure, 3);
 }
 
 // ---------------------------------------------------------------------------
@@ -619,6 +624,18 @@ TEST_F(Damage, ImmobileTypeTakesMinorWithDivisorThree) {
   EXPECT_EQ(vehicles_[0].damageFlags, 1);
   EXPECT_EQ(Hooks("INT_VehicleHit"), std::vector<std::string>{"hook INT_VehicleHit 0:0 0 1"});
   EXPECT_TRUE(Hooks("INT_SetAiUnitVehicleValue").empty());
+}
+
+TEST_F(Damage, BurningFirstDestroyingHitRaisesTheFireThere) {
+  // Fire amount 8 at the vehicle's tile and, spreading 1, the tile north of it: both
+  // levels top out at 7. A later burning hit answers 0 and adds no fire.
+  EXPECT_EQ(Veh_ApplyDamage(&vehicles_[0], 0, 16, 1), 1);
+  EXPECT_EQ(tiles_[5].fire & 15, 7);
+  EXPECT_EQ(tiles_[1].fire & 15, 7);
+  EXPECT_EQ(tiles_[6].fire & 15, 0);
+  tiles_[5].fire = 0;
+  EXPECT_EQ(Veh_ApplyDamage(&vehicles_[0], 0, 16, 1), 0);
+  EXPECT_EQ(tiles_[5].fire & 15, 0);
 }
 
 TEST_F(Damage, PassengersAreUnloadedByAnyHit) {
