@@ -638,6 +638,18 @@ TEST_F(Damage, BurningFirstDestroyingHitRaisesTheFireThere) {
   EXPECT_EQ(tiles_[5].fire & 15, 0);
 }
 
+TEST_F(Damage, ImmobileTypeHurtByAHullHitIsImmobilizedAfterAll) {
+  Tank();
+  vehicleTypes_[0].accel = 0;
+  // As Minor (divisor 3), the draws of the seeded Minor hit: place 2 lost, slot 3 hurt,
+  // six draws; divisor 4 would have hurt slot 0 (14008 mod 4 = 0).
+  Rand_SetSeed(1);
+  Veh_ApplyDamage(&vehicles_[0], 0, 2, 0);
+  EXPECT_EQ(Rand_GetSeed(), SeedAfter(1, 6));
+  EXPECT_EQ(items_[2].flags, 4u);
+  EXPECT_EQ(vehicles_[0].damageFlags, 2);
+}
+
 TEST_F(Damage, PassengersAreUnloadedByAnyHit) {
   teams_[0].mountState = 3;
   Veh_ApplyDamage(&vehicles_[0], 0, 0, 1);
