@@ -495,6 +495,9 @@ TEST_F(Damage, SeededMinorHullHit) {
   // Place 24836 mod 3 = 2 is lost; hits 14008, 20239, 7475, 25104 mod 3 = 1, 1, 2, 0: the
   // slot-3 crewman alone, then his health draw 20083: six draws.
   EXPECT_EQ(Rand_GetSeed(), SeedAfter(1, 6));
+  // 2 + 20083 mod 3 = 3; nobody else is hurt, and as a weapon was taken nobody is wounded.
+  EXPECT_EQ(soldiers_[3].health, 3u);
+  for (i32 i = 0; i < 3; ++i) EXPECT_EQ(soldiers_[i].health, 1u) << i;
   EXPECT_EQ(items_[2].flags, 4u);
   EXPECT_EQ(items_[0].flags, 0u);
   EXPECT_EQ(items_[1].flags, 0u);
@@ -621,6 +624,7 @@ TEST_F(Damage, ImmobileTypeTakesMinorWithDivisorThree) {
   Rand_SetSeed(1);
   Veh_ApplyDamage(&vehicles_[0], 0, 2, 0);
   EXPECT_EQ(Rand_GetSeed(), SeedAfter(1, 2));
+  EXPECT_EQ(soldiers_[0].health, 2u);
   EXPECT_EQ(vehicles_[0].damageFlags, 1);
   EXPECT_EQ(Hooks("INT_VehicleHit"), std::vector<std::string>{"hook INT_VehicleHit 0:0 0 1"});
   EXPECT_TRUE(Hooks("INT_SetAiUnitVehicleValue").empty());
@@ -649,6 +653,36 @@ TEST_F(Damage, ImmobileTypeHurtByAHullHitIsImmobilizedAfterAll) {
   EXPECT_EQ(items_[2].flags, 4u);
   EXPECT_EQ(vehicles_[0].damageFlags, 2);
 }
+
+struct WoundCase {
+  const char* name;
+  i8 mount;
+  std::vector<i32> seats;  // seated, not members: the dice hurt nobody
+  u8 quiet;
+  i32 wounded;  // the seat whose crewman gets health 2; -1 none
+};
+void PrintTo(const WoundCase& c, std::ostream* os) { *os << c.name; }
+
+class DefaultWound : public VehicleWorld, public ::testing::WithParamInterface<WoundCase> {};
+
+TEST_P(DefaultWound, OneCrewmanOfTheStruckPart) {
+  const WoundCase& c = GetParam();
+  for (i32 seat : c.seats) vehicles_[0].seats[seat] = static_cast<i16>(seat);
+  Veh_ApplyDamage(&vehicles_[0], c.mount, 4, c.quiet);
+  for (i32 seat : c.seats)
+    EXPECT_EQ(soldiers_[seat].health, seat == c.wounded ? 2u : 1u) << "seat " << seat;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Seats, DefaultWound,
+    ::testing::Values(WoundCase{"hull_assistant_first", 0, {0, 4}, 0, 4},
+                      WoundCase{"hull_then_driver", 0, {0, 1}, 0, 0},
+                      WoundCase{"hull_spares_the_turret_crew", 0, {1, 2, 3}, 0, -1},
+                      WoundCase{"turret_loader_first", 1, {1, 2, 3}, 0, 3},
+                      WoundCase{"turret_then_commander", 1, {1, 2}, 0, 1},
+                      WoundCase{"turret_then_gunner", 1, {0, 2}, 0, 2},
+                      WoundCase{"quiet_wounds_nobody", 0, {0, 4}, 1, -1}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Damage, PassengersAreUnloadedByAnyHit) {
   teams_[0].mountState = 3;
