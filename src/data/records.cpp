@@ -180,19 +180,6 @@ void SCN_ReadSetupRecord(const u8* in, SetupRecord* record) {
   Read<SetupRecordLayout>(in, record);
 }
 
-void SOL_ResetSoldierSetup(SoldierSetup* part) {
-  SetUnknown(part->name);
-  part->soldierType = 255;
-  part->memberSlot = 255;
-  part->rank = -1;
-  part->attrL = part->attrP = part->attrI = part->attrE = part->attrBM = 0;
-  for (i32& award : part->awards) award = 0;
-  part->woundCount = 0;
-  part->worstHealth = 0;
-  for (u16& counter : part->career) counter = 0;
-  part->role = 0;
-}
-
 void TAI_ResetTeamSetup(TeamSetup* part) {
   SetUnknown(part->userName);
   part->teamType = -1;

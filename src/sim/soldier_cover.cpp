@@ -1,0 +1,106 @@
+// A soldier's cover and protection in the ten directions: from the terrain, or from his
+// own vehicle for a member of a mounted team; and the average the view colours by.
+#include "sim/soldier_rules.h"
+
+#include <algorithm>
+
+namespace {
+
+// A diagonal never falls below four fifths of its better neighbour.
+void SmoothDiagonals(i32 (&values)[10]) {
+  for (i32 d = 1; d < 8; d += 2) {
+    const double m = std::max(0.8 * values[d - 1], 0.8 * values[(d + 1) % 8]);
+    if (!(values[d] > m)) values[d] = static_cast<i32>(m);
+  }
+}
+
+}  // namespace
+
+void SOL_StanceChanged(Soldier* s) {
+  const bool mounted = sol::IsMountedTeam(sol::TeamOf(s));
+  for (u8 d = 0; d < 10; ++d) {
+    if (mounted)
+      SOL_VehicleCoverFor(s, d, &s->cover[d], &s->protection[d]);
+    else
+      SOL_ElementCoverFor(s, static_cast<i32>(s->tile), s->subElement, static_cast<u8>(s->stance),
+                          d, 0, &s->cover[d], &s->protection[d]);
+  }
+  SmoothDiagonals(s->cover);
+  SmoothDiagonals(s->protection);
+}
+
+i32 SOL_VehicleCoverFor(Soldier* s, u8 direction, i32* cover, i32* protection) {
+  Vehicle* v = sol::VehicleOf(sol::TeamOf(s));
+  if (!v || !g_vehicleTypes || v->vehicleType < 0 || v->vehicleType >= g_vehicleTypeCount)
+    return 0;
+  const VehicleType& type = g_vehicleTypes[v->vehicleType];
+  const i16 seat = Veh_CrewSlotOf(s, v);
+  const bool turret = seat >= 1 && seat <= 3 && type.mountCount >= 2;
+  const i32* values = turret ? type.mount1Values : type.mount0Values;
+  const u32 face = std::min<u32>(Veh_ArmourFacing(v, turret ? 1 : 0, direction), 6);
+  // The face's armour at the middle height band.
+  i32 p = values[face * 3 + 1];
+  // A crewman outside the seven seats has no hatch to be seen through.
+  i32 c = seat >= 0 && seat < kVehicleCrewSeats && v->crewExposed[seat] ? values[21 + face] : 511;
+  if (direction < 10) {
+    p = COM_ModifyTrait(p, v->protection[direction]);
+    c = COM_ModifyTrait(c, v->cover[direction]);
+  }
+  *protection = p;
+  *cover = c;
+  return c;
+}
+
+void SOL_ElementCoverFor(Soldier* s, i32 tile, u8 subElement, u8 stance, u8 direction, u32 mode,
+                         i32* cover, i32* protection) {
+  (void)mode;  // the tile query has no mode of its own: places to move to count alike
+  if (tile < 0 || tile >= g_mapTileCount) return;
+  const i16 id = Map_ElementTypeAt(tile, subElement);
+  if (id < 0 || id >= g_elementTypeCount) return;
+  const ElementType& element = g_elementTypes[id];
+  if (element.soldierMove[std::min<u8>(stance, 2)] == 0) {
+    *cover = 0;
+    *protection = 0;
+    return;
+  }
+  const i32 r = Map_CoverAtPosition(tile, subElement, static_cast<i8>(stance),
+                                    static_cast<i8>(direction), s->side, cover, protection);
+  if (element.flags2 & 1) {
+    const Team* team = sol::TeamOf(s);
+    const TeamType* type = nullptr;
+    if (team && team->side < 2 && g_teamTypes[team->side] && team->teamType >= 0 &&
+        team->teamType < g_teamTypeCount[team->side])
+      type = &g_teamTypes[team->side][team->teamType];
+    *cover = type && type->snowGear ? COM_ModifyTrait(*cover, 25 * type->experienceRating)
+                                    : COM_ModifyTrait(*cover, -50);
+  }
+  if (direction >= 8) return;
+  i32 c = COM_ModifyTrait(*cover, 30 * s->suppression);
+  if (s->fireStatus == 15) c = COM_ModifyTrait(c, 150);  // "Hiding"
+  if (s->stance == 0 && s->legAction.code == 1) {
+    i32 none = -1;
+    const i32 left = Map_NextSweepDirection(s->facing, &none, 0);
+    none = -1;
+    const i32 right = Map_NextSweepDirection(s->facing, &none, 1);
+    if (direction == s->facing || direction == left || direction == right)
+      c = COM_ModifyTrait(c, 100);
+  }
+  c = COM_ModifyTrait(c, (s->attrE >> 1) - 128);
+  if (s->moraleState > 4) c = COM_ModifyTrait(c, 102 * (s->moraleState - 4));
+  c = COM_ModifyTrait(c, 200 * r * (3 - static_cast<i32>(s->stance)));
+  *cover = c;
+  *protection += 50 * r;
+}
+
+i32 SOL_AverageCover(Soldier* s) {
+  const Team* team = sol::TeamOf(s);
+  if (!team) return 0;
+  i32 sum = 0, n = 0;
+  for (i32 d = 0; d < 8; ++d) {
+    const i32 off = (d - team->facing + 8) % 8;
+    if (!(team->contactMask & (1 << d)) && off != 0 && off != 1 && off != 7) continue;
+    sum += Map_ScaleByLevel(s->protection[d], s->cover[d]);
+    ++n;
+  }
+  return n >= 2 ? sum / n : sum;
+}
