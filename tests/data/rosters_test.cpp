@@ -307,17 +307,51 @@ TEST_F(Rosters, RefitHalvesTheScoreThenLowersIt) {
   EXPECT_EQ(r->refitted, 1);
 }
 
+// A weapon of class 1, AP only, whose bracket limits are four of the six ranges 20, 30, 60,
+// 120 (240 and 480 out of range): value 400, 300, 200, 100 there and bracket effects 100,
+// 90, 60, 40. Soft, trunc(effect x value / 512): 78, 52, 23, 7 = 160; armoured, the
+// effect less 20 for direct fire: 62, 41, 15, 3 = 121. A soldier of E 340 adds 281.
+// Thirteen make 3653, 3653 / 180 = 20: grade 2; fourteen 3934, 21: grade 3.
 TEST_F(Rosters, TheFirepowerGradeSumsSixRangesTwice) {
-  GTEST_SKIP() << "rewritten when the soldier firepower rules land";
   BattleGroupRoster* r = Requisitioned();
-  BG_RosterFirepowerGrade(*r);
-  EXPECT_EQ(g_pendingHooks,
-            "hook SOL_SetupFirepowerAt 0 20 0\nhook SOL_SetupFirepowerAt 0 20 1\n"
-            "hook SOL_SetupFirepowerAt 0 30 0\nhook SOL_SetupFirepowerAt 0 30 1\n"
-            "hook SOL_SetupFirepowerAt 0 60 0\nhook SOL_SetupFirepowerAt 0 60 1\n"
-            "hook SOL_SetupFirepowerAt 0 120 0\nhook SOL_SetupFirepowerAt 0 120 1\n"
-            "hook SOL_SetupFirepowerAt 0 240 0\nhook SOL_SetupFirepowerAt 0 240 1\n"
-            "hook SOL_SetupFirepowerAt 0 480 0\nhook SOL_SetupFirepowerAt 0 480 1\n");
+  WeaponType weapon{};
+  weapon.weaponClass = 1;
+  weapon.burst = 1;
+  for (i32& k : weapon.ammoKind) k = -1;
+  weapon.ammoKind[0] = 0;
+  weapon.baseValue[0] = 400;
+  const i16 ends[4] = {20, 30, 60, 120};
+  const i32 effects[4] = {100, 90, 60, 40};
+  for (i32 b = 0; b < 4; ++b) {
+    weapon.bracketEnd[b][0] = ends[b];
+    weapon.bracketValue[b][0] = effects[b];
+  }
+  SoldierType type{"Carbineer", {-1, -1, -1, 0}};  // the weapon in slot 3
+  type.ammoUnits[3][0] = 1;
+  WeaponType* savedWeapons = g_weaponTypes;
+  const i32 savedWeaponCount = g_weaponTypeCount;
+  SoldierType* savedSoldiers = g_soldierTypes;
+  const i8 savedSoldierCount = g_soldierTypeCount;
+  g_weaponTypes = &weapon;
+  g_weaponTypeCount = 1;
+  g_soldierTypes = &type;
+  g_soldierTypeCount = 1;
+  r->setup.vehicleCount = 0;
+  r->setup.soldierCount = 14;
+  for (i32 i = 0; i < 14; ++i) {
+    r->setup.soldiers[i].soldierType = 0;
+    r->setup.soldiers[i].attrE = 340;
+  }
+  EXPECT_EQ(BG_RosterFirepowerGrade(*r), 3u);
+  r->setup.soldierCount = 13;
+  EXPECT_EQ(BG_RosterFirepowerGrade(*r), 2u);
+  r->setup.soldierCount = 14;
+  r->setup.soldiers[13].soldierType = 255;  // no soldier there
+  EXPECT_EQ(BG_RosterFirepowerGrade(*r), 2u);
+  g_weaponTypes = savedWeapons;
+  g_weaponTypeCount = savedWeaponCount;
+  g_soldierTypes = savedSoldiers;
+  g_soldierTypeCount = savedSoldierCount;
 }
 
 // What the four combo boxes hold when the player presses a button.
