@@ -1,8 +1,9 @@
 // The hit chance of a rifleman's shot at a foot team on a small map, in the shapes the
 // fire choice asks for it: with and without a target team, moving and resting, under
 // threat. Counts the heap allocations made meanwhile: the query must make none.
+#include "core/random.h"
 #include "data/data.h"
-#include "sim/sim_local.h"
+#include "sim/sim.h"
 
 #include <benchmark/benchmark.h>
 
@@ -11,6 +12,9 @@
 #include <cstdlib>
 #include <new>
 #include <vector>
+
+// The simulation's own query, which no other subsystem calls (sim/soldiers.h).
+i32 SOL_HitChance(Soldier* firer, SoldierTarget* shot);
 
 namespace {
 
