@@ -684,3 +684,88 @@ TEST_F(World, AWalkingPrisonerKeepsTheTeamOnTheMap) {
 }
 
 }  // namespace
+
+namespace {
+
+using soldier_world::World;
+
+// Smoke reach. Weapon type 2 fires smoke directly to 40 from 5 (its minimum range is the
+// distance taken without a target tile); the soldier stands on tile 4, element 5.
+struct SmokeCase {
+  const char* name;
+  bool expected;
+  u8 slotAsked = 1;
+  i32 targetTile = -1;
+  i16 reserve = 1;       // slot 1's smoke reserve
+  bool vehicleWeapon = false;
+  i16 vehicleStock = 0;
+  u32 flags = 0;
+  i16 rounds = 0;
+  i8 loaded = -1;
+  bool vehicleTeam = false;
+  bool slot0Lost = false;  // a lost smoke weapon with smoke in slot 0
+};
+
+void PrintTo(const SmokeCase& c, std::ostream* os) { *os << c.name; }
+
+template <class F>
+SmokeCase Smoke(const char* name, bool expected, F change) {
+  SmokeCase c;
+  c.name = name;
+  c.expected = expected;
+  change(c);
+  return c;
+}
+
+class SmokeReach : public World, public ::testing::WithParamInterface<SmokeCase> {};
+
+TEST_P(SmokeReach, SuppliedAndInRange) {
+  const SmokeCase& c = GetParam();
+  WeaponType& launcher = weaponTypes_[2];
+  launcher.ammoKind[3] = 0;
+  launcher.minRange[3] = 5;
+  launcher.baseValue[3] = 100;
+  for (i32 b = 0; b < 4; ++b) launcher.bracketEnd[b][3] = static_cast<i16>(10 * (b + 1));
+  Soldier& s = S(0, 0);
+  s.tile = 4;
+  s.subElement = 5;
+  if (c.vehicleTeam) {
+    T(0, 0).teamKind = 22;
+    T(0, 0).vehicle = 0;
+  }
+  if (c.slot0Lost) {
+    Give(s, 0, 5, 2).flags = 4;
+    s.reserveAmmo[0][3] = 1;
+  }
+  WeaponItem& item = Give(s, 1, 6, 2);
+  item.flags = c.flags;
+  item.roundsLoaded = c.rounds;
+  item.loadedAmmo = c.loaded;
+  if (c.vehicleWeapon) {
+    item.vehicle = 0;
+    item.mount = 1;
+    item.mountSeat = 0;
+    vehicles_[0].mountAmmo[1][0][3] = c.vehicleStock;
+  }
+  s.reserveAmmo[1][3] = c.reserve;
+  EXPECT_EQ(SOL_CanFireAtRange(&s, c.slotAsked, c.targetTile), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SmokeReach,
+    ::testing::Values(
+        Smoke("ReachesItsMinimum", true, [](auto&) {}),
+        Smoke("NoSmoke", false, [](auto& c) { c.reserve = 0; }),
+        Smoke("EmptySlot", false, [](auto& c) { c.slotAsked = 2; }),
+        Smoke("TooClose", false, [](auto& c) { c.targetTile = 4; }),
+        Smoke("HandWeaponLoadedWithSmoke", true, [](auto& c) { c.reserve = 0; c.rounds = 2; c.loaded = 3; }),
+        Smoke("VehicleStock", true, [](auto& c) { c.reserve = 0; c.vehicleWeapon = true; c.vehicleStock = 1; }),
+        Smoke("VehicleRoundsAloneDoNot", false, [](auto& c) { c.reserve = 0; c.vehicleWeapon = true; c.rounds = 2; c.loaded = 3; }),
+        Smoke("VehicleChamberedRound", true, [](auto& c) { c.reserve = 0; c.vehicleWeapon = true; c.flags = 8; c.loaded = 3; }),
+        Smoke("AnySlotSkipsALostWeapon", true, [](auto& c) { c.slotAsked = 255; c.slot0Lost = true; }),
+        Smoke("AnySlotNone", false, [](auto& c) { c.slotAsked = 255; c.slot0Lost = true; c.reserve = 0; }),
+        Smoke("AnySlotSkipsHandWeaponsInATank", false, [](auto& c) { c.slotAsked = 255; c.vehicleTeam = true; }),
+        Smoke("OneSlotInATank", true, [](auto& c) { c.vehicleTeam = true; })),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
