@@ -4,6 +4,7 @@
 // (v + (512 - v) p / 512 upward, v - v |p| / 512 downward, each step truncated).
 #include "sim/soldier_world.h"
 
+#include "app/errors_fixture.h"
 #include "core/random.h"
 
 #include <memory>
@@ -767,5 +768,37 @@ INSTANTIATE_TEST_SUITE_P(
         Smoke("AnySlotSkipsHandWeaponsInATank", false, [](auto& c) { c.slotAsked = 255; c.vehicleTeam = true; }),
         Smoke("OneSlotInATank", true, [](auto& c) { c.vehicleTeam = true; })),
     [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+
+namespace {
+
+using soldier_world::World;
+
+constexpr char kNotFoundLibrary[] = R"({
+  "version": "1.0.0.1",
+  "strings": {
+    "28754": "No soldier there.",
+    "30025": "Caption One",
+    "30026": "Caption Two",
+    "30027": "Text missing"
+  },
+  "dialogs": {},
+  "accelerators": {}
+})";
+
+TEST_F(World, NobodyThereIsLoggedAndTheCallerGoesOn) {
+  report_test::GameRun run;
+  ASSERT_TRUE(run.Start({}, kNotFoundLibrary));
+  ASSERT_TRUE(run.OpenDataFolders());
+  for (Soldier& s : soldiers_[0]) s.tile = 0;
+  for (Soldier& s : soldiers_[1]) s.tile = 0;
+  EXPECT_EQ(SOL_FindSoldierAt(7, 2), nullptr);
+  EXPECT_STREQ(g_errorText, "No soldier there.");
+  const std::string log = tqvm_test::ReadFile(run.game() / "Temp" / "GenericMessage.txt");
+  EXPECT_NE(log.find("T_SOL_Utilities"), std::string::npos) << log;
+  EXPECT_NE(log.find(" 479 "), std::string::npos) << log;
+  EXPECT_NE(log.find(": No soldier there.\n"), std::string::npos) << log;
+}
 
 }  // namespace
