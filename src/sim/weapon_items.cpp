@@ -2,6 +2,8 @@
 // down and taking them up.
 #include "sim/soldier_rules.h"
 
+#include "net/net.h"
+
 #include <cstdlib>
 #include <cstring>
 
@@ -68,8 +70,8 @@ void SOL_DropWeapon(Soldier* soldier, WeaponItem* item, i8 slot, u8 keepAmmo) {
   item->holder = 0xFFFF;
   item->crew = 0xFFFF;
   SOL_ResetEncumbrance(soldier);
-  INT_SendSoldier(soldier);
-  INT_SendWeapon(item);
+  net_SendSoldierUpdate(soldier);
+  net_SendWeaponUpdate(item);
 }
 
 void SOL_TakeWeapon(Soldier* soldier, WeaponItem* item, i8 slot) {
@@ -88,6 +90,6 @@ void SOL_TakeWeapon(Soldier* soldier, WeaponItem* item, i8 slot) {
   item->looseAmmoSlot = 255;
   item->groundTile = 0xFFFFFFFF;
   SOL_ResetEncumbrance(soldier);
-  INT_SendSoldier(soldier);
-  INT_SendWeapon(item);
+  net_SendSoldierUpdate(soldier);
+  net_SendWeaponUpdate(item);
 }
