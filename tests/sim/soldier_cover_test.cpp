@@ -43,18 +43,19 @@ class VehicleCover : public World {
 
 TEST_F(VehicleCover, DiagonalsNeverFallBelowFourFifthsOfTheBetterNeighbour) {
   Vehicle& v = vehicles_[0];
-  const i32 cover[10] = {101, 50, 400, 0, 0, 0, 0, 10, 30, 20};
-  const i32 protection[10] = {101, 50, 400, 0, 0, 0, 0, 90, 30, 20};
+  const i32 cover[10] = {100, 50, 400, 0, 0, 90, 0, 10, 30, 20};
+  const i32 protection[10] = {101, 50, 400, 0, 0, 0, 0, 10, 30, 20};
   std::copy(std::begin(cover), std::end(cover), v.cover);
   std::copy(std::begin(protection), std::end(protection), v.protection);
   Soldier& s = S(0, 0);
   SOL_StanceChanged(&s);
-  // NE: 0.8 x 400 = 320. SE likewise. NW: 0.8 x 101 = 80.8, truncated to 80 over 10; the
-  // protection's 90 is larger and stays. Above and below are not smoothed.
+  // NE: 0.8 x 400 = 320 over 50; SE likewise; SW keeps its 90 over 0; NW: 0.8 x 100 = 80.
+  // The protection's NW: 0.8 x 101 = 80.8, truncated to 80. Above and below are not
+  // smoothed.
   EXPECT_EQ(std::vector<i32>(s.cover, s.cover + 10),
-            (std::vector<i32>{101, 320, 400, 320, 0, 0, 0, 80, 30, 20}));
+            (std::vector<i32>{100, 320, 400, 320, 0, 90, 0, 80, 30, 20}));
   EXPECT_EQ(std::vector<i32>(s.protection, s.protection + 10),
-            (std::vector<i32>{101, 320, 400, 320, 0, 0, 0, 90, 30, 20}));
+            (std::vector<i32>{101, 320, 400, 320, 0, 0, 0, 80, 30, 20}));
 }
 
 TEST_F(VehicleCover, AShutHatchHidesTheCrewman) {
