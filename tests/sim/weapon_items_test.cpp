@@ -6,28 +6,21 @@
 #include <string>
 #include <vector>
 
-// Until the unit builders exist the table's creator is this recording one: it fills the
-// next free entry with the type and the vehicle, as the builders do.
-struct CreateCall {
-  i32 type;
-  u16 soldier;
-  i8 slot;
-  i8 player;
-  u16 holder;
-  u8 vehicle;
-  i8 mount;
-  i8 mountWeapon;
-};
-static std::vector<CreateCall> g_createCalls;
-
-i32 SCN_CreateWeaponItem(i32 weaponType, u16 soldier, i8 slot, i8 player, u16 holder, u8 vehicle,
-                         i8 mount, i8 mountWeapon) {
-  g_createCalls.push_back({weaponType, soldier, slot, player, holder, vehicle, mount, mountWeapon});
+// Until the unit builders are linked the table's creator is this one, which yields to
+// theirs: like theirs it fills the next free entry with the type and the owners given.
+[[gnu::weak]] i32 SCN_CreateWeaponItem(i32 weaponType, u16 soldier, i8 slot, i8 player,
+                                       u16 holder, u8 vehicle, i8 mount, i8 mountWeapon) {
+  (void)slot;
+  (void)player;
   for (i32 i = 0; i < g_weaponItemCount; ++i) {
     WeaponItem& item = g_weaponItems[i];
     if (item.weaponType != 0xFFFFFFFF) continue;
     item.weaponType = static_cast<u32>(weaponType);
+    item.holder = soldier;
+    item.crew = holder;
     item.vehicle = vehicle;
+    item.mount = static_cast<u8>(mount);
+    item.mountSeat = static_cast<u8>(mountWeapon);
     return i;
   }
   return -1;
@@ -42,17 +35,25 @@ class ItemTable : public ::testing::TestWithParam<i16> {
   void SetUp() override {
     savedItems_ = g_weaponItems;
     savedCount_ = g_weaponItemCount;
+    savedTypes_ = g_weaponTypes;
+    savedTypeCount_ = g_weaponTypeCount;
     g_weaponItems = nullptr;
     g_weaponItemCount = 0;
-    g_createCalls.clear();
+    g_weaponTypes = types_.data();
+    g_weaponTypeCount = static_cast<i32>(types_.size());
   }
   void TearDown() override {
     SOL_FreeWeaponItems();
     g_weaponItems = savedItems_;
     g_weaponItemCount = savedCount_;
+    g_weaponTypes = savedTypes_;
+    g_weaponTypeCount = savedTypeCount_;
   }
+  std::vector<WeaponType> types_ = std::vector<WeaponType>(60);
   WeaponItem* savedItems_ = nullptr;
   i32 savedCount_ = 0;
+  WeaponType* savedTypes_ = nullptr;
+  i32 savedTypeCount_ = 0;
 };
 
 TEST_P(ItemTable, StandardItemsComeFirstAndTheRestAreFree) {
@@ -64,20 +65,15 @@ TEST_P(ItemTable, StandardItemsComeFirstAndTheRestAreFree) {
   EXPECT_EQ(g_looseAmmoUsed[3], 0);
   EXPECT_EQ(g_looseAmmo[3][2], 0);
 
-  const i32 standard[6] = {55, 57, 58, 58, 22, 4};
-  ASSERT_EQ(g_createCalls.size(), 6u);
+  // Created in this order, owned by nobody.
+  const u32 standard[6] = {55, 57, 58, 58, 22, 4};
   for (i32 i = 0; i < 6; ++i) {
-    const CreateCall& c = g_createCalls[i];
-    EXPECT_EQ(c.type, standard[i]) << "call " << i;
-    // No owner of any kind.
-    EXPECT_EQ(c.soldier, 0xFFFF);
-    EXPECT_EQ(c.slot, -1);
-    EXPECT_EQ(c.player, -1);
-    EXPECT_EQ(c.holder, 0xFFFF);
-    EXPECT_EQ(c.vehicle, 255);
-    EXPECT_EQ(c.mount, -1);
-    EXPECT_EQ(c.mountWeapon, -1);
-    EXPECT_EQ(g_weaponItems[i].weaponType, static_cast<u32>(standard[i])) << "item " << i;
+    const WeaponItem& item = g_weaponItems[i];
+    EXPECT_EQ(item.weaponType, standard[i]) << "item " << i;
+    EXPECT_EQ(item.holder, 0xFFFF) << "item " << i;
+    EXPECT_EQ(item.crew, 0xFFFF) << "item " << i;
+    EXPECT_EQ(item.vehicle, 255) << "item " << i;
+    EXPECT_EQ(item.groundTile, 0xFFFFFFFF) << "item " << i;
   }
   for (i32 i = 6; i < count; ++i) {
     const WeaponItem& item = g_weaponItems[i];
@@ -96,18 +92,15 @@ TEST_P(ItemTable, StandardItemsComeFirstAndTheRestAreFree) {
 
 INSTANTIATE_TEST_SUITE_P(Counts, ItemTable, ::testing::Values(6, 10, 400));
 
-TEST(ItemTableRelease, FreeingTwiceIsHarmless) {
-  WeaponItem* saved = g_weaponItems;
-  const i32 savedCount = g_weaponItemCount;
-  g_weaponItems = nullptr;
+using ItemTableRelease = ItemTable;
+
+TEST_F(ItemTableRelease, FreeingTwiceIsHarmless) {
   ASSERT_EQ(SOL_AllocWeaponItems(8), 1);
   SOL_FreeWeaponItems();
   EXPECT_EQ(g_weaponItems, nullptr);
   EXPECT_EQ(g_weaponItemCount, 0);
   SOL_FreeWeaponItems();
   EXPECT_EQ(g_weaponItems, nullptr);
-  g_weaponItems = saved;
-  g_weaponItemCount = savedCount;
 }
 
 using Items = World;
