@@ -648,9 +648,11 @@ TEST_F(Values, LeavingTheMap) {
   EXPECT_EQ(team.status, 4u);
   EXPECT_EQ(team.aiUnit, nullptr);
 
-  // An able member still leaves first; the team waits.
+  // An able member still leaves first; the team waits. (Leaving, the last able member
+  // himself ends a team with nobody left, so a captive who can still walk stays.)
   Team& other = MakeTeam(1);
   AddMember(other, 0, 1);
+  AddMember(other, 1, 2).state = 33;
   TAI_TeamLeavesMap(&other);
   EXPECT_EQ(other.status, 0u);
 }
