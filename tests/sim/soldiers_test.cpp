@@ -802,3 +802,28 @@ TEST_F(World, NobodyThereIsLoggedAndTheCallerGoesOn) {
 }
 
 }  // namespace
+
+namespace {
+
+using soldier_world::World;
+
+// The last member leaves; a former member, now in team 2, is called back, so the team
+// stays.
+TEST_F(World, TheLastMemberLeavingCallsBackAFormerMember) {
+  Team& team = T(0, 0);
+  team.memberCount = 1;
+  team.members[0] = 0;
+  team.formerMembers[0] = 3;  // fallen: passed over
+  team.formerMembers[1] = 1;
+  S(0, 3).health = 4;
+  Team& split = T(0, 2);
+  split.memberCount = 1;
+  split.members[0] = 1;
+  S(0, 1).team = 2;
+  SOL_ChangeState(&S(0, 0));
+  EXPECT_EQ(S(0, 0).state, 34u);
+  EXPECT_EQ(S(0, 1).team, 0);
+  EXPECT_EQ(team.status, 0u);
+}
+
+}  // namespace
