@@ -560,6 +560,12 @@ class Surrender : public World {
     team.stressWord = 2u << 24;
     Team& captor = T(1, 2);
     captor.leaderMember = 1;
+    g_battleClock = 50;
+    g_simHooks.clear();
+  }
+  void TearDown() override {
+    g_battleClock = 0;
+    World::TearDown();
   }
 };
 
@@ -585,6 +591,9 @@ TEST_F(Surrender, TheOnlyMemberMakesAPrisonerTeam) {
   EXPECT_EQ(T(0, 0).status, 2u);
   // Reaction countdown raised to 4, Exposed and Team Loss full.
   EXPECT_EQ(T(0, 0).stressWord, (4u << 24) | (31u << 18));
+  EXPECT_EQ(g_simHooks,
+            "hook INT_PlaySoundCue 10 0:0\n"
+            "hook INT_SoldierActionStarted 0:0 50 1\n");
 }
 
 TEST_F(Surrender, AHigherCountdownStays) {
@@ -600,6 +609,7 @@ TEST_F(Surrender, QuietlyLeavesTheTeamToTheCaller) {
   EXPECT_EQ(S(0, 0).state, 33u);
   EXPECT_EQ(T(0, 0).status, 0u);
   EXPECT_EQ(T(0, 0).stressWord, 2u << 24);
+  EXPECT_EQ(g_simHooks, "hook INT_SoldierActionStarted 0:0 50 1\n");
 }
 
 TEST_F(Surrender, InALargerTeamHeIsSplitOffOrStays) {
@@ -664,9 +674,11 @@ TEST_F(World, TheTeamLeavesWhenNoMemberIsLeft) {
   team.members[5] = 1;
   team.status = 0;
   S(0, 1).health = 4;
+  g_simHooks.clear();
   SOL_ChangeState(&S(0, 0));
   EXPECT_EQ(team.status, 4u);
   EXPECT_EQ(team.aiUnit, nullptr);
+  EXPECT_EQ(g_simHooks, "hook INT_ReportOrderResult 0:0 13\nhook INT_SendTeam 0:0\n");
 }
 
 TEST_F(World, AWalkingPrisonerKeepsTheTeamOnTheMap) {
