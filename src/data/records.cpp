@@ -193,16 +193,3 @@ void SOL_ResetSoldierSetup(SoldierSetup* part) {
   part->role = 0;
 }
 
-void TAI_ResetTeamSetup(TeamSetup* part) {
-  SetUnknown(part->userName);
-  part->teamType = -1;
-  for (u16& member : part->members) member = 0xFFFF;
-  part->vehicle = 255;
-  part->setupMorale = 0;
-  part->setupE = 0;
-  part->pointValue = 0;
-  part->setupBM = 0;
-  part->noMessages = 0;
-  part->tag = 0;
-}
-
