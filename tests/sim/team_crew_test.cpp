@@ -384,8 +384,8 @@ TEST(MoraleShockLeader, HighestRankOfALeaderKindWhoCanActLeads) {
   Soldier& rifleman = world.AddMember(team, 1, 1, 7, 9);     // not a leader kind
   Soldier& wounded = world.AddMember(team, 2, 2, 12, 10);    // out of action
   wounded.health = 3;
-  Soldier& equal = world.AddMember(team, 3, 3, 5, 3);        // no higher than the leader
-  Soldier& sergeant = world.AddMember(team, 4, 4, 18, 6);
+  Soldier& sergeant = world.AddMember(team, 3, 3, 18, 6);
+  Soldier& equal = world.AddMember(team, 4, 4, 5, 6);        // no higher than the sergeant
   team.leaderMember = leader.index;
   TAI_ApplyMoraleShock(&team, 0, 2);
   EXPECT_EQ(team.leaderMember, sergeant.index);
