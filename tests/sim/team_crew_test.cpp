@@ -11,10 +11,10 @@
 
 namespace {
 
-using team_test::TeamWorld;
+using crew_fire_test::UnitWorld;
 
 TEST(TeamRecord, ResetGivesAnEmptyDefendingTeam) {
-  TeamWorld world;
+  UnitWorld world;
   Team& team = world.team(0, 3);
   std::memset(&team, 0x5A, sizeof(TeamSetup));
   team.tile = 77;
@@ -62,7 +62,7 @@ class KeyPosts : public ::testing::Test {
     rifle.weaponClass = 1;
     world.SetWeaponTypes({rifle});
   }
-  TeamWorld world;
+  UnitWorld world;
   Team& team = world.team(0, 0);
 };
 
@@ -178,7 +178,7 @@ class TankCrew : public ::testing::Test {
     world.Mount(vehicle, 1, 1, 21, kCoaxial, 0, 100);
     world.Mount(vehicle, 0, 0, 22, kHullGun, 0, 100);
   }
-  TeamWorld world;
+  UnitWorld world;
   Team& team = world.team(0, 0);
   Vehicle& vehicle = world.vehicle(0, 0);
 };
@@ -290,7 +290,7 @@ TEST(CrewmanTakesGun, ByHandsAndFireStatus) {
       {"busy, open ground", 0, false, 5, 21, true},
       {"busy and firing", 0, false, 5, 0, false},
   };
-  TeamWorld world;
+  UnitWorld world;
   Vehicle& vehicle = world.vehicle(0, 0);
   for (const Case& c : cases) {
     Soldier& s = world.soldier(0, 1);
@@ -325,7 +325,7 @@ TEST(AmmoShare, BearersCarryTheTeamWeaponsRounds) {
       {"vehicle weapon", 2, 4, 0, 10, 10},
   };
   for (const Case& c : cases) {
-    TeamWorld world;
+    UnitWorld world;
     WeaponType mortar{};
     mortar.magazineWeight = c.weight;
     world.SetWeaponTypes({mortar});
@@ -360,7 +360,7 @@ void PrintTo(const ShockCase& c, std::ostream* os) { *os << "level " << c.level;
 class MoraleShock : public ::testing::TestWithParam<ShockCase> {};
 
 TEST_P(MoraleShock, LowersEveryMembersMorale) {
-  TeamWorld world;
+  UnitWorld world;
   Team& team = world.team(0, 0);
   Soldier& a = world.AddMember(team, 0, 0, 7);
   Soldier& dead = world.AddMember(team, 3, 3, 7);
@@ -378,7 +378,7 @@ INSTANTIATE_TEST_SUITE_P(Levels, MoraleShock,
                                            ShockCase{5, 300}));
 
 TEST(MoraleShockLeader, HighestRankOfALeaderKindWhoCanActLeads) {
-  TeamWorld world;
+  UnitWorld world;
   Team& team = world.team(0, 0);
   Soldier& leader = world.AddMember(team, 0, 0, 1, 3);
   Soldier& rifleman = world.AddMember(team, 1, 1, 7, 9);     // not a leader kind
@@ -407,9 +407,9 @@ class IncomingFire : public ::testing::Test {
     target.cover[2] = 300;
     entries[shooter.index].distance = 50;
   }
-  TeamWorld world;
-  TeamContactRecord records[team_test::kTeams] = {};
-  TeamContactEntry entries[team_test::kTeams] = {};
+  UnitWorld world;
+  TeamContactRecord records[crew_fire_test::kTeams] = {};
+  TeamContactEntry entries[crew_fire_test::kTeams] = {};
   Team& target = world.team(0, 1);
   Team& shooter = world.team(1, 4);
 };
@@ -507,7 +507,7 @@ class Firepower : public ::testing::Test {
     team.ammoLevel = 512;
     for (i32 k = 0; k < 4; ++k) world.AddMember(team, k, k, static_cast<u32>(rifles.memberKind[k]));
   }
-  TeamWorld world;
+  UnitWorld world;
   Team& team = world.team(0, 0);
 };
 

@@ -14,7 +14,7 @@
 
 namespace {
 
-using team_test::TeamWorld;
+using crew_fire_test::UnitWorld;
 
 enum : i16 { kOpen = 0, kOpaque = 1 };
 enum : u32 { kRifle = 0, kMortar = 1, kGun = 2, kAntiTank = 3, kMachineGun = 4 };
@@ -110,7 +110,7 @@ class FireWorld : public ::testing::Test {
     return s;
   }
 
-  TeamWorld world;
+  UnitWorld world;
   Team& team = world.team(0, 0);
   Team& enemy = world.team(1, 0);
 
@@ -405,8 +405,10 @@ TEST_F(MemberEffect, TheBestMemberCounts) {
   Soldier& mortarman = world.AddMember(team, 2, 2, 12);
   world.Give(mortarman, 1, 12, kMortar);
   mortarman.reserveAmmo[1][1] = 3;
-  // The first man has no rounds: 20 from the second.
-  EXPECT_EQ(TAI_FireEffectOn(&team, nullptr, &enemy, 23, 0, 255, 0, nullptr, -1), 20);
+  // The mortar's HE against soft targets: the blast at its centre (bracket value 100) x
+  // its reach 300, from above; it beats the rifle's 20.
+  EXPECT_EQ(TAI_FireEffectOn(&team, nullptr, &enemy, 23, 0, 255, 0, nullptr, -1), 30000);
+  // Without the mortar: the first man has no rounds, 20 from the second.
   mortarman.health = 4;
   EXPECT_EQ(TAI_FireEffectOn(&team, nullptr, &enemy, 23, 0, 0, 0, nullptr, -1), 20);
   world.soldier(0, 1).health = 3;
@@ -465,7 +467,7 @@ TEST_F(ArmouredTarget, ArmourIsTakenFromTheEffectAndTheChanceComesApart) {
 // Effect at a place and firepower grades
 
 bool SoldierServicesReady() {
-  TeamWorld world;
+  UnitWorld world;
   WeaponType rifle = Rifle();
   world.SetWeaponTypes({rifle});
   Team& team = world.team(0, 0);
@@ -513,14 +515,15 @@ TEST_F(MemberEffect, EffectAtAPlaceWeighsCoverAndProtection) {
 
 TEST_F(MemberEffect, GradesAtTheSixRanges) {
   REQUIRE_SOLDIER_SERVICES();
-  Rifleman(team, 0, 0, 0, 10);
+  for (i32 k = 0; k < 3; ++k) Rifleman(team, k, k, 0, 10 + k);
   // Soft effects of the rifle: 20: 100 x 400/512 = 78; 30: 95 x 350/512 = 64;
-  // 60: 75 x 250/512 = 36; 120: 50 x 150/512 = 14; 240 and 480 out of range.
-  const i32 sums[6] = {78, 64, 36, 14, 0, 0};
+  // 60: 75 x 250/512 = 36; 120: 50 x 150/512 = 14; 240 and 480 out of range. Three men:
+  // 234, 192, 108, 42, 0, 0, graded below 291, 221, 161 and 71.
+  const u16 expected[6] = {7, 6, 5, 4, 0, 0};
   u16 grades[6] = {};
   TAI_TeamFirepowerByRange(&team, 0, grades);
-  for (i32 i = 0; i < 6; ++i) EXPECT_EQ(grades[i], INT_ValueToGrade(sums[i])) << i;
-  EXPECT_EQ(TAI_TeamFirepowerGrade(&team, 60, 0), INT_ValueToGrade(36));
+  for (i32 i = 0; i < 6; ++i) EXPECT_EQ(grades[i], expected[i]) << i;
+  EXPECT_EQ(TAI_TeamFirepowerGrade(&team, 60, 0), 5u);
 }
 
 // ---------------------------------------------------------------------------

@@ -11,16 +11,16 @@
 #include <array>
 #include <vector>
 
-namespace team_test {
+namespace crew_fire_test {
 
 inline constexpr i32 kSoldiers = 40;
 inline constexpr i32 kTeams = 8;
 inline constexpr i32 kVehicles = 4;
 inline constexpr i32 kItems = 40;
 
-class TeamWorld {
+class UnitWorld {
  public:
-  TeamWorld() {
+  UnitWorld() {
     for (i32 p = 0; p < 2; ++p) {
       saved_[p] = {g_soldiers[p], g_teams[p], g_vehicles[p], g_soldierCount[p], g_teamCount[p],
                    g_teamCapacity[p], g_vehicleCount[p], g_teamTypes[p], g_teamTypeCount[p],
@@ -97,7 +97,7 @@ class TeamWorld {
     g_soldierTypeCount = 1;
   }
 
-  ~TeamWorld() {
+  ~UnitWorld() {
     for (i32 p = 0; p < 2; ++p) {
       g_soldiers[p] = saved_[p].soldiers;
       g_teams[p] = saved_[p].teams;
@@ -120,8 +120,8 @@ class TeamWorld {
     g_soldierTypes = savedSoldierTypes_;
     g_soldierTypeCount = savedSoldierTypeCount_;
   }
-  TeamWorld(const TeamWorld&) = delete;
-  TeamWorld& operator=(const TeamWorld&) = delete;
+  UnitWorld(const UnitWorld&) = delete;
+  UnitWorld& operator=(const UnitWorld&) = delete;
 
   Soldier& soldier(i32 player, i32 i) { return soldiers_[player][i]; }
   Team& team(i32 player, i32 i) { return teams_[player][i]; }
@@ -220,7 +220,7 @@ class TeamWorld {
 // The rules below walk a team's live members with the member iteration of the team
 // helpers; until that exists it finds nobody.
 inline bool MemberIterationReady() {
-  TeamWorld world;
+  UnitWorld world;
   Team& team = world.team(0, 0);
   world.AddMember(team, 0, 0, 7);
   u8 cursor = 0;
@@ -228,7 +228,7 @@ inline bool MemberIterationReady() {
 }
 
 #define REQUIRE_MEMBER_ITERATION()                                                       \
-  if (!team_test::MemberIterationReady())                                                \
+  if (!crew_fire_test::MemberIterationReady())                                                \
   GTEST_SKIP() << "waits for the team helpers' member iteration (TAI_NextTeamMember)"
 
-}  // namespace team_test
+}  // namespace crew_fire_test
