@@ -625,3 +625,159 @@ TEST_F(FireWorld, ShortRangeFightingIsAimingWithinSix) {
 }
 
 }  // namespace
+
+namespace {
+
+// ---------------------------------------------------------------------------
+// Smoke reach, range score, nearest threat and exposure
+
+TEST_F(FireWorld, TeamFiresSmokeWhenAMemberCan) {
+  REQUIRE_MEMBER_ITERATION();
+  Rifleman(team, 0, 0, 0, 10);
+  EXPECT_FALSE(TAI_TeamCanFireAt(&team, 0xFFFFFFFF));  // rifles fire no smoke
+  WeaponType mortar = g_weaponTypes[kMortar];
+  mortar.baseValue[3] = 100;
+  world.SetWeaponTypes({Rifle(), mortar});
+  Soldier& m = world.AddMember(team, 1, 1, 12);
+  world.Give(m, 0, 11, kMortar);
+  m.reserveAmmo[0][3] = 2;
+  if (!SOL_CanFireAtRange(&m, 255, -1))
+    GTEST_SKIP() << "waits for the soldier services' SOL_CanFireAtRange";
+  EXPECT_TRUE(TAI_TeamCanFireAt(&team, 0xFFFFFFFF));
+  m.health = 3;
+  EXPECT_FALSE(TAI_TeamCanFireAt(&team, 0xFFFFFFFF));
+}
+
+TEST_F(FireWorld, RangeScoreByTheNearestBracket) {
+  REQUIRE_MEMBER_ITERATION();
+  WeaponType rifle = Rifle();
+  rifle.useFlags = 2;  // direct fire at soft targets only
+  world.SetWeaponTypes({rifle});
+  Rifleman(team, 0, 0, 0, 10);
+  struct Case {
+    u32 mode;
+    i16 distance;
+    u32 score;
+  };
+  const Case cases[] = {{0, 15, 10}, {0, 20, 10}, {0, 21, 7}, {0, 60, 5},
+                        {0, 160, 2}, {0, 161, 0}, {1, 15, 0}};
+  for (const Case& c : cases)
+    EXPECT_EQ(TAI_BestRangeScore(&team, c.mode, c.distance), c.score) << c.mode << " " << c.distance;
+  world.item(10).flags = 2;  // broken
+  EXPECT_EQ(TAI_BestRangeScore(&team, 0, 15), 0u);
+}
+
+class NearestThreat : public FireWorld {
+ protected:
+  NearestThreat() {
+    for (TeamContactRecord& r : records) r.entries[1] = entries;
+    g_teamContacts[0] = records;
+    team.teamKind = 7;
+    team.tile = 0;
+    team.subElement = 5;
+    shooter = &Rifleman(team, 0, 0, 0, 10);
+    VehicleType carrier{};
+    carrier.vehicleClass = 2;
+    carrier.mountCount = 1;
+    world.SetVehicleTypes({carrier});
+    // Foot enemies at tiles 2 and 3 (16 and 24 from the shooter), a carrier at tile 4.
+    for (i32 t = 0; t < 3; ++t) {
+      Team& e = world.team(1, t);
+      e.teamType = 0;
+      e.status = 0;
+      e.teamKind = 7;
+      e.tile = static_cast<u32>(2 + t);
+      e.subElement = 5;
+      e.posture = 2;
+      entries[t].distance = static_cast<i16>(8 * (2 + t));
+      entries[t].inSight = 1;
+    }
+    Rifleman(world.team(1, 0), 0, 0, 2, 20);
+    Rifleman(world.team(1, 1), 0, 1, 3, 21);
+    Team& carrierTeam = world.team(1, 2);
+    carrierTeam.teamKind = 1;
+    carrierTeam.vehicle = 0;
+    Soldier& driver = world.AddMember(carrierTeam, 0, 2, 20);
+    driver.tile = 4;
+    driver.subElement = 5;
+    WeaponItem& mg = world.Mount(world.vehicle(1, 0), 0, 0, 22, kRifle, 0, 50);
+    driver.weaponSlots[0] = mg.index;
+  }
+  TeamContactRecord records[crew_fire_test::kTeams] = {};
+  TeamContactEntry entries[crew_fire_test::kTeams] = {};
+  Soldier* shooter = nullptr;
+};
+
+TEST_F(NearestThreat, MountedEnemyBeatsNearerFootEnemies) {
+  REQUIRE_MEMBER_ITERATION();
+  i16 distance = 0;
+  EXPECT_EQ(TAI_NearestContactTeam(&team, shooter, &distance), &world.team(1, 2));
+  EXPECT_EQ(distance, 32);
+}
+
+TEST_F(NearestThreat, NearestFootEnemyWithoutAVehicle) {
+  REQUIRE_MEMBER_ITERATION();
+  struct Case {
+    const char* name;
+    u8 carrierSeen;
+    u8 firstSeen;
+    i16 firstDistance;  // in the contact entry
+    i16 firstRounds;    // the first enemy's rifle rounds
+    i32 expected;       // team slot of player 1, -1 none
+    i16 distance;
+  };
+  const Case cases[] = {
+      {"the nearest", 0, 1, 16, 5, 0, 16},
+      {"not in sight", 0, 0, 16, 5, 1, 24},
+      {"entry too far", 0, 1, 40, 5, 1, 24},
+      {"cannot hurt us", 0, 1, 16, 0, 1, 24},
+  };
+  for (const Case& c : cases) {
+    entries[2].inSight = c.carrierSeen;
+    entries[0].inSight = c.firstSeen;
+    entries[0].distance = c.firstDistance;
+    world.soldier(1, 0).reserveAmmo[0][0] = c.firstRounds;
+    i16 distance = 0;
+    Team* found = TAI_NearestContactTeam(&team, shooter, &distance);
+    EXPECT_EQ(found, c.expected < 0 ? nullptr : &world.team(1, c.expected)) << c.name;
+    EXPECT_EQ(distance, c.distance) << c.name;
+  }
+  i16 distance = 0;
+  EXPECT_EQ(TAI_NearestContactTeam(&team, nullptr, &distance), nullptr);
+  EXPECT_EQ(distance, 30);
+}
+
+TEST_F(FireWorld, FootTeamExposedTowardItsContacts) {
+  REQUIRE_MEMBER_ITERATION();
+  Soldier& s = Rifleman(team, 0, 0, 0, 10);
+  team.inSightMask = 1 << 2;  // enemies to the east
+  EXPECT_TRUE(TAI_TeamExposedToContacts(&team));
+  s.stance = 0;  // prone: his eye is at the ground
+  EXPECT_FALSE(TAI_TeamExposedToContacts(&team));
+  s.stance = 2;
+  s.subElement = 7;  // the next element east is the wall of tile 1
+  Wall(1);
+  EXPECT_FALSE(TAI_TeamExposedToContacts(&team));
+  team.inSightMask = 1 << 6;  // the west is open
+  EXPECT_TRUE(TAI_TeamExposedToContacts(&team));
+  team.inSightMask = 0;
+  EXPECT_FALSE(TAI_TeamExposedToContacts(&team));
+}
+
+TEST_F(FireWorld, VehicleTeamMaskedWithinTwoSteps) {
+  VehicleType carrier{};
+  carrier.size = 2;
+  world.SetVehicleTypes({carrier});
+  team.teamKind = 1;
+  team.vehicle = 0;
+  team.tile = 0;
+  team.subElement = 5;
+  team.posture = 2;
+  team.inSightMask = 1 << 2;
+  EXPECT_TRUE(TAI_TeamExposedToContacts(&team));
+  team.subElement = 6;  // the second step east is the wall of tile 1
+  Wall(1);
+  EXPECT_FALSE(TAI_TeamExposedToContacts(&team));
+}
+
+}  // namespace
