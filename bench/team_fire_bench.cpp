@@ -125,6 +125,9 @@ void Check(benchmark::State& state, long before) {
 void BM_FireEffectOn(benchmark::State& state) {
   Battle battle;
   const u8 weigh = static_cast<u8>(state.range(0));
+  // Without members in play the query would measure nothing.
+  if (TAI_FireEffectOn(battle.team(0), nullptr, battle.team(1), 64, weigh, 255, 1, nullptr, -1) == 0)
+    state.SkipWithError("the team has no effect");
   const long before = g_allocations.load();
   for (auto _ : state) {
     i32 chance = 0;
