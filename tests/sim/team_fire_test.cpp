@@ -97,6 +97,7 @@ class FireWorld : public ::testing::Test {
   void Wall(i32 tile) {
     for (i16& id : tiles_[tile].elementIds) id = kOpaque;
   }
+  void WallElement(i32 tile, i32 element) { tiles_[tile].elementIds[element] = kOpaque; }
   // A standing rifleman at element 5 of the tile, with rounds.
   Soldier& Rifleman(Team& team, i32 k, i32 soldier, u32 tile, i32 item) {
     Soldier& s = world.AddMember(team, k, soldier, 7);
@@ -710,6 +711,16 @@ class NearestThreat : public FireWorld {
 
 TEST_F(NearestThreat, MountedEnemyBeatsNearerFootEnemies) {
   REQUIRE_MEMBER_ITERATION();
+  // A foot enemy nearer still, after the carrier in the table.
+  Team& near = world.team(1, 3);
+  near.teamType = 0;
+  near.status = 0;
+  near.teamKind = 7;
+  near.tile = 1;
+  near.subElement = 5;
+  Rifleman(near, 0, 3, 1, 23);
+  entries[3].distance = 8;
+  entries[3].inSight = 1;
   i16 distance = 0;
   EXPECT_EQ(TAI_NearestContactTeam(&team, shooter, &distance), &world.team(1, 2));
   EXPECT_EQ(distance, 32);
@@ -777,6 +788,10 @@ TEST_F(FireWorld, VehicleTeamMaskedWithinTwoSteps) {
   EXPECT_TRUE(TAI_TeamExposedToContacts(&team));
   team.subElement = 6;  // the second step east is the wall of tile 1
   Wall(1);
+  EXPECT_FALSE(TAI_TeamExposedToContacts(&team));
+  // Two open steps, then a wall as the third element: masked by nothing, seen by nobody.
+  team.subElement = 4;
+  WallElement(0, 7);
   EXPECT_FALSE(TAI_TeamExposedToContacts(&team));
 }
 
