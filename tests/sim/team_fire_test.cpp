@@ -796,3 +796,43 @@ TEST_F(FireWorld, VehicleTeamMaskedWithinTwoSteps) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(FireWorld, MainGunThatPiercesTheWeakestFaceMakesTheTargetArmoured) {
+  VehicleType tank{};
+  tank.vehicleClass = 1;
+  tank.mountCount = 2;
+  for (i32 w = 0; w < 3; ++w) tank.mount0WeaponType[w] = tank.mount1WeaponType[w] = -1;
+  tank.mount1WeaponType[0] = kRifle;
+  tank.mainGunMount = 1;
+  tank.mainGunPlace = 0;
+  VehicleType carrier{};
+  carrier.vehicleClass = 2;
+  carrier.mountCount = 1;
+  world.SetVehicleTypes({tank, carrier});
+  team.teamKind = 22;
+  team.vehicle = 0;
+  team.tile = 0;
+  team.subElement = 5;
+  world.Mount(world.vehicle(0, 0), 1, 0, 10, kRifle, 0, 20);
+  enemy.teamKind = 1;
+  enemy.vehicle = 0;
+  enemy.tile = 3;
+  enemy.subElement = 5;
+  world.vehicle(1, 0).vehicleType = 1;
+  // At 24 the gun's bracket value is 100 - 4 / 20 x 10 = 98.
+  if (Veh_GunPenetrationAt(&world.vehicle(0, 0), 24) == 0)
+    GTEST_SKIP() << "waits for the vehicle rules' Veh_GunPenetrationAt";
+  struct Case {
+    i32 armour;
+    u32 expected;
+  };
+  for (const Case& c : {Case{90, 1}, Case{97, 1}, Case{98, 0}, Case{120, 0}}) {
+    for (i32 face = 0; face < 5; ++face) g_vehicleTypes[1].mount0Values[face * 3 + 1] = c.armour;
+    g_vehicleTypes[1].mount0Values[0 * 3 + 1] = c.armour + 50;  // a stronger front
+    EXPECT_EQ(TAI_CanHurtVehicle(&team, &enemy), c.expected) << c.armour;
+  }
+}
+
+}  // namespace
