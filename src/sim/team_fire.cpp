@@ -119,11 +119,12 @@ bool TAI_CheckLineOfSight(Team* team, Team* target, Soldier* targetSoldier, u8 u
   search.reachTile = search.farTile = tile;
   search.reachSub = search.farSub = subElement;
   const bool targetMounted = target && IsMountedTeam(target);
-  // The end points, from one observer.
+  // The end points, from one observer: a foot target's men one by one unless only the
+  // teams' positions are asked about.
   auto traceFrom = [&](const SightEnd& from) {
     if (!target) {
       search.Trace(from, place);
-    } else if (targetMounted) {
+    } else if (targetMounted || (useMembers != 1 && !targetSoldier)) {
       search.Trace(from, TeamEnd(target));
     } else if (targetSoldier) {
       search.Trace(from, SoldierEnd(targetSoldier));

@@ -250,6 +250,22 @@ TEST_F(TeamSight, EachMemberOfAFootTargetIsLookedAt) {
   (void)seen;
 }
 
+TEST_F(TeamSight, TeamsPositionsOnlyWhenMembersAreNotAsked) {
+  REQUIRE_MEMBER_ITERATION();
+  Rifleman(team, 0, 0, 1, 10);
+  // The target team stands at tile 2, before the wall; its men are behind it.
+  enemy.teamKind = 7;
+  enemy.tile = 2;
+  enemy.subElement = 5;
+  enemy.posture = 2;
+  Rifleman(enemy, 0, 0, 6, 20);
+  Rifleman(enemy, 1, 1, 8, 21);
+  EXPECT_FALSE(TAI_CheckLineOfSight(&team, &enemy, nullptr, 1, 0, 0xFFFFFFFF, 255, nullptr,
+                                    nullptr, nullptr, nullptr, nullptr, nullptr));
+  EXPECT_TRUE(TAI_CheckLineOfSight(&team, &enemy, nullptr, 0, 0, 0xFFFFFFFF, 255, nullptr,
+                                   nullptr, nullptr, nullptr, nullptr, nullptr));
+}
+
 // ---------------------------------------------------------------------------
 // Armour mode
 
