@@ -308,7 +308,6 @@ TEST(CrewmanTakesGun, ByHandsAndFireStatus) {
 // Ammunition share, shock and incoming fire
 
 TEST(AmmoShare, BearersCarryTheTeamWeaponsRounds) {
-  REQUIRE_MEMBER_ITERATION();
   struct Case {
     const char* name;
     i16 reserve;   // rounds of type 0 in the holder's slot 0

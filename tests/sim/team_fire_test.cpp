@@ -168,7 +168,6 @@ class KeyMemberSight : public TeamSight, public ::testing::WithParamInterface<Fi
 // The weapon holder stands behind the wall at tile 3; the other man (tile 5) sees the place
 // at tile 9.
 TEST_P(KeyMemberSight, OnlyTheKeyMembersLook) {
-  REQUIRE_MEMBER_ITERATION();
   const FilterCase& c = GetParam();
   Soldier& holder = Rifleman(team, 0, 0, 0, 10);
   Soldier& other = Rifleman(team, 1, 1, 5, 11);
@@ -195,7 +194,6 @@ INSTANTIATE_TEST_SUITE_P(
                       FilterCase{"no fourth key member of three", 1, true, true, false, 3, false}));
 
 TEST_F(TeamSight, FarthestLineIsKept) {
-  REQUIRE_MEMBER_ITERATION();
   Wall(7);
   // Slot 0 at tile 5 stops at the wall of tile 7; slot 1 at tile 0 stops at tile 3.
   Rifleman(team, 0, 0, 5, 10);
@@ -206,7 +204,6 @@ TEST_F(TeamSight, FarthestLineIsKept) {
 }
 
 TEST_F(TeamSight, FullSightEndsTheSearch) {
-  REQUIRE_MEMBER_ITERATION();
   // Slot 0 at tile 5 sees the place; the blocked man of slot 1 is not traced, so the
   // sample tiles are those of the first line (5, 6, 7, 8, 9).
   Rifleman(team, 0, 0, 5, 10);
@@ -219,7 +216,6 @@ TEST_F(TeamSight, FullSightEndsTheSearch) {
 }
 
 TEST_F(TeamSight, WithoutMembersTheTeamLooksFromItsPosition) {
-  REQUIRE_MEMBER_ITERATION();
   Rifleman(team, 0, 0, 5, 10);
   // The team's own position is tile 0, behind the wall.
   EXPECT_FALSE(Look(0, 0));
@@ -234,7 +230,6 @@ TEST_F(TeamSight, WithoutMembersTheTeamLooksFromItsPosition) {
 }
 
 TEST_F(TeamSight, EachMemberOfAFootTargetIsLookedAt) {
-  REQUIRE_MEMBER_ITERATION();
   Rifleman(team, 0, 0, 0, 10);
   enemy.teamKind = 7;
   Soldier& hidden = Rifleman(enemy, 0, 0, 6, 20);   // behind the wall
@@ -251,7 +246,6 @@ TEST_F(TeamSight, EachMemberOfAFootTargetIsLookedAt) {
 }
 
 TEST_F(TeamSight, TeamsPositionsOnlyWhenMembersAreNotAsked) {
-  REQUIRE_MEMBER_ITERATION();
   Rifleman(team, 0, 0, 1, 10);
   // The target team stands at tile 2, before the wall; its men are behind it.
   enemy.teamKind = 7;
@@ -416,7 +410,6 @@ TEST_F(MemberEffect, SoftTargetEffectWithAndWithoutArmour) {
 }
 
 TEST_F(MemberEffect, TheBestMemberCounts) {
-  REQUIRE_MEMBER_ITERATION();
   Rifleman(team, 0, 0, 0, 10).reserveAmmo[0][0] = 0;  // no rounds
   Rifleman(team, 1, 1, 0, 11);
   Soldier& mortarman = world.AddMember(team, 2, 2, 12);
@@ -497,7 +490,6 @@ bool SoldierServicesReady() {
 }
 
 #define REQUIRE_SOLDIER_SERVICES()                                                    \
-  REQUIRE_MEMBER_ITERATION();                                                         \
   if (!SoldierServicesReady())                                                        \
   GTEST_SKIP() << "waits for the soldier services' SOL_BestFirepowerAt"
 
@@ -562,7 +554,6 @@ class OrderButtons : public FireWorld, public ::testing::WithParamInterface<Butt
 // 250), a machine gunner (class 7, 300), a gunner whose class-9 gun fires SP (flag 0x40,
 // 400) and an anti-tank man (class 4 HT, 90).
 TEST_P(OrderButtons, RangeOfTheButtonsWeapon) {
-  REQUIRE_MEMBER_ITERATION();
   const ButtonCase& c = GetParam();
   Rifleman(team, 0, 0, 0, 10);
   Soldier& mortar = world.AddMember(team, 1, 1, 12);
@@ -604,14 +595,12 @@ INSTANTIATE_TEST_SUITE_P(
         ButtonCase{"kind not adjusted", 0, 10, true, 160}));
 
 TEST_F(FireWorld, OrderButtonWithoutARangeWanted) {
-  REQUIRE_MEMBER_ITERATION();
   Rifleman(team, 0, 0, 0, 10);
   EXPECT_TRUE(TAI_OrderWeaponRange(&team, 0, nullptr, 7));
   EXPECT_FALSE(TAI_OrderWeaponRange(&team, 10, nullptr, 7));
 }
 
 TEST_F(FireWorld, GunCrewsArmourPiercingButtonGivesTheShortRange) {
-  REQUIRE_MEMBER_ITERATION();
   Soldier& gunner = world.AddMember(team, 0, 0, 13);
   world.Give(gunner, 0, 13, kGun);
   gunner.reserveAmmo[0][0] = 4;
@@ -623,7 +612,6 @@ TEST_F(FireWorld, GunCrewsArmourPiercingButtonGivesTheShortRange) {
 }
 
 TEST_F(FireWorld, ShortRangeFightingIsAimingWithinSix) {
-  REQUIRE_MEMBER_ITERATION();
   Soldier& s = Rifleman(team, 0, 0, 0, 10);
   struct Case {
     u32 hands;
@@ -649,7 +637,6 @@ namespace {
 // Smoke reach, range score, nearest threat and exposure
 
 TEST_F(FireWorld, TeamFiresSmokeWhenAMemberCan) {
-  REQUIRE_MEMBER_ITERATION();
   Rifleman(team, 0, 0, 0, 10);
   EXPECT_FALSE(TAI_TeamCanFireAt(&team, 0xFFFFFFFF));  // rifles fire no smoke
   WeaponType mortar = g_weaponTypes[kMortar];
@@ -666,7 +653,6 @@ TEST_F(FireWorld, TeamFiresSmokeWhenAMemberCan) {
 }
 
 TEST_F(FireWorld, RangeScoreByTheNearestBracket) {
-  REQUIRE_MEMBER_ITERATION();
   WeaponType rifle = Rifle();
   rifle.useFlags = 2;  // direct fire at soft targets only
   world.SetWeaponTypes({rifle});
@@ -726,7 +712,6 @@ class NearestThreat : public FireWorld {
 };
 
 TEST_F(NearestThreat, MountedEnemyBeatsNearerFootEnemies) {
-  REQUIRE_MEMBER_ITERATION();
   // A foot enemy nearer still, after the carrier in the table.
   Team& near = world.team(1, 3);
   near.teamType = 0;
@@ -743,7 +728,6 @@ TEST_F(NearestThreat, MountedEnemyBeatsNearerFootEnemies) {
 }
 
 TEST_F(NearestThreat, NearestFootEnemyWithoutAVehicle) {
-  REQUIRE_MEMBER_ITERATION();
   struct Case {
     const char* name;
     u8 carrierSeen;
@@ -775,7 +759,6 @@ TEST_F(NearestThreat, NearestFootEnemyWithoutAVehicle) {
 }
 
 TEST_F(FireWorld, FootTeamExposedTowardItsContacts) {
-  REQUIRE_MEMBER_ITERATION();
   Soldier& s = Rifleman(team, 0, 0, 0, 10);
   team.inSightMask = 1 << 2;  // enemies to the east
   EXPECT_TRUE(TAI_TeamExposedToContacts(&team));

@@ -217,18 +217,4 @@ class UnitWorld {
   i8 savedSoldierTypeCount_ = 0;
 };
 
-// The rules below walk a team's live members with the member iteration of the team
-// helpers; until that exists it finds nobody.
-inline bool MemberIterationReady() {
-  UnitWorld world;
-  Team& team = world.team(0, 0);
-  world.AddMember(team, 0, 0, 7);
-  u8 cursor = 0;
-  return TAI_NextTeamMember(&team, &cursor) != nullptr;
-}
-
-#define REQUIRE_MEMBER_ITERATION()                                                       \
-  if (!crew_fire_test::MemberIterationReady())                                                \
-  GTEST_SKIP() << "waits for the team helpers' member iteration (TAI_NextTeamMember)"
-
 }  // namespace crew_fire_test
