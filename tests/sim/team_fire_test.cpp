@@ -443,9 +443,6 @@ class ArmouredTarget : public MemberEffect {
 };
 
 TEST_F(ArmouredTarget, ArmourIsTakenFromTheEffectAndTheChanceComesApart) {
-  Armour(100, 30);
-  if (Veh_ArmourToward(&world.vehicle(1, 0), 8, 1) == 0)
-    GTEST_SKIP() << "waits for the vehicle rules' Veh_ArmourToward";
   Soldier& s = Rifleman(team, 0, 0, 0, 10);
   struct Case {
     const char* name;
@@ -821,8 +818,6 @@ TEST_F(FireWorld, MainGunThatPiercesTheWeakestFaceMakesTheTargetArmoured) {
   enemy.subElement = 5;
   world.vehicle(1, 0).vehicleType = 1;
   // At 24 the gun's bracket value is 100 - 4 / 20 x 10 = 98.
-  if (Veh_GunPenetrationAt(&world.vehicle(0, 0), 24) == 0)
-    GTEST_SKIP() << "waits for the vehicle rules' Veh_GunPenetrationAt";
   struct Case {
     i32 armour;
     u32 expected;
