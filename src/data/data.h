@@ -422,6 +422,8 @@ i32 SCN_VehicleSpeedClass(const Vehicle* vehicle);
 // timed terrain event made, -1 when none. The vehicle damage rules call it.
 i32 INT_ChangeTerrain(u32 tile, i8 sub, i32 level, i8 ammoType, i32 time, u8 crater, u8 rubble,
                       u8 crush, u8 smokeByte, u8 fire, u8 record, u8 extra);
+// The role of a crewman in crew seat 0..6 (the seating of a mounted team sets it).
+void SCN_SetSoldierRole(SoldierSetup* entry, i32 seat, bool gunCrew);
 // Frees every per-battle array; each pointer is cleared, so it may run twice.
 void SCN_ReleaseScenarioData();
 

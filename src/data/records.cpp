@@ -152,8 +152,6 @@ void Read(const u8* in, R* record) {
   Bytes_Read<L>(std::span<const u8>(in, L::kBytes), 0, record);
 }
 
-void SetUnknown(char* name) { std::memcpy(name, "Unknown", 8); }
-
 }  // namespace
 
 void SCN_WriteSoldierSetup(const SoldierSetup& part, u8* out) {
@@ -179,17 +177,3 @@ void SCN_WriteSetupRecord(const SetupRecord& record, u8* out) {
 void SCN_ReadSetupRecord(const u8* in, SetupRecord* record) {
   Read<SetupRecordLayout>(in, record);
 }
-
-void TAI_ResetTeamSetup(TeamSetup* part) {
-  SetUnknown(part->userName);
-  part->teamType = -1;
-  for (u16& member : part->members) member = 0xFFFF;
-  part->vehicle = 255;
-  part->setupMorale = 0;
-  part->setupE = 0;
-  part->pointValue = 0;
-  part->setupBM = 0;
-  part->noMessages = 0;
-  part->tag = 0;
-}
-

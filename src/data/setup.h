@@ -81,7 +81,6 @@ extern u8 g_nameUsed[1000];
 void SCN_ClearNameFlags();
 
 void SCN_UpdateSetupTeam(i32 team, SetupRecord* record);
-void SCN_SetSoldierRole(SoldierSetup* entry, i32 seat, bool gunCrew);
 bool SCN_RemoveSetupSoldier(i32 soldier, SetupRecord* record);
 bool SCN_RemoveSetupVehicle(u8 vehicle, SetupRecord* record);
 bool SCN_MoveMemberToOtherTeam(i32 team, i32 position, SetupRecord* record);

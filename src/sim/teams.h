@@ -1,4 +1,4 @@
-// Team rules: key members, crew seats and weapons, firepower (crew.cpp); totals,
+// Team rules: key members, crew seats and weapons, firepower (team_crew.cpp); totals,
 // command, morale, position and the predicates other code asks (team_values.cpp);
 // members joining, leaving, mounting and unloading, bail-out, surrender and health
 // (team_members.cpp).
