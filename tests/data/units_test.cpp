@@ -4,6 +4,7 @@
 // Seed 1 gives the draws 24836, 14008, 20239, 7475, 25104, 20083: modulo 128 that is
 // 4, 56, 15, 51, 16, 115.
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <cstring>
 #include <memory>
@@ -345,6 +346,46 @@ TEST_F(Units, ASoldierTypeOutsideTheTableIsNoSoldier) {
   EXPECT_EQ(SoldierAt(0).soldierType, 255);
   EXPECT_EQ(Rand_GetSeed(), 5);
   EXPECT_EQ(Item(6).weaponType, 0xFFFFFFFFu);
+}
+
+// A full table and a weapon type outside the table end the program with their texts.
+class UnitsDeathTest : public Units {
+ protected:
+  static std::string Library() {
+    nlohmann::json library = nlohmann::json::parse(report_test::kLibrary);
+    library["strings"]["28705"] = "No room for %s.";
+    library["strings"]["28750"] = "Bad weapon in %s.";
+    return library.dump();
+  }
+  void ExpectFatal(i32 weaponType, const std::string& text) {
+    report_test::GameRun run;
+    const std::string library = Library();
+    ASSERT_TRUE(run.Start({}, library.c_str()));
+    // The shutdown the box leads to returns at once (the tables are the fixture's).
+    EXPECT_EXIT(SCN_CreateWeaponItem(weaponType, kNone, -1, 0, kNone, 255, -1, -1),
+                ::testing::ExitedWithCode(0), "");
+    const std::vector<report_test::Box> boxes = run.Boxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, text);
+  }
+};
+
+TEST_F(UnitsDeathTest, NoFreeItemIsFatal) {
+  for (i32 i = 0; i < g_weaponItemCount; ++i) g_weaponItems[i].weaponType = kRifle;
+  ExpectFatal(kRifle, "No room for player weapons.");
+}
+
+TEST_F(UnitsDeathTest, AWeaponTypeOutsideTheTableIsFatal) {
+  ExpectFatal(kWeaponTypes, "Bad weapon in Campaign.");
+}
+
+// The last free item is taken; an item of the table's first free slot is found past
+// taken ones.
+TEST_F(Units, TheLastFreeItemIsTaken) {
+  for (i32 i = 0; i < g_weaponItemCount - 1; ++i) g_weaponItems[i].weaponType = kRifle;
+  EXPECT_EQ(SCN_CreateWeaponItem(kPistol, kNone, -1, 0, kNone, 255, -1, -1), kItems - 1);
+  EXPECT_EQ(Item(kItems - 1).weaponType, static_cast<u32>(kPistol));
+  EXPECT_EQ(Item(kItems - 1).roundsLoaded, 6);
 }
 
 // ---------------------------------------------------------------------------
