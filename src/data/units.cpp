@@ -104,8 +104,8 @@ void BuildAircraft(u8 player, u8 side, u8 v, bool cas) {
                       : Veh_PickRandomType(static_cast<i8>(side));
   const VehicleType* vType = VehicleTypeOf(type);
   u8 index = kNoVehicle;
+  vehicle.vehicleType = vType ? type : -1;
   if (vType) {
-    vehicle.vehicleType = type;
     CreateMountItems(player, v, *vType);
     index = v;
   }
