@@ -452,7 +452,15 @@ TEST_P(Aircraft, TakeTheLastSlots) {
   EXPECT_EQ(g_vehicleCount[0], c.count);
   if (c.plane) {
     EXPECT_EQ(battle_->mapBlock.support[0].planeVehicle, c.planeSlot);
-    EXPECT_EQ(g_vehicles[0][c.planeSlot].vehicleType, kPlaneType);
+    const Vehicle& plane = g_vehicles[0][c.planeSlot];
+    EXPECT_EQ(plane.vehicleType, kPlaneType);
+    // Its bomb is armed but, with no reserve drawn for an aircraft, not loaded.
+    EXPECT_EQ(plane.mountAmmo[0][0][1], 0);
+    const WeaponItem& bomb = Item(plane.mountItems[0][0]);
+    EXPECT_EQ(bomb.weaponType, static_cast<u32>(kBomb));
+    EXPECT_EQ(bomb.vehicle, c.planeSlot);
+    EXPECT_EQ(bomb.loadedAmmo, -1);
+    EXPECT_EQ(bomb.roundsLoaded, 2);
   }
   if (c.cas) {
     EXPECT_EQ(battle_->mapBlock.support[0].casVehicle, c.casSlot);
