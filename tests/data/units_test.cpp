@@ -15,7 +15,11 @@
 #include "core/random.h"
 #include "data/battle.h"
 #include "data/map_fixture.h"
+#include "data/game_data.h"
+#include "data/scenario.h"
 #include "data/setup.h"
+#include "data/tables.h"
+#include "data/units_setup.h"
 #include "sim/sim.h"
 
 namespace {
@@ -747,6 +751,86 @@ TEST_F(Units, ReleasingTwiceFreesNothingTheSecondTime) {
     EXPECT_EQ(g_soldierCount[p], 0);
   }
   EXPECT_EQ(g_weaponItems, nullptr);
+}
+
+// ---------------------------------------------------------------------------
+// The sample meeting engagement
+
+const char kSampleLibrary[] = R"({
+  "version": "2.03.4.5",
+  "strings": {
+    "28465": "The file %s could not be opened.",
+    "30025": "Caption One", "30026": "Caption Two", "30027": "Text missing",
+    "30468": "\\", "30469": "%s%s", "30628": "Test Error",
+    "31066": "Army Battle Group", "31067": "OPFOR Battle Group"
+  },
+  "dialogs": {}, "accelerators": {}
+})";
+
+class MeetingUnits : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(run_.Start("", kSampleLibrary));
+    ASSERT_TRUE(run_.OpenDataFolders());
+    ASSERT_TRUE(run_.InstallSampleTables());
+    ASSERT_EQ(Tbl_LoadDataTables(), 1);
+    ASSERT_TRUE(BG_CreateDefaultBattleGroups(&g_battleGroups, &g_battleGroupCount));
+    Battle_Construct(&battle_);
+    savedScenario_ = g_battleScenario;
+    savedBattle_ = g_battle;
+    g_battleScenario = &scenario_;
+    g_battle = &battle_;
+    savedSides_ = g_numSides;
+    g_numSides = 2;
+    const std::string path =
+        (tqvm_test::SampleDataFolder("battles") / "built" / "VelmontMeeting").string();
+    ASSERT_EQ(Battle_LoadEngagement(path.c_str(), &battle_, true), 1);
+    ASSERT_TRUE(units_test::FindSideRosters(&sides_));
+  }
+  void TearDown() override {
+    if (!own_.empty()) g_weaponItems = nullptr, g_weaponItemCount = 0;
+    SCN_ReleaseScenarioData();
+    g_numSides = savedSides_;
+    g_battleScenario = savedScenario_;
+    g_battle = savedBattle_;
+    Battle_Destroy(&battle_);
+    BG_FreeBattleGroups();
+    Tbl_FreeDataTables();
+  }
+
+  u64 Build() {
+    Rand_SetSeed(1);
+    units_test::MakeWeaponItems(sides_.items, &own_);
+    units_test::BuildSides(sides_);
+    return COM_UnitDigest();
+  }
+
+  report_test::GameRun run_;
+  Battle battle_{};
+  BattleScenario scenario_;
+  BattleScenario* savedScenario_ = nullptr;
+  Battle* savedBattle_ = nullptr;
+  i32 savedSides_ = 2;
+  units_test::SideRosters sides_;
+  std::vector<WeaponItem> own_;
+};
+
+// One record per entry, the Army's Plane last; the same seed builds the same units.
+TEST_F(MeetingUnits, BuildTheSameUnitsTwiceFromOneSeed) {
+  ASSERT_TRUE(sides_.plane[0]);
+  ASSERT_FALSE(sides_.plane[1]);
+  const u64 first = Build();
+  const i32 seed = Rand_GetSeed();
+  for (u8 p = 0; p < 2; ++p) {
+    EXPECT_EQ(g_soldierCount[p], sides_.setup[p]->soldierCount);
+    EXPECT_EQ(g_vehicleCount[p],
+              sides_.setup[p]->vehicleCount + (sides_.plane[p] ? 1 : 0) + (sides_.cas[p] ? 1 : 0));
+    EXPECT_EQ(g_teamCapacity[p], g_soldierCount[p] + g_vehicleCount[p]);
+  }
+  EXPECT_EQ(battle_.mapBlock.support[0].planeVehicle, g_vehicleCount[0] - 1);
+  EXPECT_NE(seed, 1);
+  EXPECT_EQ(Build(), first);
+  EXPECT_EQ(Rand_GetSeed(), seed);
 }
 
 }  // namespace
