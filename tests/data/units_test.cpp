@@ -645,11 +645,14 @@ INSTANTIATE_TEST_SUITE_P(
 // Clearing at tile 12 element 5 (row 1, column 1), facing east (2), a size-2 tank: the
 // element and its eight neighbours (elements 0, 1, 2, 4, 6, 8, 9, 10) become 16; facing
 // east adds element 7 (two steps east), 3 (north-east of the east neighbour) and 11
-// (south-east of it). Element 9 is of type 9 and stays.
+// (south-east of it). Elements 9 (type 9), 0 (124), 2 (156) and 11 (157) stay.
 TEST_F(Placing, ClearingCrushesTheFootprintButSparesHardElements) {
   g_mapTiles[12].elementIds[9] = 9;
+  g_mapTiles[12].elementIds[0] = 124;
+  g_mapTiles[12].elementIds[2] = 156;
+  g_mapTiles[12].elementIds[11] = 157;
   ASSERT_EQ(SCN_PlaceVehicle(12, 5, kTankType, 2, true, 0), 1);
-  const i16 expected[16] = {16, 16, 16, 16, 16, 16, 16, 16, 16, 9, 16, 16, 1, 1, 1, 1};
+  const i16 expected[16] = {124, 16, 156, 16, 16, 16, 16, 16, 16, 9, 16, 157, 1, 1, 1, 1};
   for (i32 e = 0; e < 16; ++e) EXPECT_EQ(Element(12, e), expected[e]) << "element " << e;
   for (i32 t = 0; t < g_mapTileCount; ++t)
     for (i32 e = 0; e < 16 && t != 12; ++e) EXPECT_NE(Element(t, e), 16) << t << "/" << e;
