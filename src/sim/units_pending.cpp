@@ -76,5 +76,3 @@ u32 TAI_BestRangeScore(Team* team, u32 mode, i16 distance) { return {}; }
 
 // ---------------------------------------------------------------------------
 // Team totals, values and members: team_values.cpp, team_members.cpp
-
-// ---------------------------------------------------------------------------

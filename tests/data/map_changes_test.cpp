@@ -55,12 +55,13 @@ TEST_F(Aftermath, WithoutABattleNothingIsLogged) {
 }
 
 TEST_F(Aftermath, TheReplayPlacesSixteenWrecksNewestFirst) {
-  if (SCN_PlaceVehicle(40, 0, kTank, 6, false, -1) != 1)
-    GTEST_SKIP() << "waits for Veh_MayEnter: open ground takes no vehicle yet";
-  for (u32 i = 0; i < 20; ++i) Battle_LogMapChange(i, 4, 7, 0, 0, 0, kTank, 6, -1, g_battle);
+  ASSERT_EQ(SCN_PlaceVehicle(40, 0, kTank, 6, false, -1), 1) << "open ground takes the vehicle";
+  // Element 5 of each tile: the footprint around it stays on the map even in the
+  // tiles at its edge.
+  for (u32 i = 0; i < 20; ++i) Battle_LogMapChange(i, 5, 7, 0, 0, 0, kTank, 6, -1, g_battle);
   Battle_ReplayMapChanges(g_battle);
   std::ostringstream want;
-  for (i32 i = 19; i >= 4; --i) want << "hook VActor_AddWreck 0 " << i << " 4 6\n";
+  for (i32 i = 19; i >= 4; --i) want << "hook VActor_AddWreck 0 " << i << " 5 6\n";
   std::string wrecks;
   std::istringstream lines(g_pendingHooks);
   for (std::string line; std::getline(lines, line);)

@@ -178,14 +178,10 @@ class Units : public ::testing::Test {
   static Soldier& SoldierAt(i32 i) { return g_soldiers[0][i]; }
   static const WeaponItem& Item(i32 i) { return g_weaponItems[i]; }
 
-  // The record resets of the unit rules leave a soldier without a team (and without a
-  // home team, which nothing here sets) and a vehicle without a crew (and its seats
-  // empty); until they do, the team rules cannot be seen.
+  // The soldier record reset leaves a soldier without a team (and without a home team,
+  // which nothing here sets); until it does, the team rules cannot be seen.
   static bool SoldierResetLanded() {
     return g_soldierCount[0] == 0 || g_soldiers[0][0].homeTeam == -1;
-  }
-  static bool VehicleResetLanded() {
-    return g_vehicleCount[0] == 0 || g_vehicles[0][0].seats[0] == -1;
   }
 
   WeaponType weapons_[kWeaponTypes]{};
@@ -447,8 +443,6 @@ class Aircraft : public Units, public ::testing::WithParamInterface<AircraftCase
 // Two vehicle entries; the aircraft come last, CAS before the Plane.
 TEST_P(Aircraft, TakeTheLastSlots) {
   const AircraftCase& c = GetParam();
-  if (Veh_PickRandomType(0) != kPlaneType)
-    GTEST_SKIP() << "waits for Veh_PickRandomType";
   AddVehicle(kTankType);
   AddVehicle(kTankType);
   battle_->mapBlock.support[0].planeVehicle = battle_->mapBlock.support[0].casVehicle = 77;
@@ -487,8 +481,6 @@ TEST_F(Units, AnAircraftWithoutATypeLeavesItsSlotEmpty) {
   vehicles_[kCasType].vehicleClass = 5;
   ASSERT_EQ(SCN_BuildVehicles(1, record_.get(), 127, true, true), 1);
   ASSERT_EQ(g_vehicleCount[1], 2);
-  if (g_vehicles[1][0].vehicleType == kTankType)
-    GTEST_SKIP() << "waits for Veh_PickRandomType";
   EXPECT_EQ(g_vehicles[1][0].vehicleType, -1);
   EXPECT_EQ(g_vehicles[1][1].vehicleType, -1);
   EXPECT_EQ(battle_->mapBlock.support[1].planeVehicle, 255);
@@ -554,7 +546,6 @@ TEST_F(Units, ASecondTeamNamingTheSameVehicleIsEmpty) {
   AddTeam(kTankCrew, {kNone}, 7);  // no vehicle 7
   ASSERT_EQ(SCN_SetupSides(0, record_.get(), 127, false, false), 1);
   if (!SoldierResetLanded()) GTEST_SKIP() << "waits for SOL_InitSoldierRecord";
-  if (!VehicleResetLanded()) GTEST_SKIP() << "waits for Veh_InitVehicleRecord";
   EXPECT_EQ(g_teams[0][0].teamType, kTankCrew);
   EXPECT_EQ(g_teams[0][1].teamType, -1);
   EXPECT_EQ(g_teams[0][1].vehicle, 255);
@@ -669,8 +660,7 @@ TEST_F(Placing, FootprintStepsOffTheMapAreSkipped) {
 
 // A test without clearing refuses a bridge or road tile even where the vehicle fits.
 TEST_F(Placing, TheTestRefusesBridgesAndRoads) {
-  if (SCN_PlaceVehicle(12, 5, kTankType, 2, false, -1) != 1)
-    GTEST_SKIP() << "waits for Veh_MayEnter: open ground takes no vehicle yet";
+  ASSERT_EQ(SCN_PlaceVehicle(12, 5, kTankType, 2, false, -1), 1) << "open ground takes the vehicle";
   g_mapTiles[12].fire = 32;
   EXPECT_EQ(SCN_PlaceVehicle(12, 5, kTankType, 2, false, -1), 0);
   g_mapTiles[12].fire = 64;
