@@ -103,14 +103,6 @@ void Cmd_SetTeamState(Team* team, u32 tile, u8 subCell) {
 
 // No weapon items until the simulation makes them.
 
-// Every place fits until the vehicle rules come; nothing is cleared.
-i32 SCN_PlaceVehicle(i32 tile, i32 subElement, i32 vehicleType, i32 facing, bool clear,
-                     i32 vehicle) {
-  Hook("hook SCN_PlaceVehicle %d %d %d %d %d %d", tile, subElement, vehicleType, facing,
-       clear ? 1 : 0, vehicle);
-  return 1;
-}
-
 // No wreck list until the battle view.
 void VActor_AddWreck(WreckList*, i32 vehicleType, u32 tile, u8 element, u8 facing) {
   Hook("hook VActor_AddWreck %d %u %d %d", vehicleType, tile, element, facing);

@@ -426,6 +426,14 @@ i32 INT_ChangeTerrain(u32 tile, i8 sub, i32 level, i8 ammoType, i32 time, u8 cra
 void SCN_SetSoldierRole(SoldierSetup* entry, i32 seat, bool gunCrew);
 // Frees every per-battle array; each pointer is cleared, so it may run twice.
 void SCN_ReleaseScenarioData();
+// The item SCN_CreateWeaponItem made last; -1 before the first.
+extern i32 g_lastWeaponItem;
+// Helpers no battle step uses: a team with a type whose status is below 2 or 4; every
+// vehicle crew of the player seated again; the player's team array made anew, all empty,
+// of soldier count + vehicle count slots (1).
+bool SCN_IsTeamPresent(const Team* team);
+void SCN_ReseatPlayerCrews(u8 player);
+i32 SCN_AllocEmptyTeams(u8 player);
 
 // Loads the six type tables: 1, or a fatal data error (it does not return then).
 i32 Tbl_LoadDataTables();

@@ -46,7 +46,7 @@ struct SoldierType {
   i16 baseLoad = 0;
   i32 value12 = 0;  // uniform code
   i16 ammoUnits[4][5] = {};  // [weapon slot][ammunition slot]
-  i16 value33[5] = {};  // further values
+  i16 value33[5] = {};  // 0 full ammunition value; further values
   i16 soldierBaseValue = 0;
   i16 value39 = 0;  // further value
 };
@@ -61,7 +61,7 @@ struct TeamType {
   i16 pointValue;
   i8 moraleRating;
   i8 experienceRating;
-  i32 value10;  // AI task type
+  i32 value10;  // further value
   i16 value11[2];  // the two rating bytes shown with the type
   u8 snowGear;
   i32 sortClass;
@@ -70,7 +70,7 @@ struct TeamType {
   i32 memberKind[28];
   i16 fullStrength;
   i8 vehicleType;  // -1 none
-  i32 value74[16];  // 0 type code, 1 mover class, 2 report byte, 3 symbol frame,
+  i32 value74[16];  // 0 type code, 2 report byte, 3 symbol frame,
                     // 4 uniform code, 5 behaviour code, 6 crossesDiagonals,
                     // 7 uniform follows the art style, 8 winter art
   i16 value90[3];  // 0 firepower value, 1 soldier count
@@ -140,7 +140,8 @@ struct WeaponType {
   i32 quarterValue[4][5];  // [ring][ammunition slot]
   i32 value111;  // vehicleThreat
   i32 crewRole;
-  i16 value113[5];  // 0 shot kind, 1 rounds weight, 2 rounds divisor, 3 icon frame
+  i16 value113[5];  // 0 shot kind, 1 rounds weight, 2 rounds divisor, 3 icon frame,
+                    // 4 weaponWeight
 };
 
 // ===========================================================================

@@ -554,8 +554,8 @@ bool BadReference(const char* fileName, i32 row) {
   return true;
 }
 
-// Later code indexes one table by another's fields without checking; a dangling
-// index is a data error found here, once.
+// Later code indexes one table by another's fields, and arrays by a few counts and
+// classes, without checking; a dangling index is a data error found here, once.
 bool CrossReferencesBroken() {
   for (i32 e = 0; e < g_elementTypeCount; ++e) {
     const ElementType& t = g_elementTypes[e];
@@ -569,13 +569,15 @@ bool CrossReferencesBroken() {
   for (i32 side = 0; side < 2; ++side)
     for (i32 t = 0; t < g_teamTypeCount[side]; ++t) {
       const TeamType& type = g_teamTypes[side][t];
-      bool ok = RefersInto(type.vehicleType, g_vehicleTypeCount);
+      bool ok = RefersInto(type.vehicleType, g_vehicleTypeCount) && type.fullStrength >= 0 &&
+                type.fullStrength <= kTeamMemberSlots;
       for (i8 member : type.memberSoldierType) ok = ok && RefersInto(member, g_soldierTypeCount);
       if (!ok) return BadReference(kTeamFiles[side], t);
     }
   for (i32 v = 0; v < g_vehicleTypeCount; ++v) {
     const VehicleType& type = g_vehicleTypes[v];
-    bool ok = type.mainGunMount <= 1 && type.mainGunPlace <= 2;
+    bool ok = type.mainGunMount <= 1 && type.mainGunPlace <= 2 && type.mountCount <= 2 &&
+              type.moveClass >= 0 && type.moveClass <= 4;
     for (i32 w : type.mount0WeaponType) ok = ok && RefersInto(w, g_weaponTypeCount);
     for (i32 w : type.mount1WeaponType) ok = ok && RefersInto(w, g_weaponTypeCount);
     if (!ok) return BadReference("vehicles.txt", v);

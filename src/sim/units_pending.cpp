@@ -18,13 +18,3 @@
 
 // ---------------------------------------------------------------------------
 // Team totals, values and members: team_values.cpp, team_members.cpp
-
-// ---------------------------------------------------------------------------
-// Contact tables
-
-TeamContactRecord* g_teamContacts[kMaxPlayers] = {};
-i32 g_armourEdge[kMaxPlayers] = {};
-
-i32 COM_AllocTeamContactTables() { return {}; }
-void COM_FreeTeamContactTables() {}
-

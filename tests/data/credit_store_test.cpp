@@ -104,6 +104,7 @@ TEST_F(StoreBack, AKeptTeamGetsItsStartVehicleWhileItStands) {
 // A lost tank of a vehicle team leaves a wreck record at the first place that fits:
 // facing 40 is direction 3 (south-east).
 TEST_F(StoreBack, ALostVehicleLeavesAWreck) {
+  ASSERT_EQ(SCN_PlaceVehicle(40, 0, kTank, 3, false, -1), 1) << "open ground takes the vehicle";
   Team& crew = AddTeam(0, kTankCrew);
   Vehicle& tank = AddVehicle(crew, kTank, 40);
   tank.damageFlags = 8;

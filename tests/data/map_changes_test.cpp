@@ -9,6 +9,7 @@
 namespace {
 
 using aftermath_test::Aftermath;
+using aftermath_test::kTank;
 
 i32 CountOf(const std::string& text, const std::string& what) {
   i32 n = 0;
@@ -54,16 +55,21 @@ TEST_F(Aftermath, WithoutABattleNothingIsLogged) {
 }
 
 TEST_F(Aftermath, TheReplayPlacesSixteenWrecksNewestFirst) {
-  for (u32 i = 0; i < 20; ++i) Battle_LogMapChange(i, 4, 7, 0, 0, 0, 2, 6, -1, g_battle);
+  ASSERT_EQ(SCN_PlaceVehicle(40, 0, kTank, 6, false, -1), 1) << "open ground takes the vehicle";
+  // Element 5 of each tile: the footprint around it stays on the map even in the
+  // tiles at its edge.
+  for (u32 i = 0; i < 20; ++i) Battle_LogMapChange(i, 5, 7, 0, 0, 0, kTank, 6, -1, g_battle);
   Battle_ReplayMapChanges(g_battle);
   std::ostringstream want;
-  for (i32 i = 19; i >= 4; --i) want << "hook VActor_AddWreck 2 " << i << " 4 6\n";
+  for (i32 i = 19; i >= 4; --i) want << "hook VActor_AddWreck 0 " << i << " 5 6\n";
   std::string wrecks;
   std::istringstream lines(g_pendingHooks);
   for (std::string line; std::getline(lines, line);)
     if (line.rfind("hook VActor_AddWreck", 0) == 0) wrecks += line + "\n";
   EXPECT_EQ(wrecks, want.str());
-  EXPECT_EQ(CountOf(g_pendingHooks, "hook SCN_PlaceVehicle 19 4 2 6 0"), 1);  // a test, no clearing
+  // A test of the place only: no element was crushed.
+  for (i32 t = 0; t < g_mapTileCount; ++t)
+    for (i16 id : g_mapTiles[t].elementIds) ASSERT_EQ(id, 0) << "tile " << t;
 }
 
 TEST_F(Aftermath, ATerrainChangeIsReplayedWithoutBeingLoggedAgain) {

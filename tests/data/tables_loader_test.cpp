@@ -160,6 +160,15 @@ INSTANTIATE_TEST_SUITE_P(
         BadFile{"RubbleTargetMissing", "elements.txt", Table({SetColumn(ElementRow(), 48, "1")}),
                 kRow0},
         BadFile{"MountWeaponMissing", "vehicles.txt", Table({SetColumn(VehicleRow(), 63, "9")}),
+                kRow0},
+        // Counts and classes that index arrays.
+        BadFile{"FullStrength29", "blueteams.txt", Table({SetColumn(TeamRow(), 72, "29")}), kRow0},
+        BadFile{"FullStrengthNegative", "redteams.txt",
+                Table({TeamRow(), SetColumn(TeamRow(), 72, "-1")}),
+                "Invalid item in row 1 in file %s."},
+        BadFile{"ThreeMounts", "vehicles.txt", Table({SetColumn(VehicleRow(), 118, "3")}), kRow0},
+        BadFile{"MoveClass5", "vehicles.txt", Table({SetColumn(VehicleRow(), 121, "5")}), kRow0},
+        BadFile{"MoveClassNegative", "vehicles.txt", Table({SetColumn(VehicleRow(), 121, "-1")}),
                 kRow0}),
     [](const ::testing::TestParamInfo<BadFile>& info) { return std::string(info.param.name); });
 
@@ -177,6 +186,18 @@ TEST_F(TablesTest, SoldierTypeCountOf127IsAccepted) {
   Write("soldiers.txt", Table(rows));
   EXPECT_EQ(Tbl_LoadDataTables(), 1);
   EXPECT_EQ(g_soldierTypeCount, 127);
+}
+
+// The limits themselves load: 28 members, two mounts, movement class 4.
+TEST_F(TablesTest, IndexingCountsAtTheirLimitsAreAccepted) {
+  Write("blueteams.txt", Table({SetColumn(TeamRow(), 72, "28")}));
+  std::string vehicle = SetColumn(SetColumn(VehicleRow(), 118, "2"), 121, "4");
+  Write("vehicles.txt", Table({vehicle}));
+  ASSERT_EQ(Tbl_LoadDataTables(), 1);
+  EXPECT_TRUE(BoxTexts().empty());
+  EXPECT_EQ(g_teamTypes[0][0].fullStrength, 28);
+  EXPECT_EQ(g_vehicleTypes[0].mountCount, 2);
+  EXPECT_EQ(g_vehicleTypes[0].moveClass, 4);
 }
 
 // The largest count of each width is accepted (the counts above are refused).

@@ -117,6 +117,72 @@ TEST_F(SampleTables, HaveTheRolesEveryBattleRelies) {
   }
 }
 
+// Each team type has the command kind of its role and a class of the movement and cover
+// rules: foot teams never a mounted kind (1, 2, 13 and above) and an infantry class
+// (below 8, or 17); a team with a vehicle a mounted kind and a vehicle class whose
+// movement class is its vehicle's.
+TEST_F(SampleTables, TeamTypesHaveTheKindAndClassOfTheirRole) {
+  ASSERT_EQ(Tbl_LoadDataTables(), 1);
+  struct Role {
+    const char* name;
+    i32 kind[2];
+    i8 teamClass[2];
+  };
+  const Role roles[8] = {{"Headquarters", {0, 0}, {17, 17}}, {"Rifle Squad", {7, 7}, {1, 1}},
+                         {"MG Team", {11, 11}, {6, 6}},      {"Mortar Team", {12, 12}, {7, 7}},
+                         {"AT Team", {5, 5}, {4, 4}},        {"Sniper", {4, 4}, {5, 5}},
+                         {"Tank", {22, 22}, {12, 13}},       {"Motor Rifles", {1, 2}, {8, 10}}};
+  // Movement class of a vehicle team class.
+  auto moveClassOf = [](i8 teamClass) {
+    switch (teamClass) {
+      case 8: return 1;
+      case 9: return 2;
+      case 10: case 18: case 20: return 3;
+      case 11: case 12: case 13: case 19: return 4;
+      default: return -1;
+    }
+  };
+  for (int side = 0; side < 2; ++side) {
+    ASSERT_EQ(g_teamTypeCount[side], 8);
+    for (int t = 0; t < 8; ++t) {
+      const TeamType& type = g_teamTypes[side][t];
+      EXPECT_NE(std::strstr(type.name, roles[t].name), nullptr) << type.name;
+      EXPECT_EQ(type.teamKind, roles[t].kind[side]) << type.name;
+      EXPECT_EQ(type.teamClass, roles[t].teamClass[side]) << type.name;
+      const bool mountedKind = type.teamKind == 1 || type.teamKind == 2 || type.teamKind >= 13;
+      if (type.vehicleType < 0) {
+        EXPECT_FALSE(mountedKind) << type.name;
+        EXPECT_TRUE(type.teamClass < 8 || type.teamClass == 17) << type.name;
+      } else {
+        EXPECT_TRUE(mountedKind) << type.name;
+        EXPECT_EQ(moveClassOf(type.teamClass), g_vehicleTypes[type.vehicleType].moveClass)
+            << type.name;
+      }
+    }
+  }
+}
+
+// The weight a carried weapon adds and the soldier's full ammunition value, in columns
+// of their own: every soldier type's weapons weigh something and his full value is set.
+TEST_F(SampleTables, CarriedWeaponsWeighAndSoldiersHaveAFullAmmunitionValue) {
+  ASSERT_EQ(Tbl_LoadDataTables(), 1);
+  for (int s = 0; s < g_soldierTypeCount; ++s) {
+    const SoldierType& type = g_soldierTypes[s];
+    EXPECT_GT(type.value33[0], 0) << type.name;
+    for (int w : type.weaponType) {
+      if (w >= 0) {
+        EXPECT_GT(g_weaponTypes[w].value113[4], 0) << type.name << " weapon " << w;
+      }
+    }
+  }
+  for (int v = 0; v < g_vehicleTypeCount; ++v)
+    for (int w : g_vehicleTypes[v].mount1WeaponType) {
+      if (w >= 0) {
+        EXPECT_EQ(g_weaponTypes[w].value113[4], 0) << "mounted weapon " << w;
+      }
+    }
+}
+
 TEST_F(SampleTables, NameFilesHoldEnoughNamesAndNoEmptyLines) {
   ASSERT_EQ(Tbl_LoadDataTables(), 1);
   static const char* const kPrefixes[] = {"US", "RU", "BR", "FR", "PO", "GE", "IT", "JA"};

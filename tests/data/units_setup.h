@@ -1,0 +1,73 @@
+// Both players' units of a loaded scenario, built as the battle set-up builds them: the
+// weapon-item table sized from the rosters, then each side's roster with its ammunition
+// chance and air supports. For tests and benchmarks outside the data subsystem.
+#pragma once
+
+#include "data/battle.h"
+#include "data/data.h"
+#include "data/setup.h"
+#include "sim/sim.h"
+
+#include <vector>
+
+namespace units_test {
+
+struct SideRosters {
+  SetupRecord* setup[2] = {};
+  i32 ammoChance[2] = {};
+  bool plane[2] = {};
+  bool cas[2] = {};
+  i16 items = 0;  // the weapon-item table's size
+};
+
+// The first roster of each side of g_battleScenario, and the side's Plane and CAS support
+// when its count is at least 1; false when a side has no roster.
+inline bool FindSideRosters(SideRosters* out) {
+  if (!g_battleScenario || !g_battle) return false;
+  RosterSet& rosters = g_battleScenario->GetRosterSet();
+  i32 items = 3;
+  for (i32 side = 0; side < 2; ++side) {
+    BattleGroupRoster* roster = rosters.at(rosters.FirstRosterOfSide(side));
+    if (!roster) return false;
+    out->setup[side] = &roster->setup;
+    out->ammoChance[side] = static_cast<i32>(g_ammoChanceTable[roster->ammoLevel & 3]);
+    u32 count = 0, second = 0, minutes = 0;
+    g_battleScenario->GetPlaneSupport(&count, &second, &minutes, side);
+    out->plane[side] = count >= 1;
+    count = 0;
+    g_battleScenario->GetCasSupport(&count, &second, &minutes, side);
+    out->cas[side] = count >= 1;
+    items += 3 * (roster->setup.soldierCount + 2 * roster->setup.vehicleCount) + 2;
+  }
+  out->items = static_cast<i16>(items);
+  return true;
+}
+
+// The simulation's weapon-item table, or, until it makes one, a table of the same form
+// in `own`: every item free but the six standard ones.
+inline void MakeWeaponItems(i16 count, std::vector<WeaponItem>* own) {
+  SOL_FreeWeaponItems();
+  if (SOL_AllocWeaponItems(count) == 1 && g_weaponItems) return;
+  own->assign(static_cast<size_t>(count), WeaponItem{});
+  for (i32 i = 0; i < count; ++i) {
+    WeaponItem& item = (*own)[static_cast<size_t>(i)];
+    item.index = static_cast<i16>(i);
+    item.weaponType = 0xFFFFFFFFu;
+    item.holder = item.crew = 0xFFFF;
+    item.groundTile = 0xFFFFFFFFu;
+    item.looseAmmoSlot = item.vehicle = 255;
+    item.loadedAmmo = item.lastAmmoType = -1;
+  }
+  const u32 standard[6] = {55, 57, 58, 58, 22, 4};
+  for (i32 i = 0; i < 6 && i < count; ++i) (*own)[static_cast<size_t>(i)].weaponType = standard[i];
+  g_weaponItems = own->data();
+  g_weaponItemCount = count;
+}
+
+// Players 0 and 1 (side = player), in order.
+inline void BuildSides(const SideRosters& sides) {
+  for (u8 p = 0; p < 2; ++p)
+    SCN_SetupSides(p, sides.setup[p], sides.ammoChance[p], sides.plane[p], sides.cas[p]);
+}
+
+}  // namespace units_test
