@@ -10,7 +10,6 @@
 #include <benchmark/benchmark.h>
 
 #include <string>
-#include <vector>
 
 namespace {
 
@@ -31,15 +30,13 @@ void BM_BuildMeetingEngagementUnits(benchmark::State& state) {
     return;
   }
   g_numSides = 2;
-  std::vector<WeaponItem> own;
   for (auto _ : state) {
     Rand_SetSeed(1);
-    units_test::MakeWeaponItems(sides.items, &own);
+    units_test::MakeWeaponItems(sides);
     units_test::BuildSides(sides);
   }
   state.counters["soldiers"] = g_soldierCount[0] + g_soldierCount[1];
   state.counters["items"] = sides.items;
-  if (!own.empty()) g_weaponItems = nullptr, g_weaponItemCount = 0;
   SCN_ReleaseScenarioData();
   delete g_battleScenario;
   g_battleScenario = nullptr;

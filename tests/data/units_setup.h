@@ -8,8 +8,6 @@
 #include "data/setup.h"
 #include "sim/sim.h"
 
-#include <vector>
-
 namespace units_test {
 
 struct SideRosters {
@@ -43,25 +41,9 @@ inline bool FindSideRosters(SideRosters* out) {
   return true;
 }
 
-// The simulation's weapon-item table, or, until it makes one, a table of the same form
-// in `own`: every item free but the six standard ones.
-inline void MakeWeaponItems(i16 count, std::vector<WeaponItem>* own) {
-  SOL_FreeWeaponItems();
-  if (SOL_AllocWeaponItems(count) == 1 && g_weaponItems) return;
-  own->assign(static_cast<size_t>(count), WeaponItem{});
-  for (i32 i = 0; i < count; ++i) {
-    WeaponItem& item = (*own)[static_cast<size_t>(i)];
-    item.index = static_cast<i16>(i);
-    item.weaponType = 0xFFFFFFFFu;
-    item.holder = item.crew = 0xFFFF;
-    item.groundTile = 0xFFFFFFFFu;
-    item.looseAmmoSlot = item.vehicle = 255;
-    item.loadedAmmo = item.lastAmmoType = -1;
-  }
-  const u32 standard[6] = {55, 57, 58, 58, 22, 4};
-  for (i32 i = 0; i < 6 && i < count; ++i) (*own)[static_cast<size_t>(i)].weaponType = standard[i];
-  g_weaponItems = own->data();
-  g_weaponItemCount = count;
+// The weapon-item table of the rosters' size.
+inline bool MakeWeaponItems(const SideRosters& sides) {
+  return SOL_AllocWeaponItems(sides.items) == 1 && g_weaponItems;
 }
 
 // Players 0 and 1 (side = player), in order.

@@ -118,31 +118,15 @@ class Units : public ::testing::Test {
   }
 
   void TearDown() override {
-    if (ownItems_) g_weaponItems = nullptr, g_weaponItemCount = 0;
     SCN_ReleaseScenarioData();
     g_battle = savedBattle_;
     g_numSides = savedSides_;
   }
 
-  // The simulation's table when it makes one; else one of our own in the same form:
-  // every item free, the six standard items taken.
-  void MakeItemTable() {
-    if (SOL_AllocWeaponItems(kItems) == 1 && g_weaponItems) return;
-    ownItems_ = true;
-    items_.assign(kItems, WeaponItem{});
-    for (i32 i = 0; i < kItems; ++i) {
-      WeaponItem& item = items_[i];
-      item.index = static_cast<i16>(i);
-      item.weaponType = 0xFFFFFFFFu;
-      item.holder = item.crew = kNone;
-      item.groundTile = 0xFFFFFFFFu;
-      item.looseAmmoSlot = item.vehicle = 255;
-      item.loadedAmmo = item.lastAmmoType = -1;
-    }
-    const u32 standard[kStandardItems] = {55, 57, 58, 58, 22, 4};
-    for (i32 i = 0; i < kStandardItems; ++i) items_[i].weaponType = standard[i];
-    g_weaponItems = items_.data();
-    g_weaponItemCount = kItems;
+  // The simulation's table: items 0..5 the standard ones, the rest free.
+  static void MakeItemTable() {
+    ASSERT_EQ(SOL_AllocWeaponItems(kItems), 1);
+    ASSERT_NE(g_weaponItems, nullptr);
   }
 
   SetupSoldierEntry& AddSoldier(u8 type, u32 memberKind = 2, i32 attrBM = 300) {
@@ -178,11 +162,6 @@ class Units : public ::testing::Test {
   static Soldier& SoldierAt(i32 i) { return g_soldiers[0][i]; }
   static const WeaponItem& Item(i32 i) { return g_weaponItems[i]; }
 
-  // The soldier record reset leaves a soldier without a team (and without a home team,
-  // which nothing here sets); until it does, the team rules cannot be seen.
-  static bool SoldierResetLanded() {
-    return g_soldierCount[0] == 0 || g_soldiers[0][0].homeTeam == -1;
-  }
 
   WeaponType weapons_[kWeaponTypes]{};
   SoldierType soldiers_[3]{};
@@ -192,8 +171,6 @@ class Units : public ::testing::Test {
   std::unique_ptr<SetupRecord> record_;
   std::unique_ptr<Battle> battle_;
   Battle* savedBattle_ = nullptr;
-  std::vector<WeaponItem> items_;
-  bool ownItems_ = false;
   i32 savedSides_ = 2;
 };
 
@@ -495,7 +472,6 @@ TEST_F(Units, MembersJoinAndTheTeamTakesItsTypesValues) {
   for (int i = 0; i < 4; ++i) AddSoldier(kRifleman, i == 0 ? 1 : 2);
   AddTeam(kRifles, {0, 1, 2, 3});
   ASSERT_EQ(SCN_SetupSides(0, record_.get(), 127, false, false), 1);
-  if (!SoldierResetLanded()) GTEST_SKIP() << "waits for SOL_InitSoldierRecord";
   EXPECT_EQ(g_teamCapacity[0], 4);
   EXPECT_EQ(g_teamCount[0], 1);
   const Team& t = g_teams[0][0];
@@ -520,7 +496,6 @@ TEST_F(Units, MembersThatCannotJoinAreDropped) {
   AddTeam(kRifles, {0, kNone, 2});
   AddTeam(9, {});
   ASSERT_EQ(SCN_SetupSides(0, record_.get(), 127, false, false), 1);
-  if (!SoldierResetLanded()) GTEST_SKIP() << "waits for SOL_InitSoldierRecord";
   const Team& first = g_teams[0][0];
   EXPECT_EQ(first.members[0], 0);
   EXPECT_EQ(first.members[1], kNone);  // the type has no soldier there: dropped
@@ -545,7 +520,6 @@ TEST_F(Units, ASecondTeamNamingTheSameVehicleIsEmpty) {
   AddTeam(kTankCrew, {2, 3}, 0);
   AddTeam(kTankCrew, {kNone}, 7);  // no vehicle 7
   ASSERT_EQ(SCN_SetupSides(0, record_.get(), 127, false, false), 1);
-  if (!SoldierResetLanded()) GTEST_SKIP() << "waits for SOL_InitSoldierRecord";
   EXPECT_EQ(g_teams[0][0].teamType, kTankCrew);
   EXPECT_EQ(g_teams[0][1].teamType, -1);
   EXPECT_EQ(g_teams[0][1].vehicle, 255);
@@ -577,7 +551,6 @@ TEST_F(Units, ATeamWithoutALeaderKindLogsAndIsLedByPositionZero) {
   AddSoldier(kRifleman, 2);
   std::strcpy(AddTeam(kRifles, {1, 0}).userName, "Alpha");
   ASSERT_EQ(SCN_SetupSides(0, record_.get(), 127, false, false), 1);
-  if (!SoldierResetLanded()) GTEST_SKIP() << "waits for SOL_InitSoldierRecord";
   EXPECT_EQ(g_teams[0][0].leaderMember, 1);
   const std::string log = tqvm_test::ReadFile(run.game() / "Temp" / "GenericMessage.txt");
   EXPECT_NE(log.find("Line: 619"), std::string::npos) << log;
@@ -733,7 +706,6 @@ TEST_F(Units, ReleasingTwiceFreesNothingTheSecondTime) {
   AddTeam(kRifles, {0});
   for (u8 p = 0; p < 2; ++p) ASSERT_EQ(SCN_SetupSides(p, record_.get(), 127, false, false), 1);
   ASSERT_EQ(COM_AllocTeamContactTables(), 1);
-  if (ownItems_) g_weaponItems = nullptr, g_weaponItemCount = 0;
   SCN_ReleaseScenarioData();
   SCN_ReleaseScenarioData();
   for (i32 p = 0; p < kMaxPlayers; ++p) {
@@ -781,7 +753,6 @@ class MeetingUnits : public ::testing::Test {
     ASSERT_TRUE(units_test::FindSideRosters(&sides_));
   }
   void TearDown() override {
-    if (!own_.empty()) g_weaponItems = nullptr, g_weaponItemCount = 0;
     SCN_ReleaseScenarioData();
     g_numSides = savedSides_;
     g_battleScenario = savedScenario_;
@@ -793,7 +764,7 @@ class MeetingUnits : public ::testing::Test {
 
   u64 Build() {
     Rand_SetSeed(1);
-    units_test::MakeWeaponItems(sides_.items, &own_);
+    EXPECT_TRUE(units_test::MakeWeaponItems(sides_));
     units_test::BuildSides(sides_);
     return COM_UnitDigest();
   }
@@ -805,7 +776,6 @@ class MeetingUnits : public ::testing::Test {
   Battle* savedBattle_ = nullptr;
   i32 savedSides_ = 2;
   units_test::SideRosters sides_;
-  std::vector<WeaponItem> own_;
 };
 
 // One record per entry, the Army's Plane last; the same seed builds the same units.
