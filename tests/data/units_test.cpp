@@ -732,6 +732,9 @@ const char kSampleLibrary[] = R"({
   "dialogs": {}, "accelerators": {}
 })";
 
+// Every field of the meeting engagement's units built from seed 1.
+constexpr u64 kMeetingDigest = 0x76ed6eca6a8bb8e8ull;
+
 class MeetingUnits : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -794,6 +797,10 @@ TEST_F(MeetingUnits, BuildTheSameUnitsTwiceFromOneSeed) {
   EXPECT_NE(seed, 1);
   EXPECT_EQ(Build(), first);
   EXPECT_EQ(Rand_GetSeed(), seed);
+  // The same battle in every build, Debug with the sanitisers and Release alike. A change
+  // here means the set-up draws or fills something differently; if that was meant, the
+  // new value goes here in the same commit.
+  EXPECT_EQ(first, kMeetingDigest) << std::hex << first;
 }
 
 }  // namespace
