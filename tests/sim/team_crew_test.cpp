@@ -201,8 +201,6 @@ TEST_F(TankCrew, MembersTakeTheSeatsOfTheirKindsAndTheHighestRankCommands) {
 }
 
 TEST_F(TankCrew, GunsGoBySeat) {
-  if (!SOL_SlotHasAmmo(&vehicle, 1, 0))
-    GTEST_SKIP() << "waits for the weapon items' SOL_SlotHasAmmo";
   Soldier& driver = world.AddMember(team, 0, 0, 20, 3);
   Soldier& gunner = world.AddMember(team, 1, 1, 10, 4);
   Soldier& loader = world.AddMember(team, 2, 2, 26, 2);

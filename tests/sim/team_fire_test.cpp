@@ -473,25 +473,7 @@ TEST_F(ArmouredTarget, ArmourIsTakenFromTheEffectAndTheChanceComesApart) {
 // ---------------------------------------------------------------------------
 // Effect at a place and firepower grades
 
-bool SoldierServicesReady() {
-  UnitWorld world;
-  WeaponType rifle = Rifle();
-  world.SetWeaponTypes({rifle});
-  Team& team = world.team(0, 0);
-  Soldier& s = world.AddMember(team, 0, 0, 7);
-  s.attrE = 340;
-  s.suppression = 1;
-  world.Give(s, 0, 10, 0);
-  s.reserveAmmo[0][0] = 5;
-  return SOL_BestFirepowerAt(&s, 16, 0) != 0;
-}
-
-#define REQUIRE_SOLDIER_SERVICES()                                                    \
-  if (!SoldierServicesReady())                                                        \
-  GTEST_SKIP() << "waits for the soldier services' SOL_BestFirepowerAt"
-
 TEST_F(MemberEffect, EffectAtAPlaceWeighsCoverAndProtection) {
-  REQUIRE_SOLDIER_SERVICES();
   // Two riflemen at 16 (tile 0 to tile 2): firepower 340 x 78 / 340 = 78 each, F = 156;
   // their best effect E = 20. The target is seen from the west (direction 6).
   Rifleman(team, 0, 0, 0, 10);
@@ -520,7 +502,6 @@ TEST_F(MemberEffect, EffectAtAPlaceWeighsCoverAndProtection) {
 }
 
 TEST_F(MemberEffect, GradesAtTheSixRanges) {
-  REQUIRE_SOLDIER_SERVICES();
   for (i32 k = 0; k < 3; ++k) Rifleman(team, k, k, 0, 10 + k);
   // Soft effects of the rifle: 20: 100 x 400/512 = 78; 30: 95 x 350/512 = 64;
   // 60: 75 x 250/512 = 36; 120: 50 x 150/512 = 14; 240 and 480 out of range. Three men:
@@ -642,8 +623,6 @@ TEST_F(FireWorld, TeamFiresSmokeWhenAMemberCan) {
   Soldier& m = world.AddMember(team, 1, 1, 12);
   world.Give(m, 0, 11, kMortar);
   m.reserveAmmo[0][3] = 2;
-  if (!SOL_CanFireAtRange(&m, 255, -1))
-    GTEST_SKIP() << "waits for the soldier services' SOL_CanFireAtRange";
   EXPECT_TRUE(TAI_TeamCanFireAt(&team, 0xFFFFFFFF));
   m.health = 3;
   EXPECT_FALSE(TAI_TeamCanFireAt(&team, 0xFFFFFFFF));
