@@ -6,26 +6,6 @@
 #include <string>
 #include <vector>
 
-// Until the unit builders are linked the table's creator is this one, which yields to
-// theirs: like theirs it fills the next free entry with the type and the owners given.
-[[gnu::weak]] i32 SCN_CreateWeaponItem(i32 weaponType, u16 soldier, i8 slot, i8 player,
-                                       u16 holder, u8 vehicle, i8 mount, i8 mountWeapon) {
-  (void)slot;
-  (void)player;
-  for (i32 i = 0; i < g_weaponItemCount; ++i) {
-    WeaponItem& item = g_weaponItems[i];
-    if (item.weaponType != 0xFFFFFFFF) continue;
-    item.weaponType = static_cast<u32>(weaponType);
-    item.holder = soldier;
-    item.crew = holder;
-    item.vehicle = vehicle;
-    item.mount = static_cast<u8>(mount);
-    item.mountSeat = static_cast<u8>(mountWeapon);
-    return i;
-  }
-  return -1;
-}
-
 namespace {
 
 using soldier_world::World;
