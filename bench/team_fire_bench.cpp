@@ -178,6 +178,8 @@ BENCHMARK(BM_OrderWeaponRange);
 
 }  // namespace
 
+// These replace the global pair, so malloc and free do match; GCC cannot see that.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 void* operator new(std::size_t size) {
   ++g_allocations;
   if (void* p = std::malloc(size ? size : 1)) return p;

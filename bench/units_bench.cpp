@@ -11,6 +11,9 @@
 
 #include <string>
 
+// The simulation's own query, declared here as its topic header is private to it.
+void TAI_TeamFirepowerByRange(Team* team, u32 mode, u16 out[6]);
+
 namespace {
 
 using bench_support::g_install;
@@ -42,6 +45,46 @@ void BM_BuildMeetingEngagementUnits(benchmark::State& state) {
   g_battleScenario = nullptr;
 }
 BENCHMARK(BM_BuildMeetingEngagementUnits)->Unit(benchmark::kMicrosecond);
+
+// The team work of one periodic update over every team of the meeting engagement:
+// totals, morale and the firepower by range against soft and armoured targets.
+void BM_PeriodicTeamWork(benchmark::State& state) {
+  const std::string path = (g_install->game / "Data" / "Battles" / "VelmontMeeting").string();
+  g_battleScenario = new BattleScenario;
+  Battle_Recreate(&g_battle);
+  units_test::SideRosters sides;
+  if (Battle_LoadEngagement(path.c_str(), g_battle, true) != 1 ||
+      !units_test::FindSideRosters(&sides)) {
+    state.SkipWithError("the meeting engagement did not load with a roster for each side");
+    return;
+  }
+  g_numSides = 2;
+  Rand_SetSeed(1);
+  units_test::MakeWeaponItems(sides);
+  units_test::BuildSides(sides);
+  i32 teams = 0;
+  for (auto _ : state) {
+    teams = 0;
+    u16 grades[6];
+    for (i32 p = 0; p < 2; ++p) {
+      for (i32 i = 0; i < g_teamCount[p]; ++i) {
+        Team* team = &g_teams[p][i];
+        if (team->teamType == -1) continue;
+        TAI_UpdateTeamTotals(team);
+        TAI_UpdateTeamMorale(team);
+        TAI_TeamFirepowerByRange(team, 0, grades);
+        TAI_TeamFirepowerByRange(team, 1, grades);
+        benchmark::DoNotOptimize(grades);
+        ++teams;
+      }
+    }
+  }
+  state.counters["teams"] = teams;
+  SCN_ReleaseScenarioData();
+  delete g_battleScenario;
+  g_battleScenario = nullptr;
+}
+BENCHMARK(BM_PeriodicTeamWork)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
