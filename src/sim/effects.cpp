@@ -75,3 +75,17 @@ void Weap_AddEffectSpot(u32 tile, u8 subElement, u32 spread, i8 amount, u8 extra
   g_effectSlotCount = std::max(g_effectSlotCount, index + 1);
   INT_StartEffectSpot(index);
 }
+
+void Weap_ResetEffectSlot(i32 index) {
+  if (!g_effectSlots || index < 0 || index >= kEffectSlotCount) return;
+  EffectSlot& slot = g_effectSlots[index];
+  slot.tile = 0xFFFFFFFFu;
+  slot.subElement = 255;
+  slot.level = 0;
+  slot.startLevel = 0;
+  slot.spread = 0;
+  slot.extra = 0;
+  slot.kind = 0;
+  slot.timeLeft = 0;
+  slot.lifetime = 0;
+}

@@ -461,9 +461,11 @@ class BailOut : public TeamWorld {
 TEST_F(BailOut, CrewStepsOutAndTheWreckKeepsARecord) {
   Team& crew = Crew(22, 2);
   crew.stressWord = 0x03000010;
+  for (i32 k = 0; k < 4; ++k) SoldierNo(k).stance = 2;
   WeaponItem& mounted = Give(SoldierNo(1), 0, 3);
   mounted.vehicle = 0;
   WeaponItem& pistol = Give(SoldierNo(1), 1, 1);
+  g_simHooks.clear();
   Team* wreck = TAI_CrewBailsOut(&VehicleNo(0));
   ASSERT_EQ(wreck, &TeamNo(1));
   EXPECT_EQ(wreck->index, 1);
@@ -499,6 +501,12 @@ TEST_F(BailOut, CrewStepsOutAndTheWreckKeepsARecord) {
   EXPECT_EQ(SoldierNo(1).weaponSlots[0], -1);
   EXPECT_EQ(mounted.holder, kNone);
   EXPECT_EQ(SoldierNo(1).weaponSlots[1], pistol.index);
+  // Each lies down (the leg record starts the change to prone), and the team tells the
+  // opponent and the clients.
+  for (i32 k = 0; k < 4; ++k) EXPECT_EQ(SoldierNo(k).legAction.code, 4u) << k;
+  EXPECT_NE(g_simHooks.find("hook INT_SetAiUnitVehicleValue 0:0 140\n"), std::string::npos);
+  EXPECT_NE(g_simHooks.find("hook INT_ReportOrderResult 0:0 14\n"), std::string::npos);
+  EXPECT_NE(g_simHooks.find("hook INT_RegisterNewTeam 0:1\n"), std::string::npos);
 }
 
 struct CrewCase {
