@@ -5,10 +5,11 @@
 #include "data/data.h"
 #include "sim/sim.h"
 
+#include "allocation_count.h"
+
 #include <benchmark/benchmark.h>
 
 #include <array>
-#include <atomic>
 #include <cstdlib>
 #include <new>
 #include <vector>
@@ -18,7 +19,7 @@ i32 SOL_HitChance(Soldier* firer, SoldierTarget* shot);
 
 namespace {
 
-std::atomic<long> g_allocations{0};
+using bench_support::g_allocations;
 
 WeaponType Rifle() {
   WeaponType w{};
@@ -119,15 +120,5 @@ void BM_HitChance(benchmark::State& state) {
 BENCHMARK(BM_HitChance);
 
 }  // namespace
-
-// These replace the global pair, so malloc and free do match; GCC cannot see that.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t size) {
-  ++g_allocations;
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 BENCHMARK_MAIN();

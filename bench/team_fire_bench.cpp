@@ -5,9 +5,10 @@
 #include "data/data.h"
 #include "sim/sim.h"
 
+#include "allocation_count.h"
+
 #include <benchmark/benchmark.h>
 
-#include <atomic>
 #include <cstdlib>
 #include <new>
 #include <vector>
@@ -24,7 +25,7 @@ bool TAI_OrderWeaponRange(Team* team, u32 button, u16* outRange, u8 teamKind);
 
 namespace {
 
-std::atomic<long> g_allocations{0};
+using bench_support::g_allocations;
 
 constexpr i32 kMen = 4;
 
@@ -119,7 +120,7 @@ class Battle {
 };
 
 void Check(benchmark::State& state, long before) {
-  if (g_allocations.load() != before) state.SkipWithError("a query allocated");
+  bench_support::CheckNoAllocation(state, before, "a query allocated");
 }
 
 void BM_FireEffectOn(benchmark::State& state) {
@@ -177,15 +178,5 @@ void BM_OrderWeaponRange(benchmark::State& state) {
 BENCHMARK(BM_OrderWeaponRange);
 
 }  // namespace
-
-// These replace the global pair, so malloc and free do match; GCC cannot see that.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t size) {
-  ++g_allocations;
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 BENCHMARK_MAIN();

@@ -3,15 +3,16 @@
 #include "data/data_types.h"
 #include "sim/sim.h"
 
+#include "allocation_count.h"
+
 #include <benchmark/benchmark.h>
 
-#include <atomic>
 #include <cstdlib>
 #include <new>
 
 namespace {
 
-std::atomic<long> g_allocations{0};
+using bench_support::g_allocations;
 
 WeaponType Gun() {
   WeaponType w{};
@@ -36,7 +37,7 @@ WeaponType Gun() {
 }
 
 void Check(benchmark::State& state, long before) {
-  if (g_allocations.load() != before) state.SkipWithError("a query allocated");
+  bench_support::CheckNoAllocation(state, before, "a query allocated");
 }
 
 void BM_RangeQueries(benchmark::State& state) {
@@ -69,15 +70,5 @@ void BM_WeaponValue(benchmark::State& state) {
 BENCHMARK(BM_WeaponValue);
 
 }  // namespace
-
-// These replace the global pair, so malloc and free do match; GCC cannot see that.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t size) {
-  ++g_allocations;
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 BENCHMARK_MAIN();
