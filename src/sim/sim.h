@@ -192,3 +192,23 @@ void COM_FreeTeamContactTables();
 void INT_PumpDuringStep();
 // A map tile's terrain changed: tells the layers that keep their own copy (nothing yet).
 void INT_TileChanged(i32 tile, bool minedRemoved, u8 notify);
+
+// ===========================================================================
+// Terrain queries and path costs (paths.cpp): answers from the map's derived tile values
+// at the moment of the call. Classes are team classes (TeamType `teamClass`); a tile off
+// the current map gives 0, -1 or false.
+
+// Cost of a straight step between two positions (element 255 is the centre); 0 when the
+// step is barred.
+i32 INT_PathStepCost(u8 teamClass, i32 tileA, i32 tileB, u8 elementA, u8 elementB);
+// The same for vehicle classes, with other vehicles near either end barring the step.
+u32 INT_PathStepCostFine(u8 teamClass, i32 tileA, i32 tileB, u8 elementA, u8 elementB);
+// Levels 0..127 of the tile, or of its neighbour toward direction 0..7 when better.
+u32 INT_TileCoverLevel(u8 teamClass, i32 tile, i8 direction);
+u32 INT_TileDefenceLevel(u8 teamClass, i32 tile, i8 direction);
+// The tile's `buildingLevel` when it belongs to a building, else -1.
+i32 INT_TileBuilding(i32 tile);
+bool INT_IsBridgeTile(i32 tile);
+// Level 0..127 of the firer's fire on the target; either team may be null.
+u32 INT_FirepowerLevelAt(Team* firer, u8 firerClass, i32 firerTile, Team* target,
+                         u8 targetClass, i32 targetTile);
