@@ -6,11 +6,10 @@
 #include "sample_installation.h"
 #include "sim/sim.h"
 
+#include "allocation_count.h"
+
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
 #include <string>
 #include <vector>
 
@@ -19,7 +18,7 @@ namespace {
 using bench_support::g_install;
 using bench_support::OpenSampleInstallation;
 
-std::atomic<long> g_allocations{0};
+using bench_support::g_allocations;
 
 struct Pair {
   i32 tileA, tileB;
@@ -54,7 +53,7 @@ void BM_PathStepCost(benchmark::State& state) {
       benchmark::DoNotOptimize(
           INT_PathStepCost(teamClass, p.tileA, p.tileB, p.elementA, p.elementB));
   }
-  if (g_allocations.load() != before) state.SkipWithError("a step cost allocated");
+  bench_support::CheckNoAllocation(state, before, "a step cost allocated");
   state.SetItemsProcessed(state.iterations() * static_cast<i64>(pairs.size()));
   Map_FreeMapTiles();
   Tbl_FreeDataTables();
@@ -63,16 +62,6 @@ void BM_PathStepCost(benchmark::State& state) {
 BENCHMARK(BM_PathStepCost)->Arg(1)->Arg(11)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-// These replace the global pair, so malloc and free do match; GCC cannot see that.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t size) {
-  ++g_allocations;
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 int main(int argc, char** argv) {
   int code = 1;
