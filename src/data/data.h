@@ -133,9 +133,27 @@ struct MapBlock {
   SideSupport support[2];
 };
 
+// One player's dug and placed fortifications (the simulation builds them).
+class Fortification;
+struct Team;
 class FortificationSet {
  public:
-  virtual ~FortificationSet() = default;
+  explicit FortificationSet(i8 player = -1);
+  virtual ~FortificationSet();
+  FortificationSet(const FortificationSet&) = delete;
+  FortificationSet& operator=(const FortificationSet&) = delete;
+  FortificationSet* Copy() const;
+  bool AddTrench(Team* team);
+  bool IsFull(Team* team) const;
+  bool RevealSeen();
+  // The element type seen at an element: the replaced one under a hidden fortification.
+  u16 ElementAt(u32 tile, i8 subElement) const;
+
+  Fortification** items = nullptr;
+  i32 count = 0;
+  i8 player = -1;
+  u8 allRevealed = 0;
+  i32 capacity = 0;
 };
 
 class RosterSet;
