@@ -180,6 +180,51 @@ TEST_F(Forts, AHiddenTrenchShowsWhatItReplaced) {
   EXPECT_EQ(own.ElementAt(static_cast<u32>(TileOf(0, 0)), 0), kDiggable);
 }
 
+struct RevealCase {
+  const char* name;
+  u8 side;
+  u8 status;
+  i16 teamType;
+  bool revealed;
+};
+void PrintTo(const RevealCase& c, std::ostream* os) { *os << c.name; }
+
+class Reveal : public Forts, public ::testing::WithParamInterface<RevealCase> {};
+
+// Player 0's hidden trench and one team of player 1 in the open, with a clear view.
+TEST_P(Reveal, OnlyAnActiveTeamOfTheOtherSideLooks) {
+  const RevealCase& c = GetParam();
+  FortificationSet set(0);
+  ASSERT_TRUE(set.AddTrench(&Digger(8, 8, 2)));
+  set.items[0]->revealed = 0;
+  set.allRevealed = 0;
+  std::vector<Team> enemy(1, Team{});
+  Team& e = enemy[0];
+  e.player = 1;
+  e.side = c.side;
+  e.status = c.status;
+  e.teamType = c.teamType;
+  e.teamKind = 3;
+  e.vehicle = 255;
+  for (u16& m : e.members) m = 0xFFFF;
+  e.tile = static_cast<u32>(TileOf(2, 8));
+  e.subElement = ElementOf(2, 8);
+  g_teams[1] = enemy.data();
+  g_teamCount[1] = 1;
+  EXPECT_TRUE(set.RevealSeen());
+  EXPECT_EQ(set.items[0]->revealed, c.revealed ? 1 : 0);
+  const u32 tile = static_cast<u32>(TileOf(8, 8));
+  EXPECT_EQ(set.ElementAt(tile, static_cast<i8>(ElementOf(8, 8))),
+            c.revealed ? kTrenchShown : kDiggable);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fortification, Reveal,
+    ::testing::Values(RevealCase{"EnemyTeamSees", 1, 0, 0, true},
+                      RevealCase{"FriendlyPlayerDoesNotLook", 0, 0, 0, false},
+                      RevealCase{"GoneTeamDoesNotLook", 1, 4, 0, false},
+                      RevealCase{"EmptySlotDoesNotLook", 1, 0, -1, false}));
+
 TEST_F(Forts, TheTrenchTilesAreRecomputed) {
   for (i32& c : elements_[kTrenchShown].cover) c = 300;
   FortificationSet set(0);
