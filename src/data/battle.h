@@ -485,9 +485,6 @@ extern const i16 g_awardThresholds[5];
 void SCN_CreditSoldier(Battle* battle, Soldier* soldier, i16 outcome);
 
 constexpr i32 kMapChangeCapacity = 2000;
-// Appends to the log of the battle's current slot (g_battle when null).
-void Battle_LogMapChange(u32 tile, u8 element, u8 kind, u8 flagA, u8 flagB, u8 flagC,
-                         u8 vehicleType, u8 facing, i32 value, Battle* battle);
 void Battle_ReplayMapChanges(Battle* battle);
 
 // Survivors back into the set-up record of each player's roster.

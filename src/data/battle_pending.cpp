@@ -110,10 +110,3 @@ void VActor_AddWreck(WreckList*, i32 vehicleType, u32 tile, u8 element, u8 facin
 
 void BView_PlaceTimedMarks() { Hook("hook BView_PlaceTimedMarks"); }
 
-// Changes nothing and makes no event until the terrain rules.
-i32 INT_ChangeTerrain(u32 tile, i8 sub, i32 level, i8 ammoType, i32 time, u8 crater, u8 rubble,
-                      u8 crush, u8 smokeByte, u8 fire, u8 record, u8 extra) {
-  Hook("hook INT_ChangeTerrain %u %d %d %d %d %d %d %d %d %d %d %d", tile, sub, level, ammoType,
-       time, crater, rubble, crush, smokeByte, fire, record, extra);
-  return -1;
-}

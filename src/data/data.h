@@ -133,9 +133,27 @@ struct MapBlock {
   SideSupport support[2];
 };
 
+// One player's dug and placed fortifications (the simulation builds them).
+class Fortification;
+struct Team;
 class FortificationSet {
  public:
-  virtual ~FortificationSet() = default;
+  explicit FortificationSet(i8 player = -1);
+  virtual ~FortificationSet();
+  FortificationSet(const FortificationSet&) = delete;
+  FortificationSet& operator=(const FortificationSet&) = delete;
+  FortificationSet* Copy() const;
+  bool AddTrench(Team* team);
+  bool IsFull(Team* team) const;
+  bool RevealSeen();
+  // The element type seen at an element: the replaced one under a hidden fortification.
+  u16 ElementAt(u32 tile, i8 subElement) const;
+
+  Fortification** items = nullptr;
+  i32 count = 0;
+  i8 player = -1;
+  u8 allRevealed = 0;
+  i32 capacity = 0;
 };
 
 class RosterSet;
@@ -418,10 +436,13 @@ i32 SCN_PlaceVehicle(i32 tile, i32 subElement, i32 vehicleType, i32 facing, bool
                      i32 vehicle);
 // 1..5.
 i32 SCN_VehicleSpeedClass(const Vehicle* vehicle);
-// A terrain change at a position (a stand-in for now, battle_pending.cpp): the index of the
-// timed terrain event made, -1 when none. The vehicle damage rules call it.
+// A terrain change at a position (the simulation's terrain rules): the index of the timed
+// terrain event made, -1 when none.
 i32 INT_ChangeTerrain(u32 tile, i8 sub, i32 level, i8 ammoType, i32 time, u8 crater, u8 rubble,
                       u8 crush, u8 smokeByte, u8 fire, u8 record, u8 extra);
+// Appends to the map-change log of the battle's current slot (g_battle when null).
+void Battle_LogMapChange(u32 tile, u8 element, u8 kind, u8 flagA, u8 flagB, u8 flagC,
+                         u8 vehicleType, u8 facing, i32 value, Battle* battle);
 // The role of a crewman in crew seat 0..6 (the seating of a mounted team sets it).
 void SCN_SetSoldierRole(SoldierSetup* entry, i32 seat, bool gunCrew);
 // Frees every per-battle array; each pointer is cleared, so it may run twice.

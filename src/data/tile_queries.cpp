@@ -13,10 +13,12 @@ u16 Bit(i32 element) { return static_cast<u16>(1u << element); }
 
 const ElementType& TypeOf(i16 id) { return g_elementTypes[id]; }
 
-// Until fortifications exist no fortification set holds an element: the tile's own
-// element stands.
+// The presence slot's fortification set answers (a hidden trench shows what it replaced);
+// without one the tile's own element stands.
 i16 FortificationElementAt(i32 slot, i32 tile, u8 element) {
-  (void)slot;
+  if (g_battle && slot >= 0 && slot < kFortificationSets && g_battle->fortifications[slot])
+    return static_cast<i16>(
+        g_battle->fortifications[slot]->ElementAt(static_cast<u32>(tile), static_cast<i8>(element)));
   return g_mapTiles[tile].elementIds[element];
 }
 

@@ -140,11 +140,6 @@ void COM_AddMTileThreat(u32 tile, i16 amount, i16 count, i8 dir, u8 divisor, u8 
   Hook("hook COM_AddMTileThreat %u %d %d %d %u %u %s", tile, amount, count, dir, divisor,
        shooterSide, RefOf(team).text);
 }
-// No fortifications yet: nowhere to dig.
-bool Fort_CanDigHere(u32 tile, u8 subElement, u8 facing, u32 gunPit) {
-  Hook("hook Fort_CanDigHere %u %u %u %u", tile, subElement, facing, gunPit);
-  return false;
-}
 // No cover search yet: no tile found.
 i32 COM_FindCoverPosition(Team* team, u32 tile, u8 avoidMask, Soldier* soldier) {
   Hook("hook COM_FindCoverPosition %s %u %u %s", RefOf(team).text, tile, avoidMask,

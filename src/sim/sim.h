@@ -39,6 +39,10 @@ constexpr i32 kTimedTerrainEventCount = 300;
 
 extern EffectSlot* g_effectSlots;
 extern TimedTerrainEvent* g_timedTerrainEvents;
+// Timed terrain events in use: the highest used index + 1.
+extern i32 g_timedTerrainEventCount;
+// Frees every timed terrain event (a new battle's first step).
+void INT_ResetTimedTerrainEvents();
 
 // Replaces both tables with new zero-filled ones; false when memory ran out.
 bool Weap_AllocEffectTables();

@@ -10,6 +10,7 @@
 #include "core/traits.h"
 
 #include "sim/bridges.h"
+#include "sim/fortifications.h"
 #include "sim/paths.h"
 #include "sim/soldiers.h"
 #include "sim/team_fire.h"

@@ -31,9 +31,9 @@ Soldier* LeaderOf(const Team& team) {
   return SoldierAt(team.player, team.leaderMember);
 }
 
-// Until fortification sets exist, no player has one and none refuses a team.
-bool PlayerHasFortificationSet(u8 /*player*/) { return false; }
-bool FortificationSetRefuses(const Team& /*team*/) { return false; }
+FortificationSet* FortificationSetOf(u8 player) {
+  return g_battle && player < kFortificationSets ? g_battle->fortifications[player] : nullptr;
+}
 
 // Element coordinates; an unset element counts as element 5.
 void ElementXY(u32 tile, u8 sub, i32* x, i32* y) {
@@ -523,10 +523,11 @@ void TAI_TeamLeavesMap(Team* team) {
 }
 
 bool TAI_CanDigIn(Team* team, u32 /*tile*/) {
-  if (!team || !PlayerHasFortificationSet(team->player)) return false;
+  FortificationSet* set = team ? FortificationSetOf(team->player) : nullptr;
+  if (!set) return false;
   if (IsMounted(*team) || !OnMap(*team) || !IsActive(*team) || TAI_IsMoving(team)) return false;
   if (!Fort_CanDigHere(team->tile, team->subElement, team->facing, 0)) return false;
-  return !FortificationSetRefuses(*team);
+  return !set->IsFull(team);
 }
 
 bool TAI_StartDigging(Team* team, u32 /*tile*/) {

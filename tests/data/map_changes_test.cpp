@@ -3,6 +3,8 @@
 // off the map.
 #include "aftermath_fixture.h"
 
+#include "sim/sim.h"
+
 #include <ostream>
 #include <sstream>
 
@@ -10,6 +12,11 @@ namespace {
 
 using aftermath_test::Aftermath;
 using aftermath_test::kTank;
+
+void FreshTimedEvents() {
+  ASSERT_TRUE(Weap_AllocEffectTables());
+  INT_ResetTimedTerrainEvents();
+}
 
 i32 CountOf(const std::string& text, const std::string& what) {
   i32 n = 0;
@@ -73,10 +80,21 @@ TEST_F(Aftermath, TheReplayPlacesSixteenWrecksNewestFirst) {
 }
 
 TEST_F(Aftermath, ATerrainChangeIsReplayedWithoutBeingLoggedAgain) {
+  FreshTimedEvents();
   Battle_LogMapChange(10, 3, 2, 1, 0, 1, 255, 5, -1, g_battle);
   Battle_LogMapChange(11, 3, 0, 0, 0, 0, 255, 2, 0, g_battle);  // a trench: not terrain
   Battle_ReplayMapChanges(g_battle);
-  EXPECT_EQ(g_pendingHooks, "hook INT_ChangeTerrain 10 3 2 -1 0 1 0 1 0 0 0 0\n");
+  // Level 2, crater and crush, at time 0: open ground has nothing to crush, so only the
+  // event shows the change.
+  ASSERT_EQ(g_timedTerrainEventCount, 1);
+  const TimedTerrainEvent& e = g_timedTerrainEvents[0];
+  EXPECT_EQ(e.tile, 10u);
+  EXPECT_EQ(e.subElement, 3);
+  EXPECT_EQ(e.level, 2);
+  EXPECT_EQ(e.crater, 1);
+  EXPECT_EQ(e.rubble, 0);
+  EXPECT_EQ(e.crush, 1);
+  EXPECT_EQ(e.time, 0);
   EXPECT_EQ(g_battle->mapChangeCount, 2);
 }
 
@@ -86,8 +104,12 @@ TEST_F(Aftermath, PlacesOffTheMapAreSkipped) {
   Battle_LogMapChange(0, 16, 1, 0, 0, 0, 255, 0, -1, g_battle);
   Battle_LogMapChange(0xFFFFFFFF, 0, 7, 0, 0, 0, 3, 0, -1, g_battle);
   Battle_LogMapChange(80, 15, 1, 0, 0, 0, 255, 0, -1, g_battle);
+  FreshTimedEvents();
   Battle_ReplayMapChanges(g_battle);
-  EXPECT_EQ(g_pendingHooks, "hook INT_ChangeTerrain 80 15 1 -1 0 0 0 0 0 0 0 0\n");
+  ASSERT_EQ(g_timedTerrainEventCount, 1);
+  EXPECT_EQ(g_timedTerrainEvents[0].tile, 80u);
+  EXPECT_EQ(g_timedTerrainEvents[0].subElement, 15);
+  EXPECT_EQ(g_timedTerrainEvents[0].level, 1);
 }
 
 struct MarkCase {

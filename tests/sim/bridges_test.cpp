@@ -78,7 +78,6 @@ TEST_F(Bridges, TheLeastAnswers) {
   EXPECT_EQ(g_placementTrial, 0);
   EXPECT_EQ(g_simHooks,
             "hook COM_FindCoverPosition 1:3 50 0 1:4\n"
-            "hook Fort_CanDigHere 50 3 2 0\n"
             "hook INT_SendSetupTime\n");
 }
 
