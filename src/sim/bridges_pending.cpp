@@ -130,11 +130,6 @@ void INT_SendDigging(Team* team) { Hook("hook INT_SendDigging %s", RefOf(team).t
 void INT_MarkRegion(i32 region, i32 value) { Hook("hook INT_MarkRegion %d %d", region, value); }
 
 // Of the later simulation modules
-void TAI_SetTeamOrder(Team* team, u32 kind, u32 tile, u8 subElement, Team* target, u8 newOrder,
-                      u8 preciseGoal) {
-  Hook("hook TAI_SetTeamOrder %s %u %u %u %s %u %u", RefOf(team).text, kind, tile, subElement,
-       RefOf(target).text, newOrder, preciseGoal);
-}
 void COM_AddMTileThreat(u32 tile, i16 amount, i16 count, i8 dir, u8 divisor, u8 shooterSide,
                         Team* team) {
   Hook("hook COM_AddMTileThreat %u %d %d %d %u %u %s", tile, amount, count, dir, divisor,

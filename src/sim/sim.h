@@ -216,3 +216,16 @@ bool INT_IsBridgeTile(i32 tile);
 // Level 0..127 of the firer's fire on the target; either team may be null.
 u32 INT_FirepowerLevelAt(Team* firer, u8 firerClass, i32 firerTile, Team* target,
                          u8 targetClass, i32 targetTile);
+
+// ===========================================================================
+// End of battle
+
+struct Battle;
+
+// True when the battle's status is a loss of the side (2, 4, 14 side 0; 3, 5, 15 side
+// 1), or, unless ignoreScore, when its victory-location score now is 0 and the status
+// is no loss of the other side.
+bool INT_SideHasLost(const Battle* battle, u8 side, u8 ignoreScore);
+// True when both players asked to end; otherwise outWaiting is the player still to ask
+// (1 while player 0 has not, else 2).
+bool INT_BothSidesEndRequested(const Battle* battle, u32* outWaiting);

@@ -11,6 +11,7 @@
 
 #include "sim/bridges.h"
 #include "sim/fortifications.h"
+#include "sim/goals.h"
 #include "sim/paths.h"
 #include "sim/soldiers.h"
 #include "sim/team_fire.h"

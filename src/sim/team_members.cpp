@@ -94,41 +94,11 @@ void CopyText(char* out, size_t size, const char* text) {
   std::snprintf(out, size, "%s", text ? text : "");
 }
 
-// What giving the order Run to the cover at `tile` does to the team besides storing it:
-// waypoints restart, the facing is chosen and kept, the order's serial moves on, and a
-// vehicle's driver stops what his hands are doing.
+// Run (18) to the cover at `tile`, without storing the order: the route, then what
+// giving the order does besides; the facing it chooses is always kept.
 void RunForCover(Team* team, u32 tile) {
   COM_PlanTeamRoute(team, tile);
-  team->routeIndex = 0;
-  u8 cursor = 0;
-  while (Soldier* s = TAI_NextTeamMember(team, &cursor)) {
-    s->waypointIndex = 1;
-    s->prevTile1 = 0xFFFFFFFFu;
-  }
-  Vehicle* vehicle = IsVehicleTeam(*team) ? VehicleOf(*team) : nullptr;
-  if (!(vehicle && vehicle->driveState == 1)) {
-    if (team->preferredFacing == 255 || team->status != 0) {
-      if (!g_battleSettingUp) TAI_ChooseTeamFacing(team);
-    } else {
-      team->facing = team->preferredFacing;
-    }
-  }
-  team->preferredFacing = team->facing;
-  if (team->commandValue > 0) team->stressFlag = 0;
-  team->givenOrder.serial = std::max(team->currentActivity.serial, team->runOrder.serial) + 1;
-  team->arrivedCount = 0;
-  INT_SendTeamIfHost(team);
-  if (vehicle) {
-    vehicle->driveDirection = -1;
-    Soldier* driver = vehicle->seats[0] >= 0 ? SoldierAt(team->player, vehicle->seats[0]) : nullptr;
-    if (driver && BRun_IsSoldierAble(driver)) {
-      const u32 code = driver->handAction.code;
-      if (code != 17 && code != 18 && code != 12) {
-        SOL_SetRestAction(driver, 1);
-        driver->handAction.elapsed = driver->handAction.duration;
-      }
-    }
-  }
+  TAI_StartOrder(team, 18, 1, true);
 }
 
 // Moves the soldier from the giver's slot into the receiver.

@@ -27,14 +27,14 @@ TEST_F(Bridges, EachCallIsOneLine) {
   INT_ReportFireOnTeam(&team_, &shooter, 130);
   INT_ReportFireOnTeam(&team_, nullptr, 131);
   INT_SoldierActionStarted(12, 1, 500, 1);
-  TAI_SetTeamOrder(&team_, 14, 77, 5, nullptr, 1, 0);
+  INT_SetAiUnitStatus(&team_, 1);
   INT_ClearAiWaitGoals();
   EXPECT_EQ(g_simHooks,
             "hook INT_TeamMessage 1:3 \"Under fire\" 2 4\n"
             "hook INT_ReportFireOnTeam 1:3 0:7 130\n"
             "hook INT_ReportFireOnTeam 1:3 - 131\n"
             "hook INT_SoldierActionStarted 1:12 500 1\n"
-            "hook TAI_SetTeamOrder 1:3 14 77 5 - 1 0\n"
+            "hook INT_SetAiUnitStatus 1:3 1\n"
             "hook INT_ClearAiWaitGoals\n");
 }
 
