@@ -130,11 +130,6 @@ void INT_SendDigging(Team* team) { Hook("hook INT_SendDigging %s", RefOf(team).t
 void INT_MarkRegion(i32 region, i32 value) { Hook("hook INT_MarkRegion %d %d", region, value); }
 
 // Of the later simulation modules
-void COM_AddMTileThreat(u32 tile, i16 amount, i16 count, i8 dir, u8 divisor, u8 shooterSide,
-                        Team* team) {
-  Hook("hook COM_AddMTileThreat %u %d %d %d %u %u %s", tile, amount, count, dir, divisor,
-       shooterSide, RefOf(team).text);
-}
 // No cover search yet: no tile found.
 i32 COM_FindCoverPosition(Team* team, u32 tile, u8 avoidMask, Soldier* soldier) {
   Hook("hook COM_FindCoverPosition %s %u %u %s", RefOf(team).text, tile, avoidMask,

@@ -10,6 +10,18 @@ struct AiGoal;
 // When the team's goal gives a facing 0..7 the team takes it; true then.
 bool COM_TakeGoalFacing(Team* team);
 
+// Contact and threat (threat_queries.cpp; COM_AddMTileThreat is declared with the
+// bridges)
+// 0 a wins overwhelmingly .. 3 even .. 6 b wins overwhelmingly, by one draw in
+// proportion to a and b; 3 without a draw when a + b is 0.
+i32 COM_ProportionalContest(i32 a, i32 b);
+// The mean cover over the directions in the mask (with protection, cover shielded by
+// it, at least min(cover, 1)); 512 for an empty mask.
+i32 COM_DirectionalCover(u8 mask, const i32 cover[8], const i32 protection[8], u8 useProtection);
+// Fire came from the direction: the contact mask takes it (a vehicle team only from a
+// weapon that threatens vehicles, and only the one direction).
+void COM_NoteContactDirection(Team* team, WeaponItem* item, u8 dir, u8 sweepState);
+
 // Orders (team_orders.cpp)
 // The part of giving an order that is not the order record itself: the members'
 // waypoints restart, the facing is chosen, the serial moves on, a vehicle's driver
