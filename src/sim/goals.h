@@ -18,6 +18,9 @@ i32 COM_ProportionalContest(i32 a, i32 b);
 // The mean cover over the directions in the mask (with protection, cover shielded by
 // it, at least min(cover, 1)); 512 for an empty mask.
 i32 COM_DirectionalCover(u8 mask, const i32 cover[8], const i32 protection[8], u8 useProtection);
+// How near the team must come to the goal to count as there; 0 for a goal off the map
+// or one where the team may leave the map.
+i16 COM_GoalRadius(Team* team, u32 goalTile, u8 goalSub, u32 fromTile, u8 fromSub, u8 precise);
 // Fire came from the direction: the contact mask takes it (a vehicle team only from a
 // weapon that threatens vehicles, and only the one direction).
 void COM_NoteContactDirection(Team* team, WeaponItem* item, u8 dir, u8 sweepState);

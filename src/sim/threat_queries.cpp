@@ -1,7 +1,9 @@
 // Small contact and threat queries: region threat, contests in proportion, cover over
-// a set of directions, noting fire's direction.
+// a set of directions, how near a team must come to its goal, noting fire's direction.
 #include "sim/goals.h"
 #include "sim/team_access.h"
+
+#include "front/front.h"
 
 #include <algorithm>
 
@@ -66,6 +68,51 @@ i32 COM_DirectionalCover(u8 mask, const i32 cover[8], const i32 protection[8],
     }
   }
   return n ? sum / n : 512;
+}
+
+i16 COM_GoalRadius(Team* team, u32 goalTile, u8 goalSub, u32 fromTile, u8 fromSub, u8 precise) {
+  if (!team || !TileOnMap(goalTile)) return 0;
+  const bool reached = INT_TeamReachedGoal(team);
+  const bool mounted = IsMounted(*team);
+  i32 r;
+  if (mounted) {
+    r = g_battleSettingUp || reached ? 5 : 9;
+  } else if (g_placementTrial) {
+    r = 9;
+  } else if (team->memberCount == 1) {
+    r = 3;
+  } else if ((team->currentActivity.preciseGoal || precise == 1) && !reached) {
+    r = 3;
+  } else if (team->memberCount < 3 || (team->memberCount < 4 && team->weaponHolder != kNoSoldier)) {
+    r = 5;
+  } else {
+    r = 9;
+  }
+
+  if (!mounted && reached) {
+    i32 state = -1;
+    const i32 d = Map_DirectionToPosition(static_cast<i32>(goalTile), static_cast<i8>(goalSub),
+                                          static_cast<i32>(fromTile), static_cast<i8>(fromSub),
+                                          &state);
+    const i32 f = team->facing & 7;
+    const i32 back = Map_OppositeDirection(f);
+    auto beside = [](i32 a, i32 b) { return ((a - b) & 7) == 1 || ((b - a) & 7) == 1; };
+    if (d == f || d == back) {
+      r = r / 2 + (g_placementTrial ? 4 : 0);
+    } else if (beside(d, f) || beside(d, back)) {
+      r = static_cast<i32>(r * 1.5);
+      if (Map_BuildingCodeAt(static_cast<i32>(goalTile), goalSub) != 0) r = r * 5 / 8;
+    }
+    r = r / 2 + team->memberCount;
+  }
+
+  const bool network = g_gameState && g_gameState->networkGame == 1;
+  const u8 localPlayer = g_gameState ? g_gameState->localPlayer : 0;
+  if (team->player != localPlayer && !network && !g_placementTrial) r += 6;
+
+  if (goalTile == team->goalTile && TAI_TeamCanLeaveMap(team, goalTile)) return 0;
+  if (team->memberCount == 1) return 3;
+  return static_cast<i16>(r + 10 * g_placementPass);
 }
 
 void COM_NoteContactDirection(Team* team, WeaponItem* item, u8 dir, u8 sweepState) {

@@ -189,4 +189,81 @@ INSTANTIATE_TEST_SUITE_P(
                                   0x01, 0x0D, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
+struct RadiusCase {
+  const char* name;
+  i32 player;
+  bool mounted;
+  i32 members;
+  bool gunner;
+  bool reached;
+  u8 precise;
+  u8 activityPrecise;
+  u8 facing;
+  u8 settingUp;
+  u16 trial;
+  u16 pass;
+  i16 radius;
+};
+void PrintTo(const RadiusCase& c, std::ostream* os) { *os << c.name; }
+
+class GoalRadius : public Threat, public ::testing::WithParamInterface<RadiusCase> {};
+
+// The team stands at (4, 4), its goal two tiles east at (6, 4): the goal sees the team
+// to the west (6).
+TEST_P(GoalRadius, ByKindSizeAndApproach) {
+  const RadiusCase& c = GetParam();
+  Team& team = MakeTeam(1, c.mounted ? 1 : 0, c.player);
+  if (c.mounted) team.vehicle = 0;
+  for (i32 k = 0; k < c.members; ++k) AddMember(team, k, k);
+  if (c.gunner) team.weaponHolder = 0;
+  team.tile = TileAt(4, 4);
+  team.subElement = 5;
+  team.goalTile = TileAt(6, 4);
+  team.facing = c.facing;
+  team.routeCount = c.reached ? 0 : 3;
+  team.currentActivity.preciseGoal = c.activityPrecise;
+  g_battleSettingUp = c.settingUp;
+  g_placementTrial = c.trial;
+  g_placementPass = c.pass;
+  const i16 r = COM_GoalRadius(&team, TileAt(6, 4), 5, TileAt(4, 4), 5, c.precise);
+  g_battleSettingUp = 0;
+  g_placementTrial = 0;
+  g_placementPass = 0;
+  EXPECT_EQ(r, c.radius);
+}
+
+// A reached foot team of four facing east (2): the approach from behind halves 9 to 4,
+// then 4 / 2 + 4 = 6; facing north-west (7), one step beside the approach: 9 * 1.5 = 13,
+// 13 / 2 + 4 = 10; facing north (0): 9 / 2 + 4 = 8. In a trial placement two facing
+// east: 9 / 2 + 4 = 8, then 8 / 2 + 2 = 6.
+INSTANTIATE_TEST_SUITE_P(
+    Cases, GoalRadius,
+    ::testing::Values(
+        RadiusCase{"foot_four", 0, false, 4, false, false, 0, 0, 0, 0, 0, 0, 9},
+        RadiusCase{"foot_two", 0, false, 2, false, false, 0, 0, 0, 0, 0, 0, 5},
+        RadiusCase{"foot_three_with_gunner", 0, false, 3, true, false, 0, 0, 0, 0, 0, 0, 5},
+        RadiusCase{"foot_three", 0, false, 3, false, false, 0, 0, 0, 0, 0, 0, 9},
+        RadiusCase{"one_man", 0, false, 1, false, false, 0, 0, 0, 0, 0, 2, 3},
+        RadiusCase{"precise_asked", 0, false, 4, false, false, 1, 0, 0, 0, 0, 0, 3},
+        RadiusCase{"precise_activity", 0, false, 4, false, false, 0, 1, 0, 0, 0, 0, 3},
+        RadiusCase{"reached_approach_from_behind", 0, false, 4, false, true, 1, 0, 2, 0, 0, 0,
+                   6},
+        RadiusCase{"reached_approach_beside", 0, false, 4, false, true, 0, 0, 7, 0, 0, 0, 10},
+        RadiusCase{"reached_approach_across", 0, false, 4, false, true, 0, 0, 0, 0, 0, 0, 8},
+        RadiusCase{"trial_reached_behind", 0, false, 2, false, true, 0, 0, 2, 0, 1, 0, 6},
+        RadiusCase{"trial_not_reached", 0, false, 2, false, false, 1, 0, 0, 0, 1, 0, 9},
+        RadiusCase{"mounted_on_the_way", 0, true, 2, false, false, 0, 0, 0, 0, 0, 0, 9},
+        RadiusCase{"mounted_reached", 0, true, 2, false, true, 0, 0, 2, 0, 0, 0, 5},
+        RadiusCase{"mounted_setting_up", 0, true, 2, false, false, 0, 0, 0, 1, 0, 0, 5},
+        RadiusCase{"other_player", 1, false, 4, false, false, 0, 0, 0, 0, 0, 0, 15},
+        RadiusCase{"placement_pass", 0, false, 4, false, false, 0, 0, 0, 0, 0, 2, 29}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Threat, GoalRadiusOffTheMapIsZero) {
+  Team& team = MakeTeam(1);
+  AddMember(team, 0, 0);
+  AddMember(team, 1, 1);
+  EXPECT_EQ(COM_GoalRadius(&team, 12 * 12, 5, TileAt(4, 4), 5, 0), 0);
+}
+
 }  // namespace
