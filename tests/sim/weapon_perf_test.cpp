@@ -3,30 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "data/data_types.h"
+#include "sim/rifle_w1.h"
 #include "sim/sim.h"
 
 namespace {
 
-// A rifle: class 1, AP direct fire only, brackets 20/40/80/160 with effects 100/90/60/40.
-WeaponType Rifle() {
-  WeaponType w{};
-  w.weaponClass = 1;
-  w.burst = 1;
-  w.roundsPerUnit = 10;
-  w.fireTime = 10;
-  w.loadTime = 20;
-  w.loadTimeSlot3 = 30;
-  for (i32& k : w.ammoKind) k = -1;
-  w.ammoKind[0] = 0;
-  w.baseValue[0] = 400;
-  const i16 ends[4] = {20, 40, 80, 160};
-  const i32 values[4] = {100, 90, 60, 40};
-  for (i32 b = 0; b < 4; ++b) {
-    w.bracketEnd[b][0] = ends[b];
-    w.bracketValue[b][0] = values[b];
-  }
-  return w;
-}
+WeaponType Rifle() { return RifleW1(); }
 
 // A gun firing HE indirectly (slot 1): brackets 50/100/150/200, blast radius 3.
 WeaponType Howitzer() {
