@@ -6,6 +6,7 @@
 
 struct Team;
 struct AiUnit;
+struct Waypoint;
 
 // A place of the strategic grid.
 struct AiLocation {
@@ -61,6 +62,15 @@ void Ai_LocationInit(AiLocation* location);
 
 // Resets the strategic layer for a new battle (nothing to reset yet).
 void SAI_ResetForBattle();
+// The next unit task goal that awaits an order (its pending flag cleared); null when none.
+AiGoal* SAI_NextTaskGoalForOrder();
+// Copies the unit's movement legs into waypoints from 1 (at most 39); the index of the
+// last written. The waypoint record is the Team's.
+i32 SAI_CopyMoveWaypoints(AiUnit* unit, Waypoint* waypoints);
+// Hands over a goal's outcome; the goal the team carries now.
+AiGoal* SAI_OnGoalOutcome(AiGoal* goal, i32 reason);
+// Deletes a unit whose team is gone.
+void Ai_DeleteUnitGone(AiUnit* unit);
 // The direction 0..7 the cell evaluation gives for the cell as the side sees it; for now
 // the answer set by SAI_SetBestDirectionAnswer (255 until set).
 i8 SAI_BestDirectionAtCell(i32 column, i32 row, i32 side);

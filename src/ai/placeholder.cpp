@@ -33,6 +33,12 @@ void Ai_LocationInit(AiLocation* location) {
 
 void SAI_ResetForBattle() {}
 
+// Until the strategic layer exists no goal awaits an order and outcomes change nothing.
+AiGoal* SAI_NextTaskGoalForOrder() { return nullptr; }
+i32 SAI_CopyMoveWaypoints(AiUnit*, Waypoint*) { return 0; }
+AiGoal* SAI_OnGoalOutcome(AiGoal* goal, i32) { return goal; }
+void Ai_DeleteUnitGone(AiUnit*) {}
+
 namespace {
 i8 g_bestDirectionAnswer = static_cast<i8>(255);
 }  // namespace

@@ -150,3 +150,114 @@ void COM_PlanTeamRoute(Team* team, u32 targetTile) {
 void SOL_CrewAfterThink(Soldier* soldier) {
   Hook("hook SOL_CrewAfterThink %s", RefOf(soldier).text);
 }
+
+// ---------------------------------------------------------------------------
+// Stand-ins for the modules being built at the same time; each goes when its module
+// lands.
+
+// Soldier actions (sim/actions.h)
+const i32 g_actionExertion[kActionCodeCount] = {0, 0, 0, 0, 0, 0, 2, 1, 1, 2, 0, 1,
+                                                1, 0, 1, 2, 2, 2, 2, 8, 4, 16, 2};
+void COM_PerformSoldierAction(Battle*, Soldier* soldier, i8 record) {
+  Hook("hook COM_PerformSoldierAction %s %d", RefOf(soldier).text, record);
+}
+void COM_RepairWeapon(Soldier* soldier, i8 slot) {
+  Hook("hook COM_RepairWeapon %s %d", RefOf(soldier).text, slot);
+}
+void COM_AdvanceTeamWaypoint(Soldier* soldier, i8 record) {
+  Hook("hook COM_AdvanceTeamWaypoint %s %d", RefOf(soldier).text, record);
+}
+
+// Goal accessors (sim/goals.h)
+Team* COM_GoalTeam(AiGoal*) { return nullptr; }
+bool COM_GoalIsOpen(AiGoal*) { return false; }
+bool COM_GoalIsPlayerOrder(AiGoal*) { return false; }
+Team* COM_GoalTargetTeam(AiGoal*) { return nullptr; }
+u32 COM_GoalPlace(AiGoal*, u8* subElement, u32, u8) {
+  if (subElement) *subElement = 5;
+  return 0xFFFFFFFFu;
+}
+i32 COM_GoalTypeToOrder(AiGoal*) { return 0; }
+i8 COM_GoalMoveStyle(Team*) { return 2; }
+AiGoal* COM_NextGoalForOrder() { return nullptr; }
+bool COM_IsNearTeamGoal(Team* team, Soldier* soldier, u32 tile, u8 subElement) {
+  Hook("hook COM_IsNearTeamGoal %s %s %u %u", RefOf(team).text, RefOf(soldier).text, tile,
+       subElement);
+  return team && team->goalTile == tile;
+}
+
+// Fire resolution (sim/fire.h)
+i32 g_lastFireTime = 0;
+void COM_ResolveFire(Soldier* firer, i8 record, u32 rounds) {
+  Hook("hook COM_ResolveFire %s %d %u", RefOf(firer).text, record, rounds);
+}
+i32 COM_RollShotResult(i32, i32) { return 0; }
+i32 COM_RollPenetration(i32, i32, i32, i32, i32) { return 0; }
+bool COM_RoundImpact(WeaponItem* item, u32 range, u32 ammo, i32 dir, i32 tile, u8 subElement,
+                     u32 mode, Soldier* firer, u16*, i32 time, u32) {
+  Hook("hook COM_RoundImpact %d %u %u %d %d %u %u %s %d", item ? item->index : -1, range, ammo,
+       dir, tile, subElement, mode, RefOf(firer).text, time);
+  return false;
+}
+void COM_QueueBlast(u32 weaponType, u16 range, u8 ammo, i32 tile, u8 subElement, u8 dir,
+                    i32 time) {
+  Hook("hook COM_QueueBlast %u %u %u %d %u %u %d", weaponType, range, ammo, tile, subElement,
+       dir, time);
+}
+void COM_RunPendingBlasts(i32) {}
+void COM_ClearPendingBlasts() {}
+i16 COM_PendingBlastCount() { return 0; }
+
+// Timed queues and strikes (sim/queues.h)
+DelayedHitQueue::DelayedHitQueue() = default;
+DelayedHitQueue::~DelayedHitQueue() = default;
+void DelayedHitQueue::Push(u32 k, u32 t, u8 p, i32 when, i32 v) {
+  Hook("hook DelayedHitQueue::Push %u %u %u %d %d", k, t, p, when, v);
+}
+void DelayedHitQueue::RunDue() {}
+void DelayedHitQueue::Clear() {}
+DelayedSoundQueue::DelayedSoundQueue() = default;
+DelayedSoundQueue::~DelayedSoundQueue() = default;
+void DelayedSoundQueue::Push(u32 s, i32 when, u32 t, u8 sub) {
+  Hook("hook DelayedSoundQueue::Push %u %d %u %u", s, when, t, sub);
+}
+void DelayedSoundQueue::RunDue() {}
+void DelayedSoundQueue::Clear() {}
+DelayedHitQueue g_delayedHits;
+DelayedSoundQueue g_delayedSounds;
+void COM_ExecuteAirStrike(i8 side, i32 x, i32 y, u8 kind) {
+  Hook("hook COM_ExecuteAirStrike %d %d %d %u", side, x, y, kind);
+}
+void COM_TimedStrikeAt(i32 tile, u8 subElement, i32 time, WeaponItem* item, u8 ammo) {
+  Hook("hook COM_TimedStrikeAt %d %u %d %d %u", tile, subElement, time, item ? item->index : -1,
+       ammo);
+}
+
+// Movement (sim/movement.h)
+i32 COM_StepDuration(Soldier*, u32, u32, i8, u8* outPosture, u32*, u8*) {
+  if (outPosture) *outPosture = 255;
+  return 0;
+}
+i32 COM_BaseStepTime(Soldier*) { return 5; }
+i32 COM_VehicleStepDuration(Vehicle*, u32, i8, u8, u8*) { return 0; }
+void COM_SoldierMoveStep(Battle*, Soldier* soldier) {
+  Hook("hook COM_SoldierMoveStep %s", RefOf(soldier).text);
+}
+void COM_VehicleDriveStep(Battle*, Soldier* driver, Vehicle* vehicle) {
+  Hook("hook COM_VehicleDriveStep %s %s", RefOf(driver).text, RefOf(vehicle).text);
+}
+void COM_TurnVehicle(Vehicle* vehicle, Soldier* crewman) {
+  Hook("hook COM_TurnVehicle %s %s", RefOf(vehicle).text, RefOf(crewman).text);
+}
+i16 COM_VehicleRunsOver(Vehicle*, u32, u8) { return 0; }
+void COM_VehicleOnElement(Team*, u8, u8, u32, u8) {}
+void COM_CrossElement(Team*, u8, u8, u32, u8) {}
+void COM_CheckVictoryLocation(Battle*, Team* team) {
+  Hook("hook COM_CheckVictoryLocation %s", RefOf(team).text);
+}
+i32 COM_PixelToElement(i32 x, i32 y) { return (x % 40) / 10 + 4 * ((y % 40) / 10); }
+
+// Of Sims C and D, which the step and fire already call (sim/step.h)
+void COM_UpdateSuppression(Soldier* soldier, u8 takeTeamStress) {
+  Hook("hook COM_UpdateSuppression %s %u", RefOf(soldier).text, takeTeamStress);
+}

@@ -7,6 +7,21 @@
 struct AiGoal;
 
 // Goals (goals.cpp)
+// The team of the goal's unit (null without one); the team takes the goal, except a goal
+// of type 9 or 10, whose outcome is reported at once.
+Team* COM_GoalTeam(AiGoal* goal);
+bool COM_GoalIsOpen(AiGoal* goal);
+bool COM_GoalIsPlayerOrder(AiGoal* goal);
+Team* COM_GoalTargetTeam(AiGoal* goal);
+// The tile of the goal's place (-1 for no goal); *subElement its element.
+u32 COM_GoalPlace(AiGoal* goal, u8* subElement, u32 defaultTile, u8 defaultSub);
+// The team order kind the goal becomes (0 for no goal).
+i32 COM_GoalTypeToOrder(AiGoal* goal);
+// 1, 0 or 2 by the goal's stance word (2 without a goal).
+i8 COM_GoalMoveStyle(Team* team);
+AiGoal* COM_NextGoalForOrder();
+// Whether the position counts as at the team's goal; soldier may be null.
+bool COM_IsNearTeamGoal(Team* team, Soldier* soldier, u32 tile, u8 subElement);
 // When the team's goal gives a facing 0..7 the team takes it; true then.
 bool COM_TakeGoalFacing(Team* team);
 

@@ -1,0 +1,54 @@
+// Effects decided now that happen later (the timed-hit and timed-sound rings), the air
+// strike and the timed strike at a map element (timed_queues.cpp, air_strike.cpp).
+#pragma once
+
+#include "sim/sim.h"
+
+constexpr i32 kTimedQueueCapacity = 50;  // a ring: 49 usable
+
+class DelayedHitQueue {
+ public:
+  DelayedHitQueue();
+  ~DelayedHitQueue();
+  DelayedHitQueue(const DelayedHitQueue&) = delete;
+  DelayedHitQueue& operator=(const DelayedHitQueue&) = delete;
+  // kind 0 soldier health (value 2..4), 1 vehicle damage, 2 vehicle damage applied twice.
+  void Push(u32 kind, u32 target, u8 player, i32 time, i32 value);
+  void RunDue();
+  void Clear();
+
+  u32 head = 0;
+  u32 tail = 0;
+  i32 capacity = kTimedQueueCapacity;
+  u32* kind = nullptr;
+  u32* target = nullptr;
+  u8* player = nullptr;
+  i32* time = nullptr;
+  i32* value = nullptr;
+};
+
+class DelayedSoundQueue {
+ public:
+  DelayedSoundQueue();
+  ~DelayedSoundQueue();
+  DelayedSoundQueue(const DelayedSoundQueue&) = delete;
+  DelayedSoundQueue& operator=(const DelayedSoundQueue&) = delete;
+  void Push(u32 sound, i32 time, u32 tile, u8 subElement);
+  void RunDue();
+  void Clear();
+
+  u32 head = 0;
+  u32 tail = 0;
+  i32 capacity = kTimedQueueCapacity;
+  u32* sound = nullptr;
+  i32* time = nullptr;
+  u32* tile = nullptr;
+  u8* subElement = nullptr;
+};
+
+extern DelayedHitQueue g_delayedHits;
+extern DelayedSoundQueue g_delayedSounds;
+
+// kind 0 the Plane, 1 CAS; (x, y) the target's pixel point.
+void COM_ExecuteAirStrike(i8 side, i32 x, i32 y, u8 kind);
+void COM_TimedStrikeAt(i32 tile, u8 subElement, i32 time, WeaponItem* item, u8 ammo);

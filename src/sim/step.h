@@ -1,0 +1,44 @@
+// The battle step: the clock, the cadence of the periodic updates, the slice of teams
+// and soldiers, and the end tests (battle_step.cpp); the decisions and the periodic
+// update it calls until their modules exist (step_pending.cpp).
+#pragma once
+
+#include "sim/sim.h"
+
+struct Battle;
+
+// Clock units added per clock advance; 5 at program start, 0 holds the clock.
+extern i32 g_clockStep;
+// First team and soldier slot the next slice runs (the same for every player).
+extern i16 g_sliceIndex;
+// Set around the set-up call of the step: while 1 the step only resets its state.
+extern u8 g_firstStepPending;
+// The status the step is building; copied into the Battle's status after every call.
+extern u8 g_stepStatus;
+extern i32 g_lastTeamUpdateTime;
+extern i32 g_lastAiUpdateTime;
+// The battle's time limit in clock units, 0 none.
+extern i32 g_timeLimit;
+// Per support kind (OnCall, Mortar, CAS, Plane) and side: the clock the window closes.
+extern i32 g_supportExpiry[4][2];
+
+// One call of the battle step with slice size n (0: the set-up call).
+void COM_RunBattleStep(Battle* battle, u16 n);
+void COM_RunSlice(Battle* battle, i32 clockStep, u16 n);
+void COM_RunTeamsAndSoldiers(Battle* battle, i32 clockStep, u16 n);
+bool COM_CheckForceCollapse(Battle* battle);
+bool COM_CheckBattleEnd(Battle* battle);
+i32 COM_AverageTeamValue(i8 side);
+
+// Of the later modules (placeholders until they exist)
+// The soldier's decision cascade for the leg (0) or hand (1) record.
+void SOL_SoldierThink(Soldier* soldier, i8 record);
+// The team pass; 1 when the activity changed.
+u8 TAI_TeamThink(Battle* battle, Team* team);
+// The periodic update; the battle status (1 while it goes on).
+u8 COM_UpdateTeamsAndSoldiers(Battle* battle);
+void COM_DriveSupportLive(Battle* battle, i8 side);
+void COM_DriveSupportReplay(i8 side, Battle* battle);
+void COM_BreakDownVehiclesAtStart(Battle* battle);
+// takeTeamStress 1 from the periodic update, 0 from fire.
+void COM_UpdateSuppression(Soldier* soldier, u8 takeTeamStress);
