@@ -4,6 +4,8 @@
 
 #include "app/app.h"
 
+#include <string>
+
 struct Team;
 struct AiUnit;
 struct Waypoint;
@@ -16,6 +18,7 @@ struct AiLocation {
   u8 tilePosition;  // element in the tile; 5 the centre
   i32 tileIndex;    // -1 unset
   AiLocation* link;
+  u8 kind;  // 3 a mount point, 4 a dismount point
 };
 
 // A goal of a unit.
@@ -31,10 +34,12 @@ struct AiGoal {
   u8 live;
   u8 playerOrder;
   u8 orderPending;
+  i32 openWord;  // 0 while the goal is open
 };
 
 // The strategic layer's object for one team.
 struct AiUnit {
+  i32 number;  // the running number of its name
   u8 side;
   u8 player;
   u8 deployment;  // 255 when the unit is made
@@ -57,6 +62,9 @@ bool Ai_GoalIsLive(const AiGoal* goal);
 AiGoal* Ai_UnitGoal(const AiUnit* unit);
 Team* Ai_UnitTeam(const AiUnit* unit);
 i32 Ai_UnitTileIndex(const AiUnit* unit);
+i32 Ai_GoalOpenWord(const AiGoal* goal);
+// The kind of the unit's location (3 a mount point, 4 a dismount point); 0 for null.
+u8 Ai_UnitLocationKind(const AiUnit* unit);
 
 void Ai_LocationInit(AiLocation* location);
 
@@ -75,3 +83,38 @@ void Ai_DeleteUnitGone(AiUnit* unit);
 // the answer set by SAI_SetBestDirectionAnswer (255 until set).
 i8 SAI_BestDirectionAtCell(i32 column, i32 row, i32 side);
 void SAI_SetBestDirectionAnswer(i8 answer);
+
+// ---------------------------------------------------------------------------
+// What the simulation's bridges tell the strategic layer and ask of it. Until the layer
+// exists each records its call as a line "hook <name> <operands>" in g_aiHooks and the
+// trace (a unit as u<number>, a goal as g<type>, none as "-") and does the least: units
+// and goals are the caller's records and are never freed here.
+extern std::string g_aiHooks;
+
+void Ai_DeleteUnit(AiUnit* unit);
+void Ai_SetUnitTaskType(AiUnit* unit, i32 taskType);
+void Ai_SetUnitFacing(AiUnit* unit, u8 facing);
+void Ai_SetUnitFirepower(AiUnit* unit, i16 reduced, i16 full);
+void Ai_SetUnitMorale(AiUnit* unit, i32 morale);
+void Ai_SetUnitStrengthLevel(AiUnit* unit, i32 level);
+void Ai_SetUnitSoldierCount(AiUnit* unit, i32 count);
+void Ai_SetUnitVehicleValue(AiUnit* unit, u16 value);
+void Ai_SetUnitStatusWord(AiUnit* unit, u32 word);
+// Sets or clears an effect bit of a strategic cell (bit 1: the cell burns).
+void Ai_SetCellEffectBit(i32 column, i32 row, u32 bit, bool set);
+// The movement costs of the tile's strategic cell are worked out again.
+void Ai_RefreshCellCosts(i32 tile, u32 mode);
+// A location made from a tile index (the cell is not derived yet).
+void Ai_LocationInitTileIndex(AiLocation* location, i32 tile, u8 tilePosition,
+                              AiLocation* link);
+// Two locations name the same place (for now: the same tile).
+bool Ai_LocationEquals(const AiLocation* a, const AiLocation* b);
+void Ai_LocationFreeChain(AiLocation* location);
+
+void SAI_OnUnitHit(AiUnit* unit);
+void SAI_OnFireFromUnit(AiUnit* target, i32 tile, AiUnit* shooter, i32 shooterTile);
+void SAI_OnFireFromLocation(AiUnit* target, i32 tile);
+void SAI_OnUnitMoved(AiUnit* unit, i32 tile, u8 subElement);
+void SAI_ClearWaitGoals();
+void SAI_UpdateSightings();
+void SAI_StopProfileTimer(i32 slot);

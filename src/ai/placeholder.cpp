@@ -2,6 +2,11 @@
 // give the answers for a missing record.
 #include "ai/ai.h"
 
+#include "platform/platform.h"
+
+#include <cstdarg>
+#include <cstdio>
+
 i16 Ai_GoalType(const AiGoal* goal) { return goal ? goal->type : 0; }
 AiUnit* Ai_GoalUnit(const AiGoal* goal) { return goal ? goal->unit : nullptr; }
 AiUnit* Ai_GoalTargetUnit(const AiGoal* goal) { return goal ? goal->targetUnit : nullptr; }
@@ -21,6 +26,8 @@ bool Ai_GoalIsLive(const AiGoal* goal) { return goal && goal->live; }
 AiGoal* Ai_UnitGoal(const AiUnit* unit) { return unit ? unit->goal : nullptr; }
 Team* Ai_UnitTeam(const AiUnit* unit) { return unit ? unit->team : nullptr; }
 i32 Ai_UnitTileIndex(const AiUnit* unit) { return unit ? unit->location.tileIndex : -1; }
+i32 Ai_GoalOpenWord(const AiGoal* goal) { return goal ? goal->openWord : 0; }
+u8 Ai_UnitLocationKind(const AiUnit* unit) { return unit ? unit->location.kind : 0; }
 
 void Ai_LocationInit(AiLocation* location) {
   location->cellColumn = -1;
@@ -29,6 +36,7 @@ void Ai_LocationInit(AiLocation* location) {
   location->tilePosition = 5;
   location->tileIndex = -1;
   location->link = nullptr;
+  location->kind = 0;
 }
 
 void SAI_ResetForBattle() {}
@@ -36,8 +44,6 @@ void SAI_ResetForBattle() {}
 // Until the strategic layer exists no goal awaits an order and outcomes change nothing.
 AiGoal* SAI_NextTaskGoalForOrder() { return nullptr; }
 i32 SAI_CopyMoveWaypoints(AiUnit*, Waypoint*) { return 0; }
-AiGoal* SAI_OnGoalOutcome(AiGoal* goal, i32) { return goal; }
-void Ai_DeleteUnitGone(AiUnit*) {}
 
 namespace {
 i8 g_bestDirectionAnswer = static_cast<i8>(255);
@@ -45,3 +51,111 @@ i8 g_bestDirectionAnswer = static_cast<i8>(255);
 
 i8 SAI_BestDirectionAtCell(i32, i32, i32) { return g_bestDirectionAnswer; }
 void SAI_SetBestDirectionAnswer(i8 answer) { g_bestDirectionAnswer = answer; }
+
+// ---------------------------------------------------------------------------
+// What the simulation's bridges tell the strategic layer
+
+std::string g_aiHooks;
+
+namespace {
+
+void Hook(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void Hook(const char* format, ...) {
+  char text[200];
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(text, sizeof text, format, args);
+  va_end(args);
+  g_aiHooks += text;
+  g_aiHooks += '\n';
+  sys::trace("%s", text);
+}
+
+struct Name {
+  char text[16];
+};
+
+Name UnitName(const AiUnit* unit) {
+  Name n{};
+  if (unit)
+    std::snprintf(n.text, sizeof n.text, "u%d", unit->number);
+  else
+    std::snprintf(n.text, sizeof n.text, "-");
+  return n;
+}
+
+Name GoalName(const AiGoal* goal) {
+  Name n{};
+  if (goal)
+    std::snprintf(n.text, sizeof n.text, "g%d", goal->type);
+  else
+    std::snprintf(n.text, sizeof n.text, "-");
+  return n;
+}
+
+}  // namespace
+
+// The team carries the same goal on.
+AiGoal* SAI_OnGoalOutcome(AiGoal* goal, i32 reason) {
+  Hook("hook SAI_OnGoalOutcome %s %d", GoalName(goal).text, reason);
+  return goal;
+}
+void Ai_DeleteUnitGone(AiUnit* unit) { Hook("hook Ai_DeleteUnitGone %s", UnitName(unit).text); }
+void Ai_DeleteUnit(AiUnit* unit) { Hook("hook Ai_DeleteUnit %s", UnitName(unit).text); }
+void Ai_SetUnitTaskType(AiUnit* unit, i32 taskType) {
+  Hook("hook Ai_SetUnitTaskType %s %d", UnitName(unit).text, taskType);
+}
+void Ai_SetUnitFacing(AiUnit* unit, u8 facing) {
+  Hook("hook Ai_SetUnitFacing %s %u", UnitName(unit).text, facing);
+}
+void Ai_SetUnitFirepower(AiUnit* unit, i16 reduced, i16 full) {
+  Hook("hook Ai_SetUnitFirepower %s %d %d", UnitName(unit).text, reduced, full);
+}
+void Ai_SetUnitMorale(AiUnit* unit, i32 morale) {
+  Hook("hook Ai_SetUnitMorale %s %d", UnitName(unit).text, morale);
+}
+void Ai_SetUnitStrengthLevel(AiUnit* unit, i32 level) {
+  Hook("hook Ai_SetUnitStrengthLevel %s %d", UnitName(unit).text, level);
+}
+void Ai_SetUnitSoldierCount(AiUnit* unit, i32 count) {
+  Hook("hook Ai_SetUnitSoldierCount %s %d", UnitName(unit).text, count);
+}
+void Ai_SetUnitVehicleValue(AiUnit* unit, u16 value) {
+  Hook("hook Ai_SetUnitVehicleValue %s %u", UnitName(unit).text, value);
+}
+void Ai_SetUnitStatusWord(AiUnit* unit, u32 word) {
+  Hook("hook Ai_SetUnitStatusWord %s %u", UnitName(unit).text, word);
+}
+void Ai_SetCellEffectBit(i32 column, i32 row, u32 bit, bool set) {
+  Hook("hook Ai_SetCellEffectBit %d %d %u %d", column, row, bit, set ? 1 : 0);
+}
+void Ai_RefreshCellCosts(i32 tile, u32 mode) { Hook("hook Ai_RefreshCellCosts %d %u", tile, mode); }
+
+void Ai_LocationInitTileIndex(AiLocation* location, i32 tile, u8 tilePosition, AiLocation* link) {
+  Ai_LocationInit(location);
+  location->tileIndex = tile;
+  location->tilePosition = tilePosition;
+  location->link = link;
+}
+bool Ai_LocationEquals(const AiLocation* a, const AiLocation* b) {
+  return a && b && a->tileIndex == b->tileIndex;
+}
+// Nothing is linked behind a location yet.
+void Ai_LocationFreeChain(AiLocation* location) {
+  if (location) location->link = nullptr;
+}
+
+void SAI_OnUnitHit(AiUnit* unit) { Hook("hook SAI_OnUnitHit %s", UnitName(unit).text); }
+void SAI_OnFireFromUnit(AiUnit* target, i32 tile, AiUnit* shooter, i32 shooterTile) {
+  Hook("hook SAI_OnFireFromUnit %s %d %s %d", UnitName(target).text, tile, UnitName(shooter).text,
+       shooterTile);
+}
+void SAI_OnFireFromLocation(AiUnit* target, i32 tile) {
+  Hook("hook SAI_OnFireFromLocation %s %d", UnitName(target).text, tile);
+}
+void SAI_OnUnitMoved(AiUnit* unit, i32 tile, u8 subElement) {
+  Hook("hook SAI_OnUnitMoved %s %d %u", UnitName(unit).text, tile, subElement);
+}
+void SAI_ClearWaitGoals() { Hook("hook SAI_ClearWaitGoals"); }
+void SAI_UpdateSightings() { Hook("hook SAI_UpdateSightings"); }
+void SAI_StopProfileTimer(i32) {}

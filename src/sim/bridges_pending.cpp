@@ -168,24 +168,6 @@ void COM_AdvanceTeamWaypoint(Soldier* soldier, i8 record) {
   Hook("hook COM_AdvanceTeamWaypoint %s %d", RefOf(soldier).text, record);
 }
 
-// Goal accessors (sim/goals.h)
-Team* COM_GoalTeam(AiGoal*) { return nullptr; }
-bool COM_GoalIsOpen(AiGoal*) { return false; }
-bool COM_GoalIsPlayerOrder(AiGoal*) { return false; }
-Team* COM_GoalTargetTeam(AiGoal*) { return nullptr; }
-u32 COM_GoalPlace(AiGoal*, u8* subElement, u32, u8) {
-  if (subElement) *subElement = 5;
-  return 0xFFFFFFFFu;
-}
-i32 COM_GoalTypeToOrder(AiGoal*) { return 0; }
-i8 COM_GoalMoveStyle(Team*) { return 2; }
-AiGoal* COM_NextGoalForOrder() { return nullptr; }
-bool COM_IsNearTeamGoal(Team* team, Soldier* soldier, u32 tile, u8 subElement) {
-  Hook("hook COM_IsNearTeamGoal %s %s %u %u", RefOf(team).text, RefOf(soldier).text, tile,
-       subElement);
-  return team && team->goalTile == tile;
-}
-
 // Fire resolution (sim/fire.h)
 i32 g_lastFireTime = 0;
 void COM_ResolveFire(Soldier* firer, i8 record, u32 rounds) {
