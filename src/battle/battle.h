@@ -5,6 +5,8 @@
 
 #include "app/app.h"
 
+#include <string>
+
 // Battle session and run state
 extern u8 g_appSuspended;
 extern u8 g_battleRunning;
@@ -137,3 +139,10 @@ bool BScreen_IsVehicleTeam(const Team* team);
 bool Sel_IsTeamActive(const Team* team);
 // A 0..511 value quantised to the levels the inspection panel shows.
 i32 Inspect_QuantiseTrait(i32 value);
+
+// The battle message log and the tactical-map overlay's marks, as the simulation's
+// bridges reach them. Until they exist each records its call as a line "hook <name>
+// <operands>" in g_battleHooks and the trace.
+extern std::string g_battleHooks;
+void MsgLog_AddTeamMessage(Team* team, const char* line, u8 level);
+void Overlay_DrawTileMark(i32 tile);

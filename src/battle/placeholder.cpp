@@ -6,6 +6,8 @@
 #include "front/front.h"
 #include "net/net.h"
 
+#include <cstdio>
+
 u8 g_appSuspended = 0;
 u8 g_battleRunning = 0;
 u8 g_battleHold = 0;
@@ -182,4 +184,30 @@ i32 Inspect_QuantiseTrait(i32 value) {
   for (i32 i = 0; i < 10; ++i)
     if (value <= kLimits[i]) return kLevels[i];
   return 511;
+}
+
+// ---------------------------------------------------------------------------
+// The message log and the overlay's marks
+
+std::string g_battleHooks;
+
+void MsgLog_AddTeamMessage(Team* team, const char* line, u8 level) {
+  char text[256];
+  if (team)
+    std::snprintf(text, sizeof text, "hook MsgLog_AddTeamMessage %d:%d \"%s\" %u", team->player,
+                  team->index, line ? line : "", level);
+  else
+    std::snprintf(text, sizeof text, "hook MsgLog_AddTeamMessage - \"%s\" %u", line ? line : "",
+                  level);
+  g_battleHooks += text;
+  g_battleHooks += '\n';
+  sys::trace("%s", text);
+}
+
+void Overlay_DrawTileMark(i32 tile) {
+  char text[64];
+  std::snprintf(text, sizeof text, "hook Overlay_DrawTileMark %d", tile);
+  g_battleHooks += text;
+  g_battleHooks += '\n';
+  sys::trace("%s", text);
 }

@@ -2,6 +2,8 @@
 // a client.
 #include "net/net.h"
 
+#include "data/data_types.h"
+
 #include <cstdarg>
 #include <cstdio>
 
@@ -29,7 +31,80 @@ void net_Trace(const char* format, ...) {
   sys::trace("hook net_Trace %s", line.c_str());
 }
 
-void net_SendSoldierUpdate(Soldier*) {}
-void net_SendWeaponUpdate(WeaponItem*) {}
 void net_SendBailout(Team*) {}
 void net_SendType63(Team*) {}
+
+// ---------------------------------------------------------------------------
+// The host's senders
+
+std::string g_netHooks;
+
+namespace {
+
+void Hook(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void Hook(const char* format, ...) {
+  char text[320];
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(text, sizeof text, format, args);
+  va_end(args);
+  g_netHooks += text;
+  g_netHooks += '\n';
+  sys::trace("%s", text);
+}
+
+struct Ref {
+  char text[16];
+};
+
+template <class Record>
+Ref RefOf(const Record* record) {
+  Ref r{};
+  if (!record)
+    std::snprintf(r.text, sizeof r.text, "-");
+  else
+    std::snprintf(r.text, sizeof r.text, "%d:%d", record->player, record->index);
+  return r;
+}
+
+}  // namespace
+
+void net_SendSoldierUpdate(Soldier* soldier) {
+  Hook("hook net_SendSoldierUpdate %s", RefOf(soldier).text);
+}
+void net_SendWeaponUpdate(WeaponItem* item) {
+  Hook("hook net_SendWeaponUpdate %d", item ? item->index : -1);
+}
+void net_SendReport(Team* team, const char* text, u32 level) {
+  Hook("hook net_SendReport %s \"%s\" %u", RefOf(team).text, text ? text : "", level);
+}
+void net_SendVehicleUpdate(Vehicle* vehicle) {
+  Hook("hook net_SendVehicleUpdate %s", RefOf(vehicle).text);
+}
+void net_SendSoldierEntry(i16 soldier, i8 player, u32 time, i8 record) {
+  Hook("hook net_SendSoldierEntry %d:%d %u %d", player, soldier, time, record);
+}
+void net_SendSoldierPain(Soldier* soldier, i32 severity, i32 a, i32 b) {
+  Hook("hook net_SendSoldierPain %s %d %d %d", RefOf(soldier).text, severity, a, b);
+}
+void net_SendVehiclePain(Vehicle* vehicle, i32 a, u8 damage, i32 b) {
+  Hook("hook net_SendVehiclePain %s %d %u %d", RefOf(vehicle).text, a, damage, b);
+}
+void net_SendTeamUpdate(Team* team) { Hook("hook net_SendTeamUpdate %s", RefOf(team).text); }
+void net_SendTeamData(Team* team) { Hook("hook net_SendTeamData %s", RefOf(team).text); }
+void net_SendVictoryLocation(i32 player, i32 index, i32 side) {
+  Hook("hook net_SendVictoryLocation %d %d %d", player, index, side);
+}
+void net_SendGameTime() { Hook("hook net_SendGameTime"); }
+i32 net_SendSetupTime() {
+  Hook("hook net_SendSetupTime");
+  return 0;
+}
+void net_SendUpdateTimer() { Hook("hook net_SendUpdateTimer"); }
+void net_RegisterNewTeam(Team* team) { Hook("hook net_RegisterNewTeam %s", RefOf(team).text); }
+void net_SendType61(Team* team, u32 zero, i32 tile, u8 subElement, i32 minusOne) {
+  Hook("hook net_SendType61 %s %u %d %u %d", RefOf(team).text, zero, tile, subElement, minusOne);
+}
+void net_SendSmoke(i32 spot) { Hook("hook net_SendSmoke %d", spot); }
+void net_SendExplosion(i32 event) { Hook("hook net_SendExplosion %d", event); }
+void net_Nop() {}

@@ -1,15 +1,17 @@
 // The simulation's bridges to the layers around it (messages, cues, the computer
-// opponent, the network copies and the battle view), and the operations of the later
-// simulation modules that these rules already call. Until those layers and modules
-// exist, each records its call (bridges_pending.cpp).
+// opponent, the network copies and the battle view; bridges.cpp), and the operations of
+// the later simulation modules that these rules already call (bridges_pending.cpp until
+// they exist).
 #pragma once
 
 #include "sim/sim.h"
 
 #include <string>
 
-// One line "hook <name> <operands>" per call, also written to the trace.
+// One line "hook <name> <operands>" per call of a bridge or a stand-in, also written to
+// the trace: what left the simulation, for the rules' tests.
 extern std::string g_simHooks;
+void INT_RecordBridge(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 // Messages, cues and reports
 void INT_TeamMessage(Team* team, const char* text, u32 level, u32 cue);
@@ -30,17 +32,19 @@ void INT_ReportOrderResult(Team* team, u32 result);
 void INT_CheckGoalAttack(Team* team);
 void INT_CheckGoalDone(Team* team);
 void INT_ReleaseTeamFromOpponent(Team* team);
-// For now: routeIndex >= routeCount - 1.
+// At the last waypoint, and for a goal of type 2 or 8 at the goal's place.
 bool INT_TeamReachedGoal(Team* team);
 void INT_ReportTeamMoved(Team* team);
-// shooter may be null.
-void INT_ReportFireOnTeam(Team* team, Team* shooter, u32 tile);
+// The firing team, the team fired at (may be null) and the tile fired at.
+void INT_ReportFireOnTeam(Team* team, Team* target, u32 tile);
 void INT_ClearAiWaitGoals();
 void INT_ResetOpponent();
 void INT_RunAiStep();
 void INT_UpdateAiUnitFromTeam(Team* team);
 void INT_SetAiUnitStatus(Team* team, u8 flag);
 void INT_SetAiUnitVehicleValue(Team* team, i32 value);
+// Three or more burning tiles of the tile's region set the opponent's cell fire bit.
+void INT_UpdateAiCellFire(u32 tile);
 
 // Network and view forwarders
 void INT_SendWeapon(WeaponItem* item);
@@ -56,6 +60,8 @@ void INT_SendTimeLimitIfChanged();
 void INT_RegisterNewTeam(Team* team);
 void INT_SendDigging(Team* team);
 void INT_MarkRegion(i32 region, i32 value);
+// Spot index 0..499 of the effect table to the battle view and the clients.
+void INT_StartEffectSpot(i32 index);
 
 // Of the later simulation modules
 void TAI_SetTeamOrder(Team* team, u32 kind, u32 tile, u8 subElement, Team* target,

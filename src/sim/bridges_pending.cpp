@@ -1,6 +1,5 @@
-// Placeholders for the bridges to the layers around the simulation and for the later
-// simulation modules. Each adds one line "hook <name> <operands>" to g_simHooks and to
-// the trace, and does the least its callers need. A unit record is written as
+// Placeholders for the later simulation modules. Each adds one line "hook <name>
+// <operands>" to g_simHooks and to the trace, and does the least its callers need. A unit record is written as
 // player:index, a missing one as "-".
 #include "sim/sim_local.h"
 
@@ -9,7 +8,6 @@
 #include <cstdarg>
 #include <cstdio>
 
-std::string g_simHooks;
 u16 g_placementPass = 0;
 u16 g_placementTrial = 0;
 
@@ -22,9 +20,7 @@ void Hook(const char* format, ...) {
   va_start(args, format);
   std::vsnprintf(text, sizeof text, format, args);
   va_end(args);
-  g_simHooks += text;
-  g_simHooks += '\n';
-  sys::trace("%s", text);
+  INT_RecordBridge("%s", text);
 }
 
 // "player:index" of a record, "-" for none.
@@ -43,91 +39,6 @@ Ref RefOf(const Record* record) {
 }
 
 }  // namespace
-
-// Messages, cues and reports
-void INT_TeamMessage(Team* team, const char* text, u32 level, u32 cue) {
-  Hook("hook INT_TeamMessage %s \"%s\" %u %u", RefOf(team).text, text ? text : "", level, cue);
-}
-void INT_PlaySoundCue(u32 cue, Team* team) {
-  Hook("hook INT_PlaySoundCue %u %s", cue, RefOf(team).text);
-}
-void INT_PlayBlastSound(u32 tile, u8 sub) { Hook("hook INT_PlayBlastSound %u %u", tile, sub); }
-void INT_ReportShot(Soldier* shooter, u16 targetTeam) {
-  Hook("hook INT_ReportShot %s %u", RefOf(shooter).text, targetTeam);
-}
-void INT_ChangeTeamKind(Team* team, i32 kind) {
-  Hook("hook INT_ChangeTeamKind %s %d", RefOf(team).text, kind);
-}
-void INT_SoldierActionStarted(u16 soldier, i8 player, u32 time, u8 record) {
-  Hook("hook INT_SoldierActionStarted %d:%u %u %u", player, soldier, time, record);
-}
-void INT_SoldierHit(Soldier* soldier, i32 severity, u32 a, u32 b) {
-  Hook("hook INT_SoldierHit %s %d %u %u", RefOf(soldier).text, severity, a, b);
-}
-void INT_VehicleHit(Vehicle* vehicle, i32 a, i32 b) {
-  Hook("hook INT_VehicleHit %s %d %d", RefOf(vehicle).text, a, b);
-}
-void INT_VehicleMoved(Vehicle* vehicle) { Hook("hook INT_VehicleMoved %s", RefOf(vehicle).text); }
-void INT_ReportVehicleDamage(Vehicle* vehicle, u8 newDamage) {
-  Hook("hook INT_ReportVehicleDamage %s %u", RefOf(vehicle).text, newDamage);
-}
-
-// Outcomes and events to the computer opponent
-void INT_ReportOrderResult(Team* team, u32 result) {
-  Hook("hook INT_ReportOrderResult %s %u", RefOf(team).text, result);
-}
-void INT_CheckGoalAttack(Team* team) { Hook("hook INT_CheckGoalAttack %s", RefOf(team).text); }
-void INT_CheckGoalDone(Team* team) { Hook("hook INT_CheckGoalDone %s", RefOf(team).text); }
-void INT_ReleaseTeamFromOpponent(Team* team) {
-  Hook("hook INT_ReleaseTeamFromOpponent %s", RefOf(team).text);
-}
-// Until the computer opponent's goals exist: the team stands at its last waypoint.
-bool INT_TeamReachedGoal(Team* team) {
-  const bool reached = team && team->routeIndex >= team->routeCount - 1;
-  Hook("hook INT_TeamReachedGoal %s", RefOf(team).text);
-  return reached;
-}
-void INT_ReportTeamMoved(Team* team) { Hook("hook INT_ReportTeamMoved %s", RefOf(team).text); }
-void INT_ReportFireOnTeam(Team* team, Team* shooter, u32 tile) {
-  Hook("hook INT_ReportFireOnTeam %s %s %u", RefOf(team).text, RefOf(shooter).text, tile);
-}
-void INT_ClearAiWaitGoals() { Hook("hook INT_ClearAiWaitGoals"); }
-void INT_ResetOpponent() { Hook("hook INT_ResetOpponent"); }
-void INT_RunAiStep() { Hook("hook INT_RunAiStep"); }
-void INT_UpdateAiUnitFromTeam(Team* team) {
-  Hook("hook INT_UpdateAiUnitFromTeam %s", RefOf(team).text);
-}
-void INT_SetAiUnitStatus(Team* team, u8 flag) {
-  Hook("hook INT_SetAiUnitStatus %s %u", RefOf(team).text, flag);
-}
-void INT_SetAiUnitVehicleValue(Team* team, i32 value) {
-  Hook("hook INT_SetAiUnitVehicleValue %s %d", RefOf(team).text, value);
-}
-
-// Network and view forwarders
-void INT_SendWeapon(WeaponItem* item) {
-  Hook("hook INT_SendWeapon %d", item ? item->index : -1);
-}
-void INT_SendTeamData(Team* team) { Hook("hook INT_SendTeamData %s", RefOf(team).text); }
-void INT_SendTeam(Team* team) { Hook("hook INT_SendTeam %s", RefOf(team).text); }
-void INT_SendTeamIfHost(Team* team) { Hook("hook INT_SendTeamIfHost %s", RefOf(team).text); }
-void INT_SendSoldier(Soldier* soldier) { Hook("hook INT_SendSoldier %s", RefOf(soldier).text); }
-void INT_SendTeamAndMembers(Team* team) {
-  Hook("hook INT_SendTeamAndMembers %s", RefOf(team).text);
-}
-void INT_SendVictoryLocation(i32 player, i32 index, i32 side) {
-  Hook("hook INT_SendVictoryLocation %d %d %d", player, index, side);
-}
-void INT_SendGameTime() { Hook("hook INT_SendGameTime"); }
-// No network: no set-up time was sent.
-i32 INT_SendSetupTime() {
-  Hook("hook INT_SendSetupTime");
-  return 0;
-}
-void INT_SendTimeLimitIfChanged() { Hook("hook INT_SendTimeLimitIfChanged"); }
-void INT_RegisterNewTeam(Team* team) { Hook("hook INT_RegisterNewTeam %s", RefOf(team).text); }
-void INT_SendDigging(Team* team) { Hook("hook INT_SendDigging %s", RefOf(team).text); }
-void INT_MarkRegion(i32 region, i32 value) { Hook("hook INT_MarkRegion %d %d", region, value); }
 
 // Of the later simulation modules
 // No cover search yet: no tile found.
@@ -243,3 +154,7 @@ i32 COM_PixelToElement(i32 x, i32 y) { return (x % 40) / 10 + 4 * ((y % 40) / 10
 void COM_UpdateSuppression(Soldier* soldier, u8 takeTeamStress) {
   Hook("hook COM_UpdateSuppression %s %u", RefOf(soldier).text, takeTeamStress);
 }
+
+// Of the bridges (B): the time limit the step driver keeps, defined weakly until the
+// step driver's own definition lands.
+__attribute__((weak)) i32 g_timeLimit = 0;

@@ -1,6 +1,5 @@
 // The map effect tables: fire and smoke spots, and timed terrain changes.
 #include "sim/sim_local.h"
-#include "sim/weapons_local.h"
 
 #include "data/data.h"
 

@@ -192,10 +192,12 @@ void COM_FreeTeamContactTables();
 // ===========================================================================
 // Bridges to the layers that keep their own copy of the battle
 
-// Lets the frame tick pump messages and draw during a long step (does nothing yet).
+// Lets the frame tick pump messages and draw during a long step, while a battle (or a
+// trial placement) runs and a main window exists.
 void INT_PumpDuringStep();
-// A map tile's terrain changed: tells the layers that keep their own copy (nothing yet).
-void INT_TileChanged(i32 tile, bool minedRemoved, u8 notify);
+// A map tile's terrain changed: the overlay's mark is redrawn (when redrawMark and the
+// overlay exists) and the opponent works out the cell's movement costs again.
+void INT_TileChanged(i32 tile, bool redrawMark, u8 mode);
 
 // ===========================================================================
 // Terrain queries and path costs (paths.cpp): answers from the map's derived tile values

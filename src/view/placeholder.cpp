@@ -1,6 +1,13 @@
 // Stand-ins for the battle view: there is nothing to draw or free.
 #include "view/view.h"
 
+#include "core/random.h"
+#include "data/data_types.h"
+#include "platform/platform.h"
+
+#include <cstdarg>
+#include <cstdio>
+
 DrawPort* g_mapImagePort = nullptr;
 WreckList* g_wreckList = nullptr;
 FxSystem* g_fxSystem = nullptr;
@@ -31,4 +38,70 @@ bool MapView_FitScreenToMap(i32 requestedHeight, i32 requestedWidth) {
   return g_fitFits;
 }
 
-void Actor_ResetTeamActors(Team*) {}
+// ---------------------------------------------------------------------------
+// Actors and draw lists
+
+std::string g_viewHooks;
+
+namespace {
+
+void Hook(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void Hook(const char* format, ...) {
+  char text[200];
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(text, sizeof text, format, args);
+  va_end(args);
+  g_viewHooks += text;
+  g_viewHooks += '\n';
+  sys::trace("%s", text);
+}
+
+struct Ref {
+  char text[16];
+};
+
+template <class Record>
+Ref RefOf(const Record* record) {
+  Ref r{};
+  if (!record)
+    std::snprintf(r.text, sizeof r.text, "-");
+  else
+    std::snprintf(r.text, sizeof r.text, "%d:%d", record->player, record->index);
+  return r;
+}
+
+i32 g_hitFalls = 0;
+
+}  // namespace
+
+void Actor_ResetTeamActors(Team* team) { Hook("hook Actor_ResetTeamActors %s", RefOf(team).text); }
+void Actor_QueueSoldierAction(Soldier* soldier, u8 player, i32 time, u8 record) {
+  Hook("hook Actor_QueueSoldierAction %s %u %d %u", RefOf(soldier).text, player, time, record);
+}
+
+void Actor_ShowSoldierHit(Soldier* soldier, i32 severity, i32 time, i32 kind) {
+  i32 sound;
+  if (severity < 3 && ++g_hitFalls % 17 == 0)
+    sound = 124 + Rand_Next() % 13;  // the voice of every 17th fall
+  else
+    sound = 55 + Rand_Next() % 18;  // the hit sound
+  Hook("hook Actor_ShowSoldierHit %s %d %d %d sound %d", RefOf(soldier).text, severity, time,
+       kind, sound);
+}
+void Actor_ResetHitCounter() { g_hitFalls = 0; }
+
+void VActor_ShowVehicleHit(Vehicle* vehicle, i32 a, u8 damage, i32 b) {
+  Hook("hook VActor_ShowVehicleHit %s %d %u %d", RefOf(vehicle).text, a, damage, b);
+}
+void VActor_ReportVehicleStatus(Vehicle* vehicle, u8 damage) {
+  Hook("hook VActor_ReportVehicleStatus %s %u", RefOf(vehicle).text, damage);
+}
+void BView_MarkRegion(i32 region, u16 value) { Hook("hook BView_MarkRegion %d %u", region, value); }
+void BView_AddDrawItem(u8 layer, i32 image, i32 priority, i32 x, i32 y) {
+  Hook("hook BView_AddDrawItem %u %d %d %d %d", layer, image, priority, x, y);
+}
+void Fx_StartBurningEffect(i16 spot) {
+  if (spot < 0 || spot > 499) return;
+  Hook("hook Fx_StartBurningEffect %d", spot);
+}

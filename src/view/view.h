@@ -4,6 +4,8 @@
 
 #include "app/app.h"
 
+#include <string>
+
 struct DrawPort;
 // The port holding the whole battle map image; null until the battle view draws one.
 extern DrawPort* g_mapImagePort;
@@ -25,7 +27,27 @@ void Fx_ResetEffects(FxSystem* fx);
 bool MapView_FitScreenToMap(i32 requestedHeight, i32 requestedWidth);
 void MapView_SetFitSize(i32 width, i32 height, bool fits);
 
+// ---------------------------------------------------------------------------
+// The actors and draw lists the simulation's bridges reach. Until the battle view has
+// them each records its call as a line "hook <name> <operands>" in g_viewHooks and the
+// trace (a unit record as player:index, none as "-").
+extern std::string g_viewHooks;
+
+struct Soldier;
 struct Team;
-// Puts the actors of the team's living members at their soldiers' places (nothing to do
-// until the battle view has actors).
+struct Vehicle;
+// Puts the actors of the team's living members at their soldiers' places.
 void Actor_ResetTeamActors(Team* team);
+void Actor_QueueSoldierAction(Soldier* soldier, u8 player, i32 time, u8 record);
+// The fall (severity below 3) and the hit sound. Draws one number of the game's
+// generator, also before the actors exist, so that every run draws alike: mod 13 for the
+// voice on every 17th fall, else mod 18 for the hit sound; the line names the sound.
+void Actor_ShowSoldierHit(Soldier* soldier, i32 severity, i32 time, i32 kind);
+// Starts the hit counter again (a new battle).
+void Actor_ResetHitCounter();
+void VActor_ShowVehicleHit(Vehicle* vehicle, i32 a, u8 damage, i32 b);
+void VActor_ReportVehicleStatus(Vehicle* vehicle, u8 damage);
+void BView_MarkRegion(i32 region, u16 value);
+void BView_AddDrawItem(u8 layer, i32 image, i32 priority, i32 x, i32 y);
+// Burning spot 0..499 of the effect table (others ignored).
+void Fx_StartBurningEffect(i16 spot);

@@ -2,11 +2,28 @@
 #include <gtest/gtest.h>
 
 #include "data/data.h"
-#include "sim/weapons_local.h"
+#include "sim/sim_local.h"
 
+#include <string>
 #include <vector>
 
 namespace {
+
+// How often the bridge was called, and the operands of its last call.
+i32 Calls(const std::string& name) {
+  const std::string key = "hook " + name + " ";
+  i32 n = 0;
+  for (size_t at = g_simHooks.find(key); at != std::string::npos; at = g_simHooks.find(key, at + 1))
+    ++n;
+  return n;
+}
+std::string LastOperands(const std::string& name) {
+  const std::string key = "hook " + name + " ";
+  const size_t at = g_simHooks.rfind(key);
+  if (at == std::string::npos) return "";
+  const size_t end = g_simHooks.find('\n', at);
+  return g_simHooks.substr(at + key.size(), end - at - key.size());
+}
 
 class EffectSpots : public ::testing::Test {
  protected:
@@ -20,14 +37,14 @@ class EffectSpots : public ::testing::Test {
     g_mapTileCount = 9;
     for (MapTile& t : tiles_) t.flammable = 2;
     ASSERT_TRUE(Weap_AllocEffectTables());
-    g_hookStartEffectSpotCalls = 0;
-    g_hookUpdateAiCellFireCalls = 0;
+    g_simHooks.clear();
   }
   void TearDown() override {
     g_mapTiles = savedTiles_;
     g_mapWidth = savedWidth_;
     g_mapHeight = savedHeight_;
     g_mapTileCount = savedCount_;
+    g_simHooks.clear();
   }
   // Fire levels of the nine tiles, burning flag left out.
   std::vector<i32> Levels() const {
@@ -57,9 +74,9 @@ TEST_F(EffectSpots, BurningHalvedOutsideBuildings) {
   EXPECT_EQ(s.lifetime, 2 * 2 * 500 + 100);
   EXPECT_EQ(s.timeLeft, 2100);
   EXPECT_EQ(g_effectSlotCount, 1);
-  EXPECT_EQ(g_hookStartEffectSpotIndex, 0);
-  EXPECT_EQ(g_hookUpdateAiCellFireCalls, 1);
-  EXPECT_EQ(g_hookUpdateAiCellFireTile, 4u);
+  EXPECT_EQ(LastOperands("INT_StartEffectSpot"), "0");
+  EXPECT_EQ(Calls("INT_UpdateAiCellFire"), 1);
+  EXPECT_EQ(LastOperands("INT_UpdateAiCellFire"), "4");
 
   tiles_[1].buildingCode = 256;
   Weap_AddEffectSpot(1, 0, 0, 5, 0, 1);
@@ -69,7 +86,7 @@ TEST_F(EffectSpots, BurningHalvedOutsideBuildings) {
   Weap_AddEffectSpot(2, 0, 0, 1, 0, 1);  // halves to 0: fire only
   EXPECT_EQ(tiles_[2].fire, 16 | 1);
   EXPECT_EQ(g_effectSlotCount, 2);
-  EXPECT_EQ(g_hookStartEffectSpotCalls, 2);
+  EXPECT_EQ(Calls("INT_StartEffectSpot"), 2);
 }
 
 struct SmokeCase {
@@ -92,7 +109,7 @@ TEST_P(SmokeSpread, ReachesNeighbours) {
   EXPECT_EQ(g_effectSlots[0].level, 2);
   EXPECT_EQ(g_effectSlots[0].lifetime, c.lifetime);
   EXPECT_EQ(g_effectSlots[0].timeLeft, c.lifetime);
-  EXPECT_EQ(g_hookUpdateAiCellFireCalls, 0);
+  EXPECT_EQ(Calls("INT_UpdateAiCellFire"), 0);
 }
 
 // Lifetime ((spread + 2) x 2 + 1) x 100.
@@ -123,7 +140,7 @@ TEST_F(EffectSpots, MinusOneOnlyLowers) {
   EXPECT_EQ(tiles_[8].fire, 16 | 2);
   EXPECT_EQ(g_effectSlots[2].level, 0);
   EXPECT_EQ(g_effectSlotCount, 2);
-  EXPECT_EQ(g_hookStartEffectSpotCalls, 2);
+  EXPECT_EQ(Calls("INT_StartEffectSpot"), 2);
 }
 
 TEST_F(EffectSpots, FreedEntryIsTakenFirst) {
@@ -142,8 +159,8 @@ TEST_F(EffectSpots, AllInUseChangesFireOnly) {
   EXPECT_EQ(tiles_[4].fire, 16 | 4);
   for (i32 i = 0; i < kEffectSlotCount; ++i) ASSERT_EQ(g_effectSlots[i].level, 1);
   EXPECT_EQ(g_effectSlotCount, 0);
-  EXPECT_EQ(g_hookStartEffectSpotCalls, 0);
-  EXPECT_EQ(g_hookUpdateAiCellFireCalls, 0);
+  EXPECT_EQ(Calls("INT_StartEffectSpot"), 0);
+  EXPECT_EQ(Calls("INT_UpdateAiCellFire"), 0);
 }
 
 TEST_F(EffectSpots, OffMapTileStartsASpotButTouchesNoTile) {

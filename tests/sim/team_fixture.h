@@ -19,6 +19,10 @@ inline const char kTeamLibrary[] = R"({
   "strings": {
     "19404": "The team has left the battle.",
     "28011": "We're running low on ammunition.",
+    "28454": "Anti-tank fire!",
+    "28455": "Incoming rounds!",
+    "28456": "Enemy: ",
+    "28457": "The mortar is out.",
     "28458": "Digging in.",
     "28759": "Gun Crew",
     "28760": "Vehicle Crew",
@@ -55,6 +59,9 @@ class TeamWorld : public ::testing::Test {
   static void TearDownTestSuite() { run_.reset(); }
 
  protected:
+  // The run of the suite (its installation and resource library).
+  static report_test::GameRun& Run() { return *run_; }
+
   void SetUp() override {
     tiles_.assign(kMapSide * kMapSide, MapTile{});
     mTiles_.assign((kMapSide / 3) * (kMapSide / 3), MTile{});
@@ -199,6 +206,17 @@ class TeamWorld : public ::testing::Test {
     g_mTiles = nullptr;
     g_mTileCount = 0;
     for (i32& f : g_forceMorale) f = 0;
+    // The type tables go with the fixture: a later suite must not read them.
+    g_soldierTypes = nullptr;
+    g_soldierTypeCount = 0;
+    for (i32 side = 0; side < 2; ++side) {
+      g_teamTypes[side] = nullptr;
+      g_teamTypeCount[side] = 0;
+    }
+    g_vehicleTypes = nullptr;
+    g_vehicleTypeCount = 0;
+    g_weaponTypes = nullptr;
+    g_weaponTypeCount = 0;
   }
 
   static void EmptyTeam(Team& team, i32 player, i32 index) {

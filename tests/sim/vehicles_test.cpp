@@ -607,11 +607,12 @@ TEST_F(Damage, GunCrewTurnsImmobilizedIntoMinorWithDivisorFour) {
   Vehicle& v = vehicles_[0];
   v.bogLevel = 2;
   // Place 24836 mod 3 = 2 is empty; then mod 4: 14008 = 0 hurts slot 0 (health 20239),
-  // k 5: 7475 mod 5 = 0 hurts slot 1 (25104), k 6: 20083 mod 6 = 1, 15318 mod 6 = 0 hurts
-  // slot 3 (27064): eight draws. The hull hit raised Minor to Immobilized again.
+  // and a gun crewman's hit shows on his actor with one draw (7475); k 5: 25104, 20083
+  // and 15318 mod 5 are 4, 3 and 3: nobody else is hurt. Seven draws. The hull hit raised
+  // Minor to Immobilized again.
   Rand_SetSeed(1);
   Veh_ApplyDamage(&v, 0, 2, 0);
-  EXPECT_EQ(Rand_GetSeed(), SeedAfter(1, 8));
+  EXPECT_EQ(Rand_GetSeed(), SeedAfter(1, 7));
   EXPECT_EQ(v.bogLevel, 0);
   EXPECT_EQ(v.damageFlags, 2);
 }
