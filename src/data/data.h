@@ -148,6 +148,8 @@ class FortificationSet {
   bool RevealSeen();
   // The element type seen at an element: the replaced one under a hidden fortification.
   u16 ElementAt(u32 tile, i8 subElement) const;
+  // Appends every item's map-change record to the battle's current page.
+  void LogMapChanges() const;
 
   Fortification** items = nullptr;
   i32 count = 0;

@@ -78,6 +78,9 @@ bool GameState_Write(const GameState* gameState, std::FILE* file);
 bool GameState_Read(GameState* gameState, std::FILE* file);
 // The GameState's player count of the side (0 for a side other than 0 and 1).
 u32 GameState_GetSidePlayerCount(const GameState* gameState, i32 side);
+// The local player's side always sees the enemy (seeEnemy), once the battle runs in real
+// time.
+bool GameState_IsEnemyAlwaysShown();
 
 // CommandRecord: one player order, as the orders file carries it. The links, the team
 // pointers and the waypoint block's path team are the battle screen's and are not stored.

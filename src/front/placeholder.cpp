@@ -143,6 +143,11 @@ u32 GameState_GetSidePlayerCount(const GameState* gameState, i32 side) {
   return gameState->sidePlayerCount[side];
 }
 
+bool GameState_IsEnemyAlwaysShown() {
+  if (!g_gameState || g_gameState->battleRealTime != 1 || g_gameState->localSide > 1) return false;
+  return g_gameState->seeEnemy[g_gameState->localSide] == 1;
+}
+
 // ---------------------------------------------------------------------------
 // Screens
 

@@ -6,6 +6,7 @@
 #include "sim/team_access.h"
 
 #include "front/front.h"
+#include "view/view.h"
 
 #include <cstdio>
 #include <new>
@@ -95,7 +96,15 @@ Fortification* NewTrench(u32 tile, u8 sub, u8 facing, i8 player) {
 
 Fortification::Fortification(u32 tile_, u8 subElement_, u8 facing_, i8 player, u32 kind_)
     : tile(tile_), subElement(subElement_), facing(static_cast<u8>(facing_ & 7)), kind(kind_) {
-  if (player == -1 || player == LocalPlayer()) revealed = 1;
+  if (player == -1 || player == LocalPlayer() || GameState_IsEnemyAlwaysShown()) {
+    revealed = 1;
+    INT_DrawFortificationDecal(kind == kGunPit, static_cast<i32>(tile), subElement,
+                               static_cast<i8>(facing));
+  }
+}
+
+void Fortification::LogMapChange() const {
+  Battle_LogMapChange(tile, subElement, 0, 0, 0, 0, 255, facing, static_cast<i32>(kind), nullptr);
 }
 
 bool Fortification::TryReveal(const Team* viewer) {
@@ -116,6 +125,8 @@ bool Fortification::TryReveal(const Team* viewer) {
                            &hinderedElement, &reachedTile, &reachedElement, nullptr) != 1)
     return false;
   revealed = 1;
+  INT_DrawFortificationDecal(kind == kGunPit, static_cast<i32>(tile), subElement,
+                             static_cast<i8>(facing));
   return true;
 }
 
@@ -237,7 +248,13 @@ bool FortificationSet::AddTrench(Team* team) {
   Fortification* trench = NewTrench(team->tile, team->subElement, team->facing, player);
   if (!trench) return false;
   items[count++] = trench;
+  trench->LogMapChange();
   return true;
+}
+
+void FortificationSet::LogMapChanges() const {
+  for (i32 i = 0; i < count; ++i)
+    if (items[i]) items[i]->LogMapChange();
 }
 
 bool FortificationSet::RevealSeen() {
@@ -282,5 +299,13 @@ bool INT_ApplyMapFortifications(Battle* battle) {
                                     : new (std::nothrow) GunPit(c.tile, c.element, facing, -1);
     delete f;
   }
+  return true;
+}
+
+bool INT_DrawFortificationDecal(u8 isGunPit, i32 tile, u8 subElement, i8 facing) {
+  if (!g_mapTiles || tile < 0 || tile >= g_mapTileCount || g_mapWidth <= 0) return false;
+  const i32 x = ((tile % g_mapWidth) * 4 + subElement % 4) * 10 + 5;
+  const i32 y = ((tile / g_mapWidth) * 4 + subElement / 4) * 10 + 5;
+  BView_AddDrawItem(3, isGunPit ? 165 : 166 + facing, -5, x, y);
   return true;
 }

@@ -20,6 +20,8 @@ class Fortification {
   virtual bool Apply(u8 alternate) = 0;
   virtual Fortification* Clone() const = 0;
   bool TryReveal(const Team* viewer);
+  // Appends its record (position, facing, kind) to the battle's current map-change page.
+  void LogMapChange() const;
 
   u32 tile;
   u8 subElement;
@@ -60,3 +62,6 @@ class GunPit : public ShapedFortification {
 
 // Makes the scenario's logged trenches and gun pits on the map; always true.
 bool INT_ApplyMapFortifications(Battle* battle);
+// The fortification's decal on the battle view at the element's centre: image 165 for a
+// gun pit, 166 + facing for a trench.
+bool INT_DrawFortificationDecal(u8 isGunPit, i32 tile, u8 subElement, i8 facing);

@@ -156,5 +156,6 @@ i32 INT_ChangeTerrain(u32 tile, i8 sub, i32 level, i8 ammoType, i32 time, u8 cra
     return -1;
   }
   if (index >= g_timedTerrainEventCount) g_timedTerrainEventCount = index + 1;
+  net_SendExplosion(index);
   return index;
 }

@@ -3,6 +3,11 @@
 #include "vehicle_fixture.h"
 
 #include "app/errors_fixture.h"
+#include "front/front.h"
+#include "view/view.h"
+
+#include <cstring>
+#include <memory>
 
 #include <ostream>
 #include <utility>
@@ -259,6 +264,95 @@ TEST_F(Forts, TheScenarioFortificationsAreMadeFromTheLog) {
   EXPECT_EQ(At(12, 12), kDiggable);
   delete[] battle.mapChangeLog;
   g_battle = saved;
+}
+
+// Decals: the local player's own trench is drawn at once (facing 2: image 168 at the
+// element's centre); an enemy's hidden one only when a team of the local side sees it.
+TEST_F(Forts, AVisibleTrenchIsDrawnAHiddenOneWhenSeen) {
+  g_viewHooks.clear();
+  FortificationSet own(0);
+  ASSERT_TRUE(own.AddTrench(&Digger(8, 8, 2)));
+  EXPECT_EQ(g_viewHooks, "hook BView_AddDrawItem 3 168 -5 85 85\n");
+
+  g_viewHooks.clear();
+  Foxhole hidden(static_cast<u32>(TileOf(4, 4)), ElementOf(4, 4), 3, 1);
+  EXPECT_EQ(hidden.revealed, 0);
+  EXPECT_EQ(g_viewHooks, "");
+  Team& viewer = Digger(2, 4, 0);
+  EXPECT_TRUE(hidden.TryReveal(&viewer));
+  EXPECT_EQ(g_viewHooks, "hook BView_AddDrawItem 3 169 -5 45 45\n");
+  // Already revealed: not drawn again.
+  EXPECT_TRUE(hidden.TryReveal(&viewer));
+  EXPECT_EQ(g_viewHooks, "hook BView_AddDrawItem 3 169 -5 45 45\n");
+  g_viewHooks.clear();
+}
+
+TEST_F(Forts, AScenarioGunPitIsDrawnWithItsOwnImage) {
+  g_viewHooks.clear();
+  GunPit pit(static_cast<u32>(TileOf(6, 9)), ElementOf(6, 9), 5, -1);
+  EXPECT_EQ(pit.revealed, 1);
+  EXPECT_EQ(g_viewHooks, "hook BView_AddDrawItem 3 165 -5 65 95\n");
+  g_viewHooks.clear();
+}
+
+// A side that always sees the enemy sees every trench from the start.
+TEST_F(Forts, ASideThatSeesTheEnemyRevealsItsTrenchesAtOnce) {
+  auto state = std::make_unique<GameState>();
+  std::memset(state.get(), 0, sizeof(GameState));
+  state->seeEnemy[0] = 1;
+  GameState* saved = g_gameState;
+  g_gameState = state.get();
+  Foxhole beforeRealTime(static_cast<u32>(TileOf(4, 4)), ElementOf(4, 4), 2, 1);
+  state->battleRealTime = 1;
+  Foxhole enemy(static_cast<u32>(TileOf(4, 4)), ElementOf(4, 4), 2, 1);
+  state->seeEnemy[0] = 0;
+  state->seeEnemy[1] = 1;
+  Foxhole otherSide(static_cast<u32>(TileOf(4, 4)), ElementOf(4, 4), 2, 1);
+  g_gameState = saved;
+  EXPECT_EQ(beforeRealTime.revealed, 0);
+  EXPECT_EQ(enemy.revealed, 1);
+  EXPECT_EQ(otherSide.revealed, 0);
+  g_viewHooks.clear();
+}
+
+// A dug trench logs its record on the battle's page: its position, facing and kind 0;
+// the set logs every item again on demand.
+TEST_F(Forts, ADugTrenchLogsItsMapChangeRecord) {
+  Battle* saved = g_battle;
+  Battle battle{};
+  battle.mapChangeCount = 0xFFFF;
+  g_battle = &battle;
+  FortificationSet set(0);
+  ASSERT_TRUE(set.AddTrench(&Digger(8, 8, 3)));
+  ASSERT_EQ(battle.mapChangeCount, 1);
+  const MapChange& c = battle.mapChangeLog[0];
+  EXPECT_EQ(c.tile, static_cast<u32>(TileOf(8, 8)));
+  EXPECT_EQ(c.element, ElementOf(8, 8));
+  EXPECT_EQ(c.facing, 3);
+  EXPECT_EQ(c.value, 0);
+  EXPECT_EQ(c.vehicleType, 255);
+  ASSERT_TRUE(set.AddTrench(&Digger(2, 12, 0)));
+  set.LogMapChanges();
+  ASSERT_EQ(battle.mapChangeCount, 4);
+  EXPECT_EQ(battle.mapChangeLog[2].tile, static_cast<u32>(TileOf(8, 8)));
+  EXPECT_EQ(battle.mapChangeLog[3].tile, static_cast<u32>(TileOf(2, 12)));
+  EXPECT_EQ(battle.mapChangeLog[3].facing, 0);
+  // The log made this way builds the same trenches again.
+  for (MapTile& t : tiles_)
+    for (i16& id : t.elementIds) id = kDiggable;
+  EXPECT_TRUE(INT_ApplyMapFortifications(&battle));
+  EXPECT_EQ(CountOf(kTrenchAlt), 7 + 6);
+  EXPECT_EQ(battle.mapChangeCount, 4);
+  delete[] battle.mapChangeLog;
+  g_battle = saved;
+  g_viewHooks.clear();
+}
+
+TEST_F(Forts, NoDecalOffTheMap) {
+  g_viewHooks.clear();
+  EXPECT_FALSE(INT_DrawFortificationDecal(0, -1, 0, 0));
+  EXPECT_FALSE(INT_DrawFortificationDecal(1, 16 * 16, 0, 0));
+  EXPECT_EQ(g_viewHooks, "");
 }
 
 }  // namespace

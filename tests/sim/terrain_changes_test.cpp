@@ -206,4 +206,22 @@ TEST_F(TerrainChange, APlaceOffTheMapChangesNothing) {
   EXPECT_EQ(g_timedTerrainEventCount, 0);
 }
 
+// A kept event goes to the clients; a dropped one, or one on a client, does not.
+TEST_F(TerrainChange, AKeptEventIsSentAsAnExplosion) {
+  g_netHooks.clear();
+  At() = kWood;
+  ASSERT_EQ(INT_ChangeTerrain(kTile, kSub, 2, 1, 0, 1, 0, 0, 0, 0, 0, 0), 0);
+  At() = kWood;
+  ASSERT_EQ(INT_ChangeTerrain(kTile, kSub, 2, 1, 0, 1, 0, 0, 0, 0, 0, 0), 1);
+  EXPECT_EQ(g_netHooks, "hook net_SendExplosion 0\nhook net_SendExplosion 1\n");
+  g_netHooks.clear();
+  // A crush without a crush type: nothing kept, nothing sent.
+  At() = vehicle_test::kOpen;
+  EXPECT_EQ(INT_ChangeTerrain(kTile, kSub, -1, 0, 0, 0, 0, 1, 0, 0, 1, 0), -1);
+  g_netTestClient = true;
+  At() = kWood;
+  EXPECT_EQ(INT_ChangeTerrain(kTile, kSub, 2, 1, 0, 1, 0, 0, 0, 0, 0, 0), -1);
+  EXPECT_EQ(g_netHooks, "");
+}
+
 }  // namespace
