@@ -613,4 +613,82 @@ TEST_F(Bridge, ThePumpLeavesNoStepFlagBehind) {
   EXPECT_EQ(Rand_GetSeed(), 5);
 }
 
+// The forwarders pass their arguments on; the host-only ones send nothing here (no
+// session), and the time limit goes only when it changed.
+TEST_F(Bridge, ForwardersPassTheirArgumentsOn) {
+  Team& team = Own();
+  AddMember(team, 0, 2, 13, 13);
+  AddMember(team, 3, 5, 13, 13).health = 4;  // dead: not sent
+  AddMember(team, 4, 6, 13, 13);
+  INT_SendTeamAndMembers(&team);
+  INT_SendTeamIfHost(&team);
+  INT_SendDigging(&team);
+  INT_SendVictoryLocation(1, 4, 255);
+  INT_RegisterNewTeam(&team);
+  EXPECT_EQ(g_netHooks, "hook net_SendTeamUpdate 0:1\n"
+                        "hook net_SendSoldierUpdate 0:2\n"
+                        "hook net_SendSoldierUpdate 0:6\n"
+                        "hook net_SendVictoryLocation 1 4 255\n"
+                        "hook net_RegisterNewTeam 0:1\n");
+  g_netHooks.clear();
+  INT_SendTimeLimitIfChanged();  // whatever was sent last, once more
+  g_netHooks.clear();
+  const i32 saved = g_timeLimit;
+  g_timeLimit = saved + 600;
+  INT_SendTimeLimitIfChanged();
+  INT_SendTimeLimitIfChanged();
+  g_timeLimit = saved;
+  INT_SendTimeLimitIfChanged();
+  EXPECT_EQ(g_netHooks, "hook net_SendUpdateTimer\nhook net_SendUpdateTimer\n");
+}
+
+TEST_F(Bridge, VehicleHitsMovesAndDamage) {
+  Team& tank = MakeTeam(2, 1, 0);
+  tank.vehicle = 0;
+  tank.aiUnit = &unitA_;
+  Vehicle& v = VehicleNo(0);
+  v.crewTeam = 2;
+  v.damageFlags = 2;
+  v.hullFacing = 40;  // east by south-east: compass direction 2 (east) or 3
+  INT_VehicleHit(&v, 7, 9);
+  INT_VehicleMoved(&v);
+  INT_ReportVehicleDamage(&v, 2);  // not above: nothing
+  INT_ReportVehicleDamage(&v, 8);
+  EXPECT_EQ(g_netHooks, "hook net_SendVehiclePain 0:0 7 2 9\nhook net_SendVehicleUpdate 0:0\n");
+  EXPECT_EQ(g_viewHooks, "hook VActor_ShowVehicleHit 0:0 7 2 9\n"
+                         "hook VActor_ReportVehicleStatus 0:0 8\n");
+  EXPECT_EQ(g_aiHooks, "hook Ai_SetUnitFacing u1 " +
+                           std::to_string(Map_FacingToDirection(40)) + "\n");
+}
+
+TEST_F(Bridge, TheUnitTakesTheTeamsValues) {
+  Team& team = Own();
+  team.morale = 300;
+  team.ammoLevel = 256;
+  team.memberCount = 0;
+  INT_UpdateAiUnitFromTeam(&team);  // no unit: nothing
+  EXPECT_EQ(g_aiHooks, "");
+  team.aiUnit = &unitA_;
+  INT_UpdateAiUnitFromTeam(&team);
+  EXPECT_EQ(g_aiHooks, "hook Ai_SetUnitFirepower u1 0 0\nhook Ai_SetUnitMorale u1 300\n"
+                       "hook Ai_SetUnitStrengthLevel u1 256\nhook Ai_SetUnitSoldierCount u1 0\n");
+  g_aiHooks.clear();
+  INT_SetAiUnitStatus(&team, 1);
+  INT_SetAiUnitStatus(&team, 2);
+  INT_SetAiUnitVehicleValue(&team, 140);
+  INT_ReportTeamMoved(&team);
+  INT_ClearAiWaitGoals();
+  INT_RunAiStep();
+  EXPECT_EQ(g_aiHooks, "hook Ai_SetUnitStatusWord u1 1\nhook Ai_SetUnitStatusWord u1 0\n"
+                       "hook Ai_SetUnitVehicleValue u1 140\n"
+                       "hook SAI_OnUnitMoved u1 " + std::to_string(TileAt(3, 3)) + " 5\n"
+                       "hook SAI_ClearWaitGoals\nhook SAI_UpdateSightings\n");
+}
+
+TEST_F(Bridge, AnEffectSpotGoesToTheViewAndTheClients) {
+  INT_StartEffectSpot(12);
+  EXPECT_EQ(g_viewHooks, "hook Fx_StartBurningEffect 12\n");
+  EXPECT_EQ(g_netHooks, "hook net_SendSmoke 12\n");
+}
+
 }  // namespace
