@@ -62,9 +62,6 @@ bool Ai_GoalIsLive(const AiGoal* goal);
 AiGoal* Ai_UnitGoal(const AiUnit* unit);
 Team* Ai_UnitTeam(const AiUnit* unit);
 i32 Ai_UnitTileIndex(const AiUnit* unit);
-i32 Ai_GoalOpenWord(const AiGoal* goal);
-// The kind of the unit's location (3 a mount point, 4 a dismount point); 0 for null.
-u8 Ai_UnitLocationKind(const AiUnit* unit);
 
 void Ai_LocationInit(AiLocation* location);
 
@@ -90,6 +87,11 @@ void SAI_SetBestDirectionAnswer(i8 answer);
 // trace (a unit as u<number>, a goal as g<type>, none as "-") and does the least: units
 // and goals are the caller's records and are never freed here.
 extern std::string g_aiHooks;
+
+// 0 while the goal is open (0 for null).
+i32 Ai_GoalOpenWord(const AiGoal* goal);
+// The kind of the unit's location (3 a mount point, 4 a dismount point); 0 for null.
+u8 Ai_UnitLocationKind(const AiUnit* unit);
 
 void Ai_DeleteUnit(AiUnit* unit);
 void Ai_SetUnitTaskType(AiUnit* unit, i32 taskType);

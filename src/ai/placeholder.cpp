@@ -26,8 +26,6 @@ bool Ai_GoalIsLive(const AiGoal* goal) { return goal && goal->live; }
 AiGoal* Ai_UnitGoal(const AiUnit* unit) { return unit ? unit->goal : nullptr; }
 Team* Ai_UnitTeam(const AiUnit* unit) { return unit ? unit->team : nullptr; }
 i32 Ai_UnitTileIndex(const AiUnit* unit) { return unit ? unit->location.tileIndex : -1; }
-i32 Ai_GoalOpenWord(const AiGoal* goal) { return goal ? goal->openWord : 0; }
-u8 Ai_UnitLocationKind(const AiUnit* unit) { return unit ? unit->location.kind : 0; }
 
 void Ai_LocationInit(AiLocation* location) {
   location->cellColumn = -1;
@@ -94,6 +92,9 @@ Name GoalName(const AiGoal* goal) {
 }
 
 }  // namespace
+
+i32 Ai_GoalOpenWord(const AiGoal* goal) { return goal ? goal->openWord : 0; }
+u8 Ai_UnitLocationKind(const AiUnit* unit) { return unit ? unit->location.kind : 0; }
 
 // The team carries the same goal on.
 AiGoal* SAI_OnGoalOutcome(AiGoal* goal, i32 reason) {
