@@ -66,19 +66,6 @@ void SOL_CrewAfterThink(Soldier* soldier) {
 // Stand-ins for the modules being built at the same time; each goes when its module
 // lands.
 
-// Soldier actions (sim/actions.h)
-const i32 g_actionExertion[kActionCodeCount] = {0, 0, 0, 0, 0, 0, 2, 1, 1, 2, 0, 1,
-                                                1, 0, 1, 2, 2, 2, 2, 8, 4, 16, 2};
-void COM_PerformSoldierAction(Battle*, Soldier* soldier, i8 record) {
-  Hook("hook COM_PerformSoldierAction %s %d", RefOf(soldier).text, record);
-}
-void COM_RepairWeapon(Soldier* soldier, i8 slot) {
-  Hook("hook COM_RepairWeapon %s %d", RefOf(soldier).text, slot);
-}
-void COM_AdvanceTeamWaypoint(Soldier* soldier, i8 record) {
-  Hook("hook COM_AdvanceTeamWaypoint %s %d", RefOf(soldier).text, record);
-}
-
 // Fire resolution (sim/fire.h)
 i32 g_lastFireTime = 0;
 void COM_ResolveFire(Soldier* firer, i8 record, u32 rounds) {
