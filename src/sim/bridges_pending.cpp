@@ -89,22 +89,6 @@ void COM_ClearPendingBlasts() {}
 i16 COM_PendingBlastCount() { return 0; }
 
 // Timed queues and strikes (sim/queues.h)
-DelayedHitQueue::DelayedHitQueue() = default;
-DelayedHitQueue::~DelayedHitQueue() = default;
-void DelayedHitQueue::Push(u32 k, u32 t, u8 p, i32 when, i32 v) {
-  Hook("hook DelayedHitQueue::Push %u %u %u %d %d", k, t, p, when, v);
-}
-void DelayedHitQueue::RunDue() {}
-void DelayedHitQueue::Clear() {}
-DelayedSoundQueue::DelayedSoundQueue() = default;
-DelayedSoundQueue::~DelayedSoundQueue() = default;
-void DelayedSoundQueue::Push(u32 s, i32 when, u32 t, u8 sub) {
-  Hook("hook DelayedSoundQueue::Push %u %d %u %u", s, when, t, sub);
-}
-void DelayedSoundQueue::RunDue() {}
-void DelayedSoundQueue::Clear() {}
-DelayedHitQueue g_delayedHits;
-DelayedSoundQueue g_delayedSounds;
 void COM_ExecuteAirStrike(i8 side, i32 x, i32 y, u8 kind) {
   Hook("hook COM_ExecuteAirStrike %d %d %d %u", side, x, y, kind);
 }

@@ -49,6 +49,11 @@ class DelayedSoundQueue {
 extern DelayedHitQueue g_delayedHits;
 extern DelayedSoundQueue g_delayedSounds;
 
+// A sound at a pixel point of the map, and a voice sound of the player's side there:
+// each records its call and plays through the sound engine.
+void INT_PlaySoundAt(u32 sound, i32 x, i32 y);
+void INT_PlaySideSoundAt(u32 sound, i8 player, i32 x, i32 y);
+
 // kind 0 the Plane, 1 CAS; (x, y) the target's pixel point.
 void COM_ExecuteAirStrike(i8 side, i32 x, i32 y, u8 kind);
 void COM_TimedStrikeAt(i32 tile, u8 subElement, i32 time, WeaponItem* item, u8 ammo);

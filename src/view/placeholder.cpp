@@ -2,6 +2,7 @@
 #include "view/view.h"
 
 #include "core/random.h"
+#include "data/data.h"
 #include "data/data_types.h"
 #include "platform/platform.h"
 
@@ -104,4 +105,11 @@ void BView_AddDrawItem(u8 layer, i32 image, i32 priority, i32 x, i32 y) {
 void Fx_StartBurningEffect(i16 spot) {
   if (spot < 0 || spot > 499) return;
   Hook("hook Fx_StartBurningEffect %d", spot);
+}
+
+// The element's centre in pixels: elements are 10 pixels, four to a tile side.
+void MapView_ElementCellCentre(u32 tile, u8 subElement, i32* x, i32* y) {
+  const u32 width = g_mapWidth > 0 ? static_cast<u32>(g_mapWidth) : 1;
+  if (x) *x = static_cast<i32>(((tile % width) * 4 + subElement % 4) * 10 + 5);
+  if (y) *y = static_cast<i32>(((tile / width) * 4 + subElement / 4) * 10 + 5);
 }

@@ -51,3 +51,6 @@ void BView_MarkRegion(i32 region, u16 value);
 void BView_AddDrawItem(u8 layer, i32 image, i32 priority, i32 x, i32 y);
 // Burning spot 0..499 of the effect table (others ignored).
 void Fx_StartBurningEffect(i16 spot);
+
+// The pixel centre of a map tile's element (0..15) on the battle map image.
+void MapView_ElementCellCentre(u32 tile, u8 subElement, i32* x, i32* y);
