@@ -201,6 +201,7 @@ struct Battle {
   i32 locationsLost[2];  // per side, given up at a cohesion collapse
   i32 zoneX[2][2];       // per side: first and last map-tile column of the side zone
   i32 zoneY[2][2];       // per side: first and last map-tile row
+  i32 bootEventTime;     // the boot-camp lesson's event time (0 none)
 };
 extern Battle* g_battle;
 const char* Battle_GetMapName(const Battle* battle);

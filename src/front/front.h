@@ -81,6 +81,8 @@ u32 GameState_GetSidePlayerCount(const GameState* gameState, i32 side);
 // The local player's side always sees the enemy (seeEnemy), once the battle runs in real
 // time.
 bool GameState_IsEnemyAlwaysShown();
+// The player commanding the side (whose vehicles carry its air support); -1 none.
+i8 GameState_FindCommanderOfSide(i8 side);
 
 // CommandRecord: one player order, as the orders file carries it. The links, the team
 // pointers and the waypoint block's path team are the battle screen's and are not stored.

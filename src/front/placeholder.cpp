@@ -148,6 +148,9 @@ bool GameState_IsEnemyAlwaysShown() {
   return g_gameState->seeEnemy[g_gameState->localSide] == 1;
 }
 
+// No network games yet: each side is played by the player of its number.
+i8 GameState_FindCommanderOfSide(i8 side) { return side; }
+
 // ---------------------------------------------------------------------------
 // Screens
 

@@ -88,15 +88,6 @@ void COM_RunPendingBlasts(i32) {}
 void COM_ClearPendingBlasts() {}
 i16 COM_PendingBlastCount() { return 0; }
 
-// Timed queues and strikes (sim/queues.h)
-void COM_ExecuteAirStrike(i8 side, i32 x, i32 y, u8 kind) {
-  Hook("hook COM_ExecuteAirStrike %d %d %d %u", side, x, y, kind);
-}
-void COM_TimedStrikeAt(i32 tile, u8 subElement, i32 time, WeaponItem* item, u8 ammo) {
-  Hook("hook COM_TimedStrikeAt %d %u %d %d %u", tile, subElement, time, item ? item->index : -1,
-       ammo);
-}
-
 // Movement (sim/movement.h)
 i32 COM_StepDuration(Soldier*, u32, u32, i8, u8* outPosture, u32*, u8*) {
   if (outPosture) *outPosture = 255;

@@ -54,6 +54,9 @@ extern DelayedSoundQueue g_delayedSounds;
 void INT_PlaySoundAt(u32 sound, i32 x, i32 y);
 void INT_PlaySideSoundAt(u32 sound, i8 player, i32 x, i32 y);
 
+// (cos, sin) x 30 of a direction in 128ths of a turn, each truncated: a pass's run step
+// and lane offset.
+void COM_PassVector(u32 steps, i32* x, i32* y);
 // kind 0 the Plane, 1 CAS; (x, y) the target's pixel point.
 void COM_ExecuteAirStrike(i8 side, i32 x, i32 y, u8 kind);
 void COM_TimedStrikeAt(i32 tile, u8 subElement, i32 time, WeaponItem* item, u8 ammo);
