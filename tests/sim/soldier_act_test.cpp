@@ -1,7 +1,7 @@
 // Performing a soldier's due action on the small battle of team_fixture.h: the shot and
 // its rounds, loading and reloading, the aim kept or lost, exertion, waypoint progress
 // by run order, the join rule, visibility and repair. Expected values are worked out by
-// hand; the calls into fire, movement and goals are read from their hook lines.
+// hand; the calls into fire and movement are read from their hook lines.
 #include "sim/team_fixture.h"
 
 #include <cstring>
