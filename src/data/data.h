@@ -459,6 +459,9 @@ bool SCN_IsTeamPresent(const Team* team);
 void SCN_ReseatPlayerCrews(u8 player);
 i32 SCN_AllocEmptyTeams(u8 player);
 
+// Member kinds that count a team at its plain value (the kill credit reads them too).
+bool SCN_IsMarkedKind(i32 kind);
+
 // Loads the six type tables: 1, or a fatal data error (it does not return then).
 i32 Tbl_LoadDataTables();
 void Tbl_FreeDataTables();

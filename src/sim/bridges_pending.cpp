@@ -66,27 +66,6 @@ void SOL_CrewAfterThink(Soldier* soldier) {
 // Stand-ins for the modules being built at the same time; each goes when its module
 // lands.
 
-// Fire resolution (sim/fire.h)
-i32 g_lastFireTime = 0;
-void COM_ResolveFire(Soldier* firer, i8 record, u32 rounds) {
-  Hook("hook COM_ResolveFire %s %d %u", RefOf(firer).text, record, rounds);
-}
-i32 COM_RollShotResult(i32, i32) { return 0; }
-i32 COM_RollPenetration(i32, i32, i32, i32, i32) { return 0; }
-bool COM_RoundImpact(WeaponItem* item, u32 range, u32 ammo, i32 dir, i32 tile, u8 subElement,
-                     u32 mode, Soldier* firer, u16*, i32 time, u32) {
-  Hook("hook COM_RoundImpact %d %u %u %d %d %u %u %s %d", item ? item->index : -1, range, ammo,
-       dir, tile, subElement, mode, RefOf(firer).text, time);
-  return false;
-}
-void COM_QueueBlast(u32 weaponType, u16 range, u8 ammo, i32 tile, u8 subElement, u8 dir,
-                    i32 time) {
-  Hook("hook COM_QueueBlast %u %u %u %d %u %u %d", weaponType, range, ammo, tile, subElement,
-       dir, time);
-}
-void COM_RunPendingBlasts(i32) {}
-void COM_ClearPendingBlasts() {}
-i16 COM_PendingBlastCount() { return 0; }
 
 // Movement (sim/movement.h)
 i32 COM_StepDuration(Soldier*, u32, u32, i8, u8* outPosture, u32*, u8*) {
