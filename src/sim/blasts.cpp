@@ -185,14 +185,21 @@ i16 COM_BlastAt(const WeaponType* weapon, u32 range, u32 ammo, i32 tile, u32 sub
   if (!weapon || !OnMap(tile) || subElement > 15 || !ValidAmmo(ammo) || g_mapWidth <= 0) return 0;
   const i32 x = tile % g_mapWidth;
   const i32 y = tile / g_mapWidth;
+  const i32 reach = weapon->maxRange[ammo];
   i32 hits = 0;
-  for (const TileRing& ring : g_tileRings) {
+  for (i32 r = 0; r < 4; ++r) {
+    const TileRing& ring = g_tileRings[r];
+    // No element of ring r lies nearer than 8r - 6: beyond the reach only a vehicle there
+    // can be struck.
+    const bool elementsInReach = r == 0 || 8 * r - 6 <= reach;
     for (i32 k = 0; k < ring.count && k < 24; ++k) {
       const i32 nx = x + ring.offsets[k][0];
       const i32 ny = y + ring.offsets[k][1];
       if (nx < 0 || ny < 0 || nx >= g_mapWidth || ny >= g_mapHeight) continue;
-      hits += COM_BlastOnTile(ny * g_mapWidth + nx, tile, static_cast<u8>(subElement), weapon,
-                              range, ammo, dir, firer, time, flag);
+      const i32 t = ny * g_mapWidth + nx;
+      if (!elementsInReach && g_mapTiles[t].vehicleMask == 0) continue;
+      hits += COM_BlastOnTile(t, tile, static_cast<u8>(subElement), weapon, range, ammo, dir,
+                              firer, time, flag);
     }
   }
   return static_cast<i16>(hits);

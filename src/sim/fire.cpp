@@ -292,6 +292,7 @@ i32 COM_FireAtPlace(Soldier* firer, WeaponItem* item, u32 rounds, i32 hitChance,
     firer->shotProtection = g_mapTiles[tile].defence[0];
     grade = BestGrade(chance, t.sightObstruction, rounds);
   }
+  t.hitChance = chance;
   i32 result = -1;
   for (u32 i = 0; i < rounds; ++i) {
     u32 at = tile;

@@ -358,4 +358,45 @@ TEST_F(Credit, AShotAtASoldierWithoutATargetTeamIsDropped) {
   EXPECT_TRUE(Hooks("INT_ReportShot").empty());
 }
 
+TEST_F(Credit, RangingShotsGrowWhileTheGunnerHoldsOnTheSamePlace) {
+  Soldier& f = firer();
+  items_[4].weaponType = 0;
+  items_[4].holder = 0;
+  f.weaponSlots[0] = 4;
+  f.tile = FireWorld::Tile(2, 4);
+  f.subElement = 5;
+  f.legAction.code = 1;  // resting
+  SoldierTarget& t = f.target;
+  t.slot = 0;
+  t.ammo = 0;
+  t.fireMode = 0;
+  t.blind = 0;
+  t.targetSoldier = 0xFFFF;
+  t.targetVehicle = 255;
+  t.targetTeam = 0xFFFF;
+  t.targetTile = FireWorld::Tile(6, 4);
+  t.targetSubElement = 5;
+  t.range = 32;
+  t.direction = 6;
+  t.sightSamples[0] = 0xFFFFFFFFu;
+  f.lastTargetTile = t.rangingTarget = t.targetTile;
+  const i16 want[5] = {1, 2, 3, 4, 4};
+  for (i16 w : want) {
+    COM_ResolveFire(&f, 1, 1);
+    EXPECT_EQ(t.rangingShots, w);
+    EXPECT_NE(f.handAction.targetTile, 0xFFFFFFFFu);  // the round landed on the map
+  }
+  f.legAction.code = 20;  // moving: the count starts again
+  COM_ResolveFire(&f, 1, 1);
+  EXPECT_EQ(t.rangingShots, 0);
+  f.legAction.code = 1;
+  COM_ResolveFire(&f, 1, 1);
+  EXPECT_EQ(t.rangingShots, 1);
+  f.lastTargetTile = FireWorld::Tile(7, 7);  // another target: from its place again
+  f.lastTargetTeam = 3;
+  COM_ResolveFire(&f, 1, 1);
+  EXPECT_EQ(t.rangingShots, 0);
+  EXPECT_EQ(t.rangingTarget, FireWorld::Tile(7, 7));
+}
+
 }  // namespace
