@@ -412,7 +412,8 @@ i16 COM_DamageVehicle(Vehicle* vehicle, Soldier* firer, u8 ammo, i32* effect, i3
   if (destroyed && firer && firer->player != vehicle->player)
     COM_CreditKill(firer, nullptr, crew, type->vehicleClass, 1);
 
-  if (p >= 1) {
+  {
+    // Exposed crewmen are struck whether or not the armour was pierced.
     const bool turreted = type->mountCount >= 2;
     for (i32 seat = 0; seat < kVehicleCrewSeats; ++seat) {
       if (vehicle->seats[seat] < 0 || vehicle->crewExposed[seat] != 1) continue;

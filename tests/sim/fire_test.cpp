@@ -399,4 +399,105 @@ TEST_F(Credit, RangingShotsGrowWhileTheGunnerHoldsOnTheSamePlace) {
   EXPECT_EQ(t.rangingTarget, FireWorld::Tile(7, 7));
 }
 
+// ---------------------------------------------------------------------------
+// Damage to a vehicle
+
+// Player 0's vehicle 0 (crew team 0, kind 22) on tile (4, 4); an enemy rifleman 200 away
+// east of it.
+class VehicleDamage : public FireWorld {
+ protected:
+  void SetUp() override {
+    FireWorld::SetUp();
+    Vehicle& v = vehicles_[0];
+    PlaceVehicle(v, FireWorld::Tile(4, 4), 5);
+    vehicleTypes_[0].value124 = 100;
+    shooter_ = &Enemy(0, FireWorld::Tile(8, 4), 5);
+    shooter_->target.range = 200;
+    shooter_->target.fireMode = 0;
+    g_simHooks.clear();
+  }
+  // Every damage kind reported and every result over the seeds.
+  void Roll(i32 effect, u8 ammo, u8 location, std::set<i32>* kinds, std::set<i32>* results) {
+    for (i32 seed = 1; seed <= 300; ++seed) {
+      vehicles_[0].damageFlags = 0;
+      g_simHooks.clear();
+      i32 e = effect, protection = 0;
+      Rand_SetSeed(seed);
+      results->insert(COM_DamageVehicle(&vehicles_[0], shooter_, ammo, &e, &protection, 2, 2,
+                                        location, 0, 1, &g_weaponTypes[kShellType]));
+      for (const std::string& line : Hooks("INT_ReportVehicleDamage"))
+        kinds->insert(std::stoi(line.substr(line.rfind(' ') + 1)));
+    }
+  }
+  static constexpr u32 kShellType = fire_test::kShell;
+  Soldier* shooter_ = nullptr;
+};
+
+TEST_F(VehicleDamage, WeakApOnALightVehicleDoesAtMostMinorDamage) {
+  vehicleTypes_[0].vehicleClass = 1;
+  std::set<i32> kinds, results;
+  Roll(20, 0, 0, &kinds, &results);
+  EXPECT_EQ(results, (std::set<i32>{0, 1}));
+  EXPECT_EQ(kinds, std::set<i32>{1});
+}
+
+TEST_F(VehicleDamage, APiercingHitBurnsAVehicleTeam) {
+  std::set<i32> kinds, results;
+  Roll(400, 1, 0, &kinds, &results);
+  ASSERT_TRUE(results.count(3));
+  EXPECT_TRUE(kinds.count(16));
+  EXPECT_FALSE(kinds.count(8));
+}
+
+TEST_F(VehicleDamage, APiercingHitDestroysAGunCrewsGun) {
+  teams_[0].teamKind = 13;
+  std::set<i32> kinds, results;
+  Roll(400, 1, 0, &kinds, &results);
+  ASSERT_TRUE(results.count(3));
+  EXPECT_TRUE(kinds.count(8));
+  EXPECT_FALSE(kinds.count(16));
+}
+
+TEST_F(VehicleDamage, TheOwnTeamNeverDamagesItsVehicle) {
+  Soldier& own = Crew(1, 0, 0);
+  own.target.range = 10;
+  i32 e = 500, protection = 0;
+  Rand_SetSeed(5);
+  EXPECT_EQ(COM_DamageVehicle(&vehicles_[0], &own, 1, &e, &protection, 2, 4, 0, 0, 1,
+                              &g_weaponTypes[kShellType]),
+            0);
+  EXPECT_EQ(Rand_GetSeed(), 5);
+  EXPECT_TRUE(Hooks("INT_ReportVehicleDamage").empty());
+}
+
+TEST_F(VehicleDamage, ATurretHitReachesOnlyTheTurretSeatsOfATurretedType) {
+  vehicleTypes_[0].mountCount = 2;
+  Soldier& driver = Crew(1, 0, 0);
+  Soldier& gunner = Crew(2, 1, 2);
+  vehicles_[0].crewExposed[0] = vehicles_[0].crewExposed[2] = 1;
+  bool gunnerStruck = false;
+  for (i32 seed = 1; seed <= 100; ++seed) {
+    for (Soldier* s : {&driver, &gunner}) {
+      s->health = 1;
+      s->stress = 0;
+      s->attrP = 256;
+      s->stance = 2;
+    }
+    // Armour no round pierces, so the crew stays seated.
+    vehicles_[0].protection[2] = 2000;
+    vehicles_[0].damageFlags = 0;
+    vehicles_[0].seats[0] = 1;
+    vehicles_[0].seats[2] = 2;
+    vehicles_[0].crewExposed[0] = vehicles_[0].crewExposed[2] = 1;
+    i32 e = 300, protection = 0;
+    Rand_SetSeed(seed);
+    COM_DamageVehicle(&vehicles_[0], shooter_, 1, &e, &protection, 2, 2, 1, 0, 1,
+                      &g_weaponTypes[kShellType]);
+    EXPECT_EQ(driver.health, 1u) << seed;
+    EXPECT_EQ(driver.stress, 0) << seed;
+    if (gunner.health != 1 || gunner.stress != 0) gunnerStruck = true;
+  }
+  EXPECT_TRUE(gunnerStruck);
+}
+
 }  // namespace
