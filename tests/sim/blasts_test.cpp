@@ -9,6 +9,8 @@ namespace {
 
 using fire_test::FireWorld;
 using fire_test::kShelter;
+// Height 20, protection 30 at every stance: HT rounds reach the soldiers in it.
+constexpr i16 kHighElement = vehicle_test::kHigh;
 
 class Blasts : public FireWorld {};
 
@@ -171,5 +173,51 @@ TEST_F(Blasts, NoBlastValueAndNoDrawWhereNothingCanStrike) {
   COM_BlastValueAt(origin, 3, origin, 0, 0, 1, burst, 300, false, 0);
   EXPECT_EQ(Rand_GetSeed(), vehicle_test::SeedAfter(4321, 1));
 }
+
+struct StruckCase {
+  const char* name;
+  u32 ammo;
+  u32 health;
+  u32 state;
+  bool vehicleTeam;
+  i16 originElement;  // the element type at the point of impact
+  i16 want;           // soldiers struck
+};
+void PrintTo(const StruckCase& c, std::ostream* os) { *os << c.name; }
+
+class Struck : public FireWorld, public ::testing::WithParamInterface<StruckCase> {};
+
+// An enemy soldier standing at the point of impact, element 5 of tile (4, 4); the burst
+// of type 58 is struck at full value there.
+TEST_P(Struck, AtThePointOfImpact) {
+  const StruckCase& c = GetParam();
+  const u32 tile = FireWorld::Tile(4, 4);
+  tiles_[tile].elementIds[5] = c.originElement;
+  Soldier& s = Enemy(0, tile, 5);
+  s.health = c.health;
+  s.state = c.state;
+  s.attrP = 256;
+  if (c.vehicleTeam) {
+    enemyTeams_[0].teamKind = 22;
+    enemyTeams_[0].vehicle = 0;
+  }
+  Rand_SetSeed(11);
+  EXPECT_EQ(COM_BlastOnTile(static_cast<i32>(tile), static_cast<i32>(tile), 5, &g_weaponTypes[58],
+                            0, c.ammo, 8, nullptr, 140, kBlastFollowUp),
+            c.want);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Struck,
+    ::testing::Values(StruckCase{"HeStrikesHim", 1, 1, 0, false, 0, 1},
+                      StruckCase{"AWoundedManToo", 1, 2, 0, false, 0, 1},
+                      StruckCase{"NotTheFallen", 1, 3, 0, false, 0, 0},
+                      StruckCase{"APrisonerIsStruck", 1, 1, 33, false, 0, 1},
+                      StruckCase{"NotOneWhoLeft", 1, 1, 34, false, 0, 0},
+                      StruckCase{"NotInAVehicleTeam", 1, 1, 0, true, 0, 0},
+                      StruckCase{"HtSparesOnLowGround", 2, 1, 0, false, 0, 0},
+                      StruckCase{"HtSparesInATallThinElement", 2, 1, 0, false, fire_test::kTallThin, 0},
+                      StruckCase{"HtStrikesInAHighStrongElement", 2, 1, 0, false, kHighElement, 1}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -14,16 +14,17 @@ constexpr i32 kSide = 9;        // tiles
 constexpr i32 kWeapons = 60;
 constexpr u32 kShell = 2;       // HE, bursting
 constexpr i16 kShelter = 20;    // overheadCover 2
+constexpr i16 kTallThin = 21;   // height 20, protection 5
 constexpr i16 kElements = 24;
 constexpr i32 kEnemySoldiers = 6;
 constexpr i32 kEnemyTeams = 2;
 
-// The open burst: HE (1) and SP (4), reach 4, full value at the point of impact.
+// The open burst: HE (1), HT (2) and SP (4), reach 4, full value at the point of impact.
 inline WeaponType OpenBurst() {
   WeaponType w = RifleW1();
   w.weaponClass = 6;
   for (i32& b : w.blastValue) b = -1;
-  for (i32 a : {1, 4}) {
+  for (i32 a : {1, 2, 4}) {
     w.ammoKind[a] = 1;
     w.baseValue[a] = 300;
     w.blastValue[a] = 2;
@@ -55,6 +56,8 @@ class FireWorld : public vehicle_test::VehicleWorld {
 
     elements_.resize(kElements, vehicle_test::OpenGround());
     elements_[kShelter].overheadCover = 2;
+    elements_[kTallThin].height = 20;
+    for (i32& p : elements_[kTallThin].protection) p = 5;
     g_elementTypes = elements_.data();
     g_elementTypeCount = kElements;
 
