@@ -218,7 +218,7 @@ i32 COM_FireAtSoldier(Soldier* firer, WeaponItem* item, u32 rounds, i32 hitChanc
   i16 left = static_cast<i16>(rounds);
   const i16 traced = COM_TraceShot(firer, 0, &tile, &sub, item, hitChance, &left, 0);
   if (traced != -1 && left > 0) COM_ShotLands(item, left, firer, static_cast<i32>(tile), sub, 0);
-  INT_ReportFireOnTeam(team, targetTeam, tile);
+  INT_ReportFireOnTeam(team, targetTeam, target->tile);
   return traced == -1 ? -1 : static_cast<i32>(tile);
 }
 
@@ -277,7 +277,7 @@ i32 COM_FireAtVehicle(Soldier* firer, WeaponItem* item, u32 rounds, i32 hitChanc
   i16 left = static_cast<i16>(rounds);
   const i16 traced = COM_TraceShot(firer, 0, &tile, &sub, item, hitChance, &left, 1);
   if (traced != -1 && left > 0) COM_ShotLands(item, left, firer, static_cast<i32>(tile), sub, 0);
-  INT_ReportFireOnTeam(team, targetTeam, tile);
+  INT_ReportFireOnTeam(team, targetTeam, vehicle->tile);
   return traced == -1 ? -1 : static_cast<i32>(tile);
 }
 

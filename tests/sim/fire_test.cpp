@@ -399,6 +399,56 @@ TEST_F(Credit, RangingShotsGrowWhileTheGunnerHoldsOnTheSamePlace) {
   EXPECT_EQ(t.rangingTarget, FireWorld::Tile(7, 7));
 }
 
+// A rifleman of player 0 (team 1) on tile (2, 4) aims at enemy soldier 0 on tile (6, 6).
+class ShotAtSoldier : public Credit {
+ protected:
+  void SetUp() override {
+    Credit::SetUp();
+    Soldier& f = firer();
+    items_[4].weaponType = 0;
+    items_[4].holder = 0;
+    f.weaponSlots[0] = 4;
+    f.tile = FireWorld::Tile(2, 4);
+    f.subElement = 5;
+    SoldierTarget& t = f.target;
+    t.slot = 0;
+    t.ammo = 0;
+    t.fireMode = 0;
+    t.targetSoldier = 0;
+    t.targetPlayer = 1;
+    t.targetTeam = 0;
+    t.targetVehicle = 255;
+    t.range = 32;
+    t.direction = 6;
+    t.sightSamples[0] = 0xFFFFFFFFu;
+    victim_->attrP = 256;
+  }
+};
+
+TEST_F(ShotAtSoldier, AMissTellsTheOpponentWhoFiredOnWhomAndWhere) {
+  // No hit chance: the first die always exceeds it.
+  for (i32 seed = 1; seed <= 20; ++seed) {
+    g_simHooks.clear();
+    Rand_SetSeed(seed);
+    COM_FireAtSoldier(&firer(), &items_[4], 3, 0, 100);
+    EXPECT_EQ(Hooks("INT_ReportFireOnTeam"),
+              std::vector<std::string>{"hook INT_ReportFireOnTeam 0:1 1:0 60"});
+    EXPECT_EQ(Hooks("INT_ReportShot"), std::vector<std::string>{"hook INT_ReportShot 0:0 0"});
+    EXPECT_EQ(victim_->health, 1u);
+  }
+}
+
+TEST_F(ShotAtSoldier, AHitEndsOnTheTargetsTileAndIsNotReportedAsFire) {
+  for (i32 seed = 1; seed <= 20; ++seed) {
+    g_simHooks.clear();
+    victim_->health = 1;
+    Rand_SetSeed(seed);
+    EXPECT_EQ(COM_FireAtSoldier(&firer(), &items_[4], 1, 511, 100), 60);
+    EXPECT_TRUE(Hooks("INT_ReportFireOnTeam").empty());
+    EXPECT_EQ(firer().target.hitChance, COM_ModifyTrait(511, -32 * 20 / 32));
+  }
+}
+
 // ---------------------------------------------------------------------------
 // Damage to a vehicle
 
