@@ -550,4 +550,70 @@ TEST_F(VehicleDamage, ATurretHitReachesOnlyTheTurretSeatsOfATurretedType) {
   EXPECT_TRUE(gunnerStruck);
 }
 
+// Each conditional draw of the fire rules, taken once from a fixed seed: the seed after
+// each step is pinned, so a draw added, lost or moved shows here.
+TEST_F(VehicleDamage, ConditionalDrawsArePinned) {
+  std::vector<i32> seeds;
+  Rand_SetSeed(1);
+  // A turreted type whose team type is of kind 11, with a two-part gun and a commander.
+  vehicleTypes_[0].mountCount = 2;
+  vehicleTypes_[0].value130[1] = 1;
+  teamTypes_[0].teamKind = 11;
+  Crew(1, 0, 1).attrE = 300;
+  i32 e = 200, protection = 0;
+  COM_DamageVehicle(&vehicles_[0], shooter_, 2, &e, &protection, 2, 4, 1, 0, 1,
+                    &g_weaponTypes[kShellType]);
+  seeds.push_back(Rand_GetSeed());
+  e = 200;
+  vehicles_[0].damageFlags = 0;
+  COM_DamageVehicle(&vehicles_[0], shooter_, 2, &e, &protection, 2, 2, 1, 2, 1,
+                    &g_weaponTypes[kShellType]);
+  seeds.push_back(Rand_GetSeed());
+  // A rifle shot that misses and is traced, then one that hits.
+  Soldier& target = soldiers_[3];
+  target.team = 2;
+  target.tile = FireWorld::Tile(2, 4);
+  target.subElement = 5;
+  target.stance = 2;
+  target.attrP = 256;
+  Map_SetOccupied(static_cast<i32>(target.tile), 5, 1, 0);
+  teams_[2].teamType = 0;
+  teams_[2].teamKind = 7;
+  teams_[2].members[0] = 3;
+  teams_[2].memberCount = 1;
+  Soldier& rifleman = enemies_[0];
+  items_[4].weaponType = 0;
+  rifleman.weaponSlots[0] = 4;
+  rifleman.target.slot = 0;
+  rifleman.target.ammo = 0;
+  rifleman.target.targetSoldier = 3;
+  rifleman.target.targetPlayer = 0;
+  rifleman.target.targetTeam = 2;
+  rifleman.target.targetVehicle = 255;
+  rifleman.target.range = 48;
+  rifleman.target.direction = 2;
+  rifleman.target.sightSamples[0] = 0xFFFFFFFFu;
+  COM_FireAtSoldier(&rifleman, &items_[4], 3, 0, 100);
+  seeds.push_back(Rand_GetSeed());
+  COM_FireAtSoldier(&rifleman, &items_[4], 2, 400, 100);
+  seeds.push_back(Rand_GetSeed());
+  // An HE shell landing in open ground beside a soldier, and its follow-ups.
+  items_[5].weaponType = fire_test::kShell;
+  COM_RoundImpact(&items_[5], 100, 1, 8, static_cast<i32>(FireWorld::Tile(2, 4)), 6, 2, nullptr,
+                  nullptr, 150, 0);
+  seeds.push_back(Rand_GetSeed());
+  COM_RunPendingBlasts(155);
+  seeds.push_back(Rand_GetSeed());
+  // An indirect round scattered over the map.
+  rifleman.target.fireMode = 1;
+  u32 tile = FireWorld::Tile(4, 4);
+  u8 sub = 5;
+  i16 left = 1;
+  COM_TraceShot(&rifleman, 0, &tile, &sub, &items_[5], 100, &left, 0);
+  seeds.push_back(Rand_GetSeed());
+  const std::vector<i32> want = {98278932, 12144242, 48855640, 25929755,
+                                55702856, 80073479, 49179584};
+  EXPECT_EQ(seeds, want);
+}
+
 }  // namespace
