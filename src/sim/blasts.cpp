@@ -314,7 +314,7 @@ i32 COM_BlastValueAt(i32 tile, u8 subElement, i32 originTile, u8 originSub, i32 
   if (k > 0) {
     const i32 radius = weapon->maxRange[ammo];
     m = (100 / k) * (radius - d / 2 + 1);
-    if (range > 40) m /= at.level + 1;
+    if (range > 40) m /= std::max(at.level, 0) + 1;
     // Nothing to strike with: no draw (q + m could be 0).
     if (m <= 0) return 0;
   }

@@ -113,7 +113,8 @@ void COM_AdjustDamageByHit(i32 grade, i32* effect, i32* protection) {
 i32 COM_RollPenetration(i32 penetration, i32 armour, i32 d, i32 f, i32 grade) {
   const i32 p = penetration + Rand_Next() % 7 - 3;
   if (p < 1) return 0;
-  const i32 a = armour;
+  // Armour below 0 (protection less a face's armour) counts as none: p + a stays >= 1.
+  const i32 a = std::max(armour, 0);
   const i32 k = p < a ? (1024 * p - 896 * a) / (p + a) : (384 * p - 256 * a) / (p + a);
   if (Rand_Next() % 128 >= k) return 0;
   i32 s = 0;

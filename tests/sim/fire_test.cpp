@@ -182,6 +182,16 @@ TEST_F(Penetration, TheGradeWidensTheSpan) {
   EXPECT_EQ(Results(20, 0, 100, 0, 0), (std::set<i32>{0, 1, 2, 3}));
 }
 
+TEST_F(Penetration, ArmourBelowZeroCountsAsNone) {
+  // p = 10 + rand % 7 - 3 meets -10 at 10: p + a would be 0.
+  for (i32 seed = 1; seed <= 200; ++seed) {
+    Rand_SetSeed(seed);
+    const i32 bare = COM_RollPenetration(10, 0, 5, 0, 2);
+    Rand_SetSeed(seed);
+    EXPECT_EQ(COM_RollPenetration(10, -10, 5, 0, 2), bare) << seed;
+  }
+}
+
 // ---------------------------------------------------------------------------
 // Kill credit
 
