@@ -340,7 +340,7 @@ i16 COM_DamageVehicle(Vehicle* vehicle, Soldier* firer, u8 ammo, i32* effect, i3
                                 crew->teamType < g_teamTypeCount[crew->side])
                                    ? &g_teamTypes[crew->side][crew->teamType]
                                    : nullptr;
-    const i32 k = teamType ? teamType->teamKind : -1;
+    const i32 k = teamType ? teamType->teamClass : -1;
     // Drawn only for such a turret hit: one time in four.
     if ((k == 11 || k == 12 || k == 13 || k == 19) && Rand_Next() % 4 == 0) *protection += 10;
   }

@@ -565,10 +565,10 @@ TEST_F(VehicleDamage, ATurretHitReachesOnlyTheTurretSeatsOfATurretedType) {
 TEST_F(VehicleDamage, ConditionalDrawsArePinned) {
   std::vector<i32> seeds;
   Rand_SetSeed(1);
-  // A turreted type whose team type is of kind 11, with a two-part gun and a commander.
+  // A turreted type whose team type is of class 11, with a two-part gun and a commander.
   vehicleTypes_[0].mountCount = 2;
   vehicleTypes_[0].value130[1] = 1;
-  teamTypes_[0].teamKind = 11;
+  teamTypes_[0].teamClass = 11;
   Crew(1, 0, 1).attrE = 300;
   i32 e = 200, protection = 0;
   COM_DamageVehicle(&vehicles_[0], shooter_, 2, &e, &protection, 2, 4, 1, 0, 1,
