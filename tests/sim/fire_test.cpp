@@ -459,6 +459,33 @@ TEST_F(ShotAtSoldier, AHitEndsOnTheTargetsTileAndIsNotReportedAsFire) {
   }
 }
 
+TEST_F(ShotAtSoldier, AnIndirectRoundScatteredOffTheMapEndsEveryRound) {
+  // Aimed at the corner tile from range 400: a scatter of up to 50 eighths either way.
+  SoldierTarget& t = firer().target;
+  t.fireMode = 1;
+  t.range = 400;
+  items_[5].weaponType = fire_test::kShell;
+  bool off = false, on = false;
+  for (i32 seed = 1; seed <= 100; ++seed) {
+    u32 tile = 0;
+    u8 sub = 5;
+    i16 left = 4;
+    Rand_SetSeed(seed);
+    const i16 r = COM_TraceShot(&firer(), 0, &tile, &sub, &items_[5], 0, &left, 0);
+    if (r == -1) {
+      off = true;
+      EXPECT_EQ(left, 0) << seed;
+    } else {
+      on = true;
+      EXPECT_EQ(left, 4) << seed;
+      EXPECT_LT(tile, static_cast<u32>(g_mapTileCount)) << seed;
+      EXPECT_LT(sub, 16) << seed;
+    }
+  }
+  EXPECT_TRUE(off);
+  EXPECT_TRUE(on);
+}
+
 // ---------------------------------------------------------------------------
 // Damage to a vehicle
 
