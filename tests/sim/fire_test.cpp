@@ -648,8 +648,9 @@ TEST_F(VehicleDamage, ConditionalDrawsArePinned) {
   i16 left = 1;
   COM_TraceShot(&rifleman, 0, &tile, &sub, &items_[5], 100, &left, 0);
   seeds.push_back(Rand_GetSeed());
-  const std::vector<i32> want = {98278932, 12144242, 48855640, 25929755,
-                                55702856, 80073479, 49179584};
+  // The hit of the fourth step also draws once in the headless actor of the soldier hit.
+  const std::vector<i32> want = {98278932, 12144242, 48855640, 55702856,
+                                12713577, 68415460, 71881665};
   EXPECT_EQ(seeds, want);
 }
 
