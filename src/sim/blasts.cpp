@@ -22,6 +22,19 @@ std::array<PendingBlast, kPendingBlastCount> MakeFreeTable() {
 
 std::array<PendingBlast, kPendingBlastCount> g_pendingBlasts = MakeFreeTable();
 i16 g_pendingBlastUsed = 0;
+// The tile of each entry (kFree for a free one), so that a new blast's scan for entries
+// on its tile reads 600 bytes, not the whole table.
+std::array<u32, kPendingBlastCount> MakeFreeTiles() {
+  std::array<u32, kPendingBlastCount> tiles{};
+  tiles.fill(kFree);
+  return tiles;
+}
+std::array<u32, kPendingBlastCount> g_pendingTiles = MakeFreeTiles();
+
+void FreeEntry(i32 i) {
+  g_pendingBlasts[i].weaponType = kFree;
+  g_pendingTiles[i] = kFree;
+}
 
 bool OnMap(i32 tile) { return g_mapTiles && tile >= 0 && tile < g_mapTileCount; }
 
@@ -83,15 +96,16 @@ const PendingBlast* COM_PendingBlasts() { return g_pendingBlasts.data(); }
 i16 COM_PendingBlastCount() { return g_pendingBlastUsed; }
 
 void COM_ClearPendingBlasts() {
-  for (PendingBlast& entry : g_pendingBlasts) entry.weaponType = kFree;
+  for (i32 i = 0; i < kPendingBlastCount; ++i) FreeEntry(i);
   g_pendingBlastUsed = 0;
 }
 
 void COM_QueueBlast(u32 weaponType, u16 range, u8 ammo, i32 tile, u8 subElement, u8 dir,
                     i32 time) {
+  if (!OnMap(tile)) return;
   for (i32 i = 0; i < g_pendingBlastUsed; ++i) {
+    if (g_pendingTiles[i] != static_cast<u32>(tile)) continue;
     const PendingBlast& entry = g_pendingBlasts[i];
-    if (entry.weaponType == kFree || entry.tile != static_cast<u32>(tile)) continue;
     const i16 d = Map_PositionDistance(tile, static_cast<i8>(subElement),
                                        static_cast<i32>(entry.tile),
                                        static_cast<i8>(entry.subElement), 0);
@@ -101,6 +115,7 @@ void COM_QueueBlast(u32 weaponType, u16 range, u8 ammo, i32 tile, u8 subElement,
     PendingBlast& entry = g_pendingBlasts[i];
     if (entry.weaponType != kFree) continue;
     entry = PendingBlast{weaponType, range, ammo, static_cast<u32>(tile), subElement, dir, time};
+    g_pendingTiles[i] = static_cast<u32>(tile);
     if (i >= g_pendingBlastUsed) g_pendingBlastUsed = static_cast<i16>(i + 1);
     return;
   }
@@ -114,7 +129,7 @@ void COM_RunPendingBlasts(i32 clock) {
     if (const WeaponType* weapon = sol::WeaponTypeAt(entry.weaponType))
       COM_BlastAt(weapon, entry.range, entry.ammo, static_cast<i32>(entry.tile), entry.subElement,
                   entry.direction, nullptr, entry.time, kBlastFollowUp);
-    g_pendingBlasts[i].weaponType = kFree;
+    FreeEntry(i);
     if (i == g_pendingBlastUsed - 1)
       while (g_pendingBlastUsed > 0 && g_pendingBlasts[g_pendingBlastUsed - 1].weaponType == kFree)
         --g_pendingBlastUsed;
