@@ -5,6 +5,8 @@
 #include "sim/sim_local.h"
 
 #include "data/data.h"
+#include "sim/fire.h"
+#include "sim/queues.h"
 
 #include <type_traits>
 
@@ -374,7 +376,87 @@ void Mix(Digest& d, const WeaponItem& r) {
   Mix(d, r.wear);
 }
 
+void Mix(Digest& d, const EffectSlot& r) {
+  Mix(d, r.tile);
+  Mix(d, r.subElement);
+  Mix(d, r.level);
+  Mix(d, r.startLevel);
+  Mix(d, r.spread);
+  Mix(d, r.extra);
+  Mix(d, r.kind);
+  Mix(d, r.timeLeft);
+  Mix(d, r.lifetime);
+}
+
+void Mix(Digest& d, const TimedTerrainEvent& r) {
+  Mix(d, r.tile);
+  Mix(d, r.subElement);
+  Mix(d, r.level);
+  Mix(d, r.explodeKind);
+  Mix(d, r.crater);
+  Mix(d, r.rubble);
+  Mix(d, r.crush);
+  Mix(d, r.time);
+  Mix(d, r.extra);
+}
+
+void Mix(Digest& d, const PendingBlast& r) {
+  Mix(d, r.weaponType);
+  Mix(d, r.range);
+  Mix(d, r.ammo);
+  Mix(d, r.tile);
+  Mix(d, r.subElement);
+  Mix(d, r.direction);
+  Mix(d, r.time);
+}
+
+// Only the entries between tail and head are live; the rest is stale.
+void Mix(Digest& d, const DelayedHitQueue& q) {
+  Mix(d, q.head);
+  Mix(d, q.tail);
+  for (u32 i = q.tail; q.kind && i != q.head; i = (i + 1) % static_cast<u32>(q.capacity)) {
+    Mix(d, q.kind[i]);
+    Mix(d, q.target[i]);
+    Mix(d, q.player[i]);
+    Mix(d, q.time[i]);
+    Mix(d, q.value[i]);
+  }
+}
+
+void Mix(Digest& d, const DelayedSoundQueue& q) {
+  Mix(d, q.head);
+  Mix(d, q.tail);
+  for (u32 i = q.tail; q.sound && i != q.head; i = (i + 1) % static_cast<u32>(q.capacity)) {
+    Mix(d, q.sound[i]);
+    Mix(d, q.time[i]);
+    Mix(d, q.tile[i]);
+    Mix(d, q.subElement[i]);
+  }
+}
+
+static_assert(sizeof(EffectSlot) == 24, "an EffectSlot field changed: update its digest list");
+static_assert(sizeof(TimedTerrainEvent) == 24,
+              "a TimedTerrainEvent field changed: update its digest list");
+static_assert(sizeof(PendingBlast) == 20, "a PendingBlast field changed: update its digest list");
+
 }  // namespace
+
+u64 COM_BattleDigest() {
+  Digest d;
+  Mix(d, COM_UnitDigest());
+  Mix(d, g_battleClock);
+  Mix(d, g_effectSlotCount);
+  for (i32 i = 0; g_effectSlots && i < kEffectSlotCount; ++i) Mix(d, g_effectSlots[i]);
+  Mix(d, g_timedTerrainEventCount);
+  for (i32 i = 0; g_timedTerrainEvents && i < kTimedTerrainEventCount; ++i)
+    Mix(d, g_timedTerrainEvents[i]);
+  Mix(d, COM_PendingBlastCount());
+  const PendingBlast* blasts = COM_PendingBlasts();
+  for (i32 i = 0; blasts && i < kPendingBlastCount; ++i) Mix(d, blasts[i]);
+  Mix(d, g_delayedHits);
+  Mix(d, g_delayedSounds);
+  return d.value;
+}
 
 u64 COM_UnitDigest() {
   Digest d;

@@ -154,6 +154,9 @@ void TAI_UpdateTeamMorale(Team* team);
 // A digest of every field of every soldier, team, vehicle and weapon item, and of the
 // generator's seed: equal for two runs of the same battle.
 u64 COM_UnitDigest();
+// The unit digest with the battle clock, the effect spots, the timed terrain events, the
+// pending blasts and the live entries of both timed queues.
+u64 COM_BattleDigest();
 
 // Force morale per player and cohesion per side.
 extern i32 g_forceMorale[kMaxPlayers];
