@@ -67,17 +67,6 @@ void SOL_CrewAfterThink(Soldier* soldier) {
 // lands.
 
 
-// Movement (sim/movement.h): the vehicle steps until vehicle_drive.cpp lands.
-i32 COM_VehicleStepDuration(Vehicle*, u32, i8, u8, u8*) { return 0; }
-void COM_VehicleDriveStep(Battle*, Soldier* driver, Vehicle* vehicle) {
-  Hook("hook COM_VehicleDriveStep %s %s", RefOf(driver).text, RefOf(vehicle).text);
-}
-void COM_TurnVehicle(Vehicle* vehicle, Soldier* crewman) {
-  Hook("hook COM_TurnVehicle %s %s", RefOf(vehicle).text, RefOf(crewman).text);
-}
-i16 COM_VehicleRunsOver(Vehicle*, u32, u8) { return 0; }
-void COM_VehicleOnElement(Team*, u8, u8, u32, u8) {}
-
 // Of Sims C and D, which the step and fire already call (sim/step.h)
 void COM_UpdateSuppression(Soldier* soldier, u8 takeTeamStress) {
   Hook("hook COM_UpdateSuppression %s %u", RefOf(soldier).text, takeTeamStress);

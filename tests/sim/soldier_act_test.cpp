@@ -308,16 +308,21 @@ TEST_F(Act, DrivingSpoilsTheGunnersAimAndRotatingWakesTheCrew) {
   tank.weaponHolder = 5;
   gunner.target.aimLevel = 200;
   gunner.target.rangingShots = 2;
+  Vehicle& vehicle = VehicleNo(0);
+  vehicle.crewTeam = 2;
+  vehicle.frontTile = 0xFFFFFFFFu;  // nowhere to go: the Drive step stops the vehicle
+  vehicle.speed = 55;
+  vehicle.hullGoalFacing = 5;
   driver.legAction.code = SOL_ACT_DRIVE;
   COM_PerformSoldierAction(nullptr, &driver, 0);
-  EXPECT_TRUE(Hooked("hook COM_VehicleDriveStep 0:4 0:0")) << g_simHooks;
+  EXPECT_EQ(vehicle.speed, 0) << "the Drive step ran";
   EXPECT_EQ(gunner.target.aimLevel, 0);
   EXPECT_EQ(gunner.target.rangingShots, 0);
   EXPECT_EQ(gunner.teamThought, 0);
 
   driver.legAction.code = SOL_ACT_ROTATE;
   COM_PerformSoldierAction(nullptr, &driver, 0);
-  EXPECT_TRUE(Hooked("hook COM_TurnVehicle 0:0 0:4")) << g_simHooks;
+  EXPECT_EQ(vehicle.hullFacing, 5) << "the Rotate step turned the hull to its goal";
   EXPECT_EQ(gunner.teamThought, 1);
   EXPECT_EQ(driver.teamThought, 1);
 }
