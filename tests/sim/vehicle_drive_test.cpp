@@ -606,6 +606,42 @@ TEST_F(Drive, RoutedCrewAtItsGoalLeavesTheMap) {
   EXPECT_EQ(driver_->state, 34u);
 }
 
+// At (5, 4) heading north the left-hand element is (4, 3). On firm ground the step rolls
+// only for a breakdown; the next roll is the mine's: seed 1 gives 1 mod 3 (cleared), seed 6
+// gives 0 and then 0 (it goes off, a heavy one).
+struct CrossCase {
+  const char* name;
+  i32 seed;
+  bool goesOff;
+};
+void PrintTo(const CrossCase& c, std::ostream* os) { *os << c.name; }
+class DriveCrossing : public Drive, public ::testing::WithParamInterface<CrossCase> {};
+
+TEST_P(DriveCrossing, StepCrossesTheGroundOnTheHullsLeft) {
+  const CrossCase& c = GetParam();
+  SetElement(4, 3, kMinedGround);
+  Rand_SetSeed(c.seed);
+  DriveOnce();
+  ASSERT_EQ(V().tile, static_cast<u32>(TileOf(5, 4)));
+  const auto impacts = Hooks("COM_RoundImpact");
+  if (!c.goesOff) {
+    EXPECT_TRUE(impacts.empty());
+    EXPECT_EQ(ElementIdAt(4, 3), 0);
+    EXPECT_EQ(Rand_GetSeed(), vehicle_test::SeedAfter(c.seed, 2));
+    return;
+  }
+  EXPECT_EQ(impacts, std::vector<std::string>{"hook COM_RoundImpact 1 0 4 8 " +
+                                              std::to_string(TileOf(4, 3)) + " " +
+                                              std::to_string(ElementOf(4, 3)) + " 2 - 100"});
+  EXPECT_EQ(ElementIdAt(4, 3), kMinedGround);
+  EXPECT_EQ(Rand_GetSeed(), vehicle_test::SeedAfter(c.seed, 3));
+}
+
+INSTANTIATE_TEST_SUITE_P(Golden, DriveCrossing,
+                         ::testing::Values(CrossCase{"Cleared", 1, false},
+                                           CrossCase{"GoesOffHeavy", 6, true}),
+                         [](const ::testing::TestParamInfo<CrossCase>& info) { return info.param.name; });
+
 // ---------------------------------------------------------------------------
 // Turning
 
