@@ -120,3 +120,9 @@ void SAI_OnUnitMoved(AiUnit* unit, i32 tile, u8 subElement);
 void SAI_ClearWaitGoals();
 void SAI_UpdateSightings();
 void SAI_StopProfileTimer(i32 slot);
+
+// ---------------------------------------------------------------------------
+// A victory location changed hands: the objective at the strategic cell takes the new
+// holder (owner -1 nobody, 0 or 1 a side). For now no objective exists: it records its
+// call in g_aiHooks and answers false.
+bool SAI_SetObjectiveOwner(i32 column, i32 row, i8 owner);

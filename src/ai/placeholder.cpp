@@ -160,3 +160,11 @@ void SAI_OnUnitMoved(AiUnit* unit, i32 tile, u8 subElement) {
 void SAI_ClearWaitGoals() { Hook("hook SAI_ClearWaitGoals"); }
 void SAI_UpdateSightings() { Hook("hook SAI_UpdateSightings"); }
 void SAI_StopProfileTimer(i32) {}
+
+// ---------------------------------------------------------------------------
+// Victory-location holders
+
+bool SAI_SetObjectiveOwner(i32 column, i32 row, i8 owner) {
+  Hook("hook SAI_SetObjectiveOwner %d %d %d", column, row, owner);
+  return false;
+}

@@ -413,11 +413,6 @@ constexpr u8 kHolderNobody = 10;
 
 // The MTile of location i, -1 when the location lies off the map.
 i32 Battle_VictoryLocationMTile(const Battle& battle, i32 i);
-bool Battle_IsVictoryLocation(i32 mTile, const Battle* battle);
-bool Battle_IsVictoryLocationHeldBy(i32 mTile, u8 code, const Battle* battle);
-// 0..15, 16 when none lies on the MTile.
-i32 Battle_FindVictoryLocation(i32 mTile, const Battle* battle);
-void Battle_ScoreVictoryLocations(Battle* battle, bool store, i32* armyPoints, i32* opforPoints);
 // 3 for a value of 200, 2 for 100, 1 for 50, else 0.
 i32 Battle_LocationValuePoints(i32 value);
 i32 Battle_SumLocationValues(const Battle& battle);

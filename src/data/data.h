@@ -219,6 +219,14 @@ i32 Battle_LoadBattleFile(Battle* battle, const char* path);
 i32 Battle_WriteScenarioFile(Battle* battle, const char* path);
 i32 Battle_ReadSettingsFile(BattleSettings* settings, const char* path);
 
+// Victory locations on the MTile grid and their holder codes (0 Army, 1 OPFOR, 10 nobody),
+// which the capture rule of the simulation reads and rescores (victory.cpp).
+bool Battle_IsVictoryLocation(i32 mTile, const Battle* battle);
+bool Battle_IsVictoryLocationHeldBy(i32 mTile, u8 code, const Battle* battle);
+// 0..15, 16 when none lies on the MTile.
+i32 Battle_FindVictoryLocation(i32 mTile, const Battle* battle);
+void Battle_ScoreVictoryLocations(Battle* battle, bool store, i32* armyPoints, i32* opforPoints);
+
 // ===========================================================================
 // The scenario: one battle as the battle maker edits it and the battle files store it
 // (scenario.cpp, scenario_file.cpp, engagement.cpp).

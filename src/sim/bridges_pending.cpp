@@ -67,30 +67,6 @@ void SOL_CrewAfterThink(Soldier* soldier) {
 // lands.
 
 
-// Movement (sim/movement.h)
-i32 COM_StepDuration(Soldier*, u32, u32, i8, u8* outPosture, u32*, u8*) {
-  if (outPosture) *outPosture = 255;
-  return 0;
-}
-i32 COM_BaseStepTime(Soldier*) { return 5; }
-i32 COM_VehicleStepDuration(Vehicle*, u32, i8, u8, u8*) { return 0; }
-void COM_SoldierMoveStep(Battle*, Soldier* soldier) {
-  Hook("hook COM_SoldierMoveStep %s", RefOf(soldier).text);
-}
-void COM_VehicleDriveStep(Battle*, Soldier* driver, Vehicle* vehicle) {
-  Hook("hook COM_VehicleDriveStep %s %s", RefOf(driver).text, RefOf(vehicle).text);
-}
-void COM_TurnVehicle(Vehicle* vehicle, Soldier* crewman) {
-  Hook("hook COM_TurnVehicle %s %s", RefOf(vehicle).text, RefOf(crewman).text);
-}
-i16 COM_VehicleRunsOver(Vehicle*, u32, u8) { return 0; }
-void COM_VehicleOnElement(Team*, u8, u8, u32, u8) {}
-void COM_CrossElement(Team*, u8, u8, u32, u8) {}
-void COM_CheckVictoryLocation(Battle*, Team* team) {
-  Hook("hook COM_CheckVictoryLocation %s", RefOf(team).text);
-}
-i32 COM_PixelToElement(i32 x, i32 y) { return (x % 40) / 10 + 4 * ((y % 40) / 10); }
-
 // Of Sims C and D, which the step and fire already call (sim/step.h)
 void COM_UpdateSuppression(Soldier* soldier, u8 takeTeamStress) {
   Hook("hook COM_UpdateSuppression %s %u", RefOf(soldier).text, takeTeamStress);

@@ -17,5 +17,8 @@ void COM_TurnVehicle(Vehicle* vehicle, Soldier* crewman);
 i16 COM_VehicleRunsOver(Vehicle* vehicle, u32 tile, u8 sub);
 void COM_VehicleOnElement(Team* team, u8 flag, u8 dir, u32 tile, u8 sub);
 void COM_CrossElement(Team* team, u8 flag, u8 dir, u32 tile, u8 sub);
+// A mine at the element goes off: a round of ammunition `ammo` of the second weapon item
+// lands there.
+void COM_MineGoesOff(u32 tile, u8 sub, u32 ammo);
 void COM_CheckVictoryLocation(Battle* battle, Team* team);
 i32 COM_PixelToElement(i32 x, i32 y);

@@ -1,7 +1,8 @@
 // Performing a soldier's due action on the small battle of team_fixture.h: the shot and
 // its rounds, loading and reloading, the aim kept or lost, exertion, waypoint progress
 // by run order, the join rule, visibility and repair. Expected values are worked out by
-// hand; the calls into fire and movement are read from their hook lines.
+// hand; the calls into fire are read from their hook lines, those into movement from
+// what the step did.
 #include "sim/team_fixture.h"
 
 #include <cstring>
@@ -307,16 +308,21 @@ TEST_F(Act, DrivingSpoilsTheGunnersAimAndRotatingWakesTheCrew) {
   tank.weaponHolder = 5;
   gunner.target.aimLevel = 200;
   gunner.target.rangingShots = 2;
+  Vehicle& vehicle = VehicleNo(0);
+  vehicle.crewTeam = 2;
+  vehicle.frontTile = 0xFFFFFFFFu;  // nowhere to go: the Drive step stops the vehicle
+  vehicle.speed = 55;
+  vehicle.hullGoalFacing = 5;
   driver.legAction.code = SOL_ACT_DRIVE;
   COM_PerformSoldierAction(nullptr, &driver, 0);
-  EXPECT_TRUE(Hooked("hook COM_VehicleDriveStep 0:4 0:0")) << g_simHooks;
+  EXPECT_EQ(vehicle.speed, 0) << "the Drive step ran";
   EXPECT_EQ(gunner.target.aimLevel, 0);
   EXPECT_EQ(gunner.target.rangingShots, 0);
   EXPECT_EQ(gunner.teamThought, 0);
 
   driver.legAction.code = SOL_ACT_ROTATE;
   COM_PerformSoldierAction(nullptr, &driver, 0);
-  EXPECT_TRUE(Hooked("hook COM_TurnVehicle 0:0 0:4")) << g_simHooks;
+  EXPECT_EQ(vehicle.hullFacing, 5) << "the Rotate step turned the hull to its goal";
   EXPECT_EQ(gunner.teamThought, 1);
   EXPECT_EQ(driver.teamThought, 1);
 }
@@ -348,9 +354,12 @@ TEST_F(Act, TurnStanceAndSettingUp) {
 TEST_F(Act, MovesStepAndFoldUpASetUpWeapon) {
   WeaponItem& item = Give(*s_, 0, 0);
   item.flags = 16 | 8;
+  s_->legAction.targetTile = TileAt(5, 4);
+  s_->legAction.targetSubElement = 12;  // element (20, 19), north of him
   Perform(SOL_ACT_MOVE_AVG, 0);
   EXPECT_EQ(item.flags, 24u);
-  EXPECT_TRUE(Hooked("hook COM_SoldierMoveStep 0:0"));
+  EXPECT_EQ(s_->tile, TileAt(5, 4)) << "the move step ran";
+  EXPECT_EQ(s_->subElement, 12);
   weaponTypes_[0].setupTime = 30;
   Perform(SOL_ACT_MOVE_SLOW, 0);
   EXPECT_EQ(item.flags, 8u);
