@@ -120,3 +120,10 @@ void SAI_OnUnitMoved(AiUnit* unit, i32 tile, u8 subElement);
 void SAI_ClearWaitGoals();
 void SAI_UpdateSightings();
 void SAI_StopProfileTimer(i32 slot);
+
+// The strategic route search: the chain of locations between two places for the
+// player's mover class and edge weight, null when none is found; the caller frees the
+// chain (Ai_LocationFreeChain). For now the chain set by SAI_SetRouteAnswer (none until
+// set), which stays the setter's.
+AiLocation* SAI_FindRoute(AiLocation* from, AiLocation* to, i8 player, u8 moverKind, i32 weight);
+void SAI_SetRouteAnswer(AiLocation* chain);

@@ -160,3 +160,17 @@ void SAI_OnUnitMoved(AiUnit* unit, i32 tile, u8 subElement) {
 void SAI_ClearWaitGoals() { Hook("hook SAI_ClearWaitGoals"); }
 void SAI_UpdateSightings() { Hook("hook SAI_UpdateSightings"); }
 void SAI_StopProfileTimer(i32) {}
+
+// ---------------------------------------------------------------------------
+// The route search: no route until the strategic layer exists.
+
+namespace {
+AiLocation* g_routeAnswer = nullptr;
+}  // namespace
+
+AiLocation* SAI_FindRoute(AiLocation* from, AiLocation* to, i8 player, u8 moverKind, i32 weight) {
+  Hook("hook SAI_FindRoute %d %d %d %u %d", from ? from->tileIndex : -1, to ? to->tileIndex : -1,
+       player, moverKind, weight);
+  return g_routeAnswer;
+}
+void SAI_SetRouteAnswer(AiLocation* chain) { g_routeAnswer = chain; }
