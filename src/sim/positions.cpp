@@ -369,6 +369,8 @@ i32 COM_ScorePosition(Team* team, Soldier* soldier, Vehicle* vehicle, u32* place
   const bool bridgeGoal =
       TileOnMap(team->goalTile) && (ElementFlags(team->goalTile, team->goalSubElement) & 128);
 
+  i32 radiusByDirection[256];
+  std::fill(std::begin(radiusByDirection), std::end(radiusByDirection), -1);
   i32 best = 0;
   for (i32 ring = 0; ring <= 1; ++ring) {
     const TileRing& r = g_tileRings[ring];
@@ -390,7 +392,15 @@ i32 COM_ScorePosition(Team* team, Soldier* soldier, Vehicle* vehicle, u32* place
         const i16 dc = Map_PositionDistance(ti, static_cast<i8>(s), static_cast<i32>(centreTile),
                                             static_cast<i8>(centreSub), 1);
         if (tightRadius && dc > 3) continue;
-        if (dc > COM_GoalRadius(team, centreTile, centreSub, t, s, 0)) continue;
+        // The goal radius depends on the candidate only through its direction from the
+        // centre, so it is asked once a direction: the goal query is dear.
+        i32 state = -1;
+        const u8 dir = Map_DirectionToPosition(static_cast<i32>(centreTile),
+                                               static_cast<i8>(centreSub), ti,
+                                               static_cast<i8>(s), &state);
+        if (radiusByDirection[dir] < 0)
+          radiusByDirection[dir] = COM_GoalRadius(team, centreTile, centreSub, t, s, 0);
+        if (dc > radiusByDirection[dir]) continue;
         if (settingUp &&
             INT_PathStepCost(teamClass, ti, static_cast<i32>(centreTile), s, centreSub) == 0)
           continue;
