@@ -464,6 +464,24 @@ TEST_F(ScoreSearch, AnotherMembersDestinationQuartersTheScore) {
   EXPECT_EQ(sub_, 9);
 }
 
+// A team of four at its goal and facing north: the goal radius is 9 / 2 / 2 + 4 = 6 to
+// the north and south and 9 / 2 + 4 = 8 to the east. Element (21, 17) north and (25, 21)
+// east both lie 8 away; the northern one would score more (roof 200: 234 - 8) but is
+// beyond its radius, the eastern one (58 - 8 = 50, then its draw mod 2) is not.
+TEST_F(ScoreSearch, TheGoalRadiusGoesByTheCandidatesDirection) {
+  for (i32 k = 1; k < 4; ++k) AddMember(TeamNo(0), k, k, 0, 0);
+  elements_.push_back(elements_[kBuilding]);
+  elements_.back().roof = 200;
+  g_elementTypes = elements_.data();
+  g_elementTypeCount = static_cast<i16>(elements_.size());
+  SetElement(TileAt(5, 4), 5, static_cast<i16>(elements_.size() - 1));
+  SetElement(TileAt(6, 5), 5, kBuilding);
+  const i32 score = Search();
+  EXPECT_EQ(place_, TileAt(6, 5));
+  EXPECT_EQ(sub_, 5);
+  EXPECT_TRUE(score == 50 || score == 51) << score;
+}
+
 TEST_F(ScoreSearch, NearModeKeepsToRegionsTheSideHoldsAlone) {
   EXPECT_EQ(Search(1), 0);
   EXPECT_EQ(sub_, 5);
