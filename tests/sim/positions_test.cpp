@@ -210,6 +210,22 @@ TEST_F(Cover, TheStartingTilesDefenceCountsExceptForACrewTeam) {
   EXPECT_EQ(COM_FindCoverPosition(&team, TileAt(6, 6), 0, nullptr), static_cast<i32>(TileAt(3, 9)));
 }
 
+// An enemy rifle team on tile (7, 6), known 5 away, is the threat point: d0 = 8. Without
+// a rout the farthest arc tile from it wins, (3, 9) at 32 + 24 / 2 = 44 (before (3, 3),
+// as far). A routing team takes every later arc tile at 16 or more as well, so the last
+// of ring 3's arc tiles is its answer: (5, 3), offset (-1, -3), which the map's direction
+// sectors count north-west, at 24 + 16 / 2 = 32 from the threat.
+TEST_F(Cover, ARoutingTeamNearItsEnemyTakesTheLastFarTile) {
+  Team& team = Own();
+  Team& enemy = TeamOn(1, 0, TileAt(7, 6));
+  Rifleman(enemy, 0, 0, 29, 25);
+  Know(team, 0, 5);
+  team.runOrder.kind = 14;
+  EXPECT_EQ(COM_FindCoverPosition(&team, TileAt(6, 6), 0, nullptr), static_cast<i32>(TileAt(3, 9)));
+  team.runOrder.kind = 3;
+  EXPECT_EQ(COM_FindCoverPosition(&team, TileAt(6, 6), 0, nullptr), static_cast<i32>(TileAt(5, 3)));
+}
+
 // Region (2, 2) holds tile (7, 7); one step west is region (1, 2) with centre tile (4, 7),
 // whose farthest south-western ring tile is (1, 10).
 TEST_F(Cover, RetreatGoesOneRegionTowardHome) {
