@@ -93,10 +93,14 @@ u8 COM_ThreatDirections(Team* team, const TeamTarget* target, u8 avoidOnly) {
     }
     const u8 enemy = TAI_EnemyDirection(team, nullptr);
     if (mask == 0 && enemy == 0) {
-      const i32 otherFirst = INT_SideToPlayerSlot(static_cast<i8>(team->side == 0 ? 1 : 0));
-      const i32 home = otherFirst >= 0 && otherFirst < kMaxPlayers
-                           ? g_homeEdgeDirection[otherFirst] & 7
-                           : 0;
+      const i32 other = team->side == 0 ? 1 : 0;
+      i32 otherFirst = other;
+      for (i32 p = 0; p < g_numSides && p < kMaxPlayers; ++p)
+        if (INT_PlayerToSide(static_cast<i8>(p)) == other) {
+          otherFirst = p;
+          break;
+        }
+      const i32 home = g_homeEdgeDirection[otherFirst] & 7;
       mask = static_cast<u8>(1u << home);
     } else {
       mask = static_cast<u8>(mask | enemy);
