@@ -126,3 +126,10 @@ void SAI_StopProfileTimer(i32 slot);
 // holder (owner -1 nobody, 0 or 1 a side). For now no objective exists: it records its
 // call in g_aiHooks and answers false.
 bool SAI_SetObjectiveOwner(i32 column, i32 row, i8 owner);
+
+// The strategic route search: the chain of locations between two places for the
+// player's mover class and edge weight, null when none is found; the caller frees the
+// chain (Ai_LocationFreeChain). For now the chain set by SAI_SetRouteAnswer (none until
+// set), which stays the setter's.
+AiLocation* SAI_FindRoute(AiLocation* from, AiLocation* to, i8 player, u8 moverKind, i32 weight);
+void SAI_SetRouteAnswer(AiLocation* chain);

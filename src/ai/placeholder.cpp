@@ -168,3 +168,17 @@ bool SAI_SetObjectiveOwner(i32 column, i32 row, i8 owner) {
   Hook("hook SAI_SetObjectiveOwner %d %d %d", column, row, owner);
   return false;
 }
+
+// ---------------------------------------------------------------------------
+// The route search: no route until the strategic layer exists.
+
+namespace {
+AiLocation* g_routeAnswer = nullptr;
+}  // namespace
+
+AiLocation* SAI_FindRoute(AiLocation* from, AiLocation* to, i8 player, u8 moverKind, i32 weight) {
+  Hook("hook SAI_FindRoute %d %d %d %u %d", from ? from->tileIndex : -1, to ? to->tileIndex : -1,
+       player, moverKind, weight);
+  return g_routeAnswer;
+}
+void SAI_SetRouteAnswer(AiLocation* chain) { g_routeAnswer = chain; }

@@ -69,10 +69,6 @@ void TAI_SetTeamOrder(Team* team, u32 kind, u32 tile, u8 subElement, Team* targe
 void COM_AddMTileThreat(u32 tile, i16 amount, i16 count, i8 dir, u8 divisor, u8 shooterSide,
                         Team* team);
 bool Fort_CanDigHere(u32 tile, u8 subElement, u8 facing, u32 gunPit);
-// For now -1.
-i32 COM_FindCoverPosition(Team* team, u32 tile, u8 avoidMask, Soldier* soldier);
-// For now a two-point route: the team's tile, then the target.
-void COM_PlanTeamRoute(Team* team, u32 targetTile);
 // Sets the soldier's crewExposed byte (for now: no change).
 void SOL_CrewAfterThink(Soldier* soldier);
 // The start placement's retry pass (1..6 while trying, else 0) and the computer

@@ -41,23 +41,6 @@ Ref RefOf(const Record* record) {
 }  // namespace
 
 // Of the later simulation modules
-// No cover search yet: no tile found.
-i32 COM_FindCoverPosition(Team* team, u32 tile, u8 avoidMask, Soldier* soldier) {
-  Hook("hook COM_FindCoverPosition %s %u %u %s", RefOf(team).text, tile, avoidMask,
-       RefOf(soldier).text);
-  return -1;
-}
-// No route search yet: straight from the team's tile to the target.
-void COM_PlanTeamRoute(Team* team, u32 targetTile) {
-  Hook("hook COM_PlanTeamRoute %s %u", RefOf(team).text, targetTile);
-  if (!team) return;
-  team->route[0].tile = team->tile;
-  team->route[0].subElement = team->subElement;
-  team->route[1].tile = targetTile;
-  team->route[1].subElement = 255;
-  team->routeCount = 2;
-  team->routeIndex = 0;
-}
 void SOL_CrewAfterThink(Soldier* soldier) {
   Hook("hook SOL_CrewAfterThink %s", RefOf(soldier).text);
 }

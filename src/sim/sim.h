@@ -234,3 +234,12 @@ bool INT_SideHasLost(const Battle* battle, u8 side, u8 ignoreScore);
 // True when both players asked to end; otherwise outWaiting is the player still to ask
 // (1 while player 0 has not, else 2).
 bool INT_BothSidesEndRequested(const Battle* battle, u32* outWaiting);
+
+// ===========================================================================
+// Map regions open to a side (target_queries.cpp)
+
+// 1: every region counts as open (the game's option, taken when the options apply).
+extern u8 g_regionsAllOpen;
+// The MTile region (x, y) is the player slot's alone: its presence byte is 1 and no
+// slot of the side is present; always true while g_regionsAllOpen is 1.
+bool COM_IsRegionOpenToSide(i32 x, i32 y, i8 player, u8 side);

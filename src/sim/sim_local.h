@@ -16,6 +16,7 @@
 #include "sim/goals.h"
 #include "sim/movement.h"
 #include "sim/paths.h"
+#include "sim/positions.h"
 #include "sim/queues.h"
 #include "sim/soldiers.h"
 #include "sim/step.h"

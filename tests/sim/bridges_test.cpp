@@ -63,32 +63,12 @@ TEST_F(Bridges, GoalReachedAtTheLastWaypoint) {
             "hook INT_TeamReachedGoal 1:3\n");
 }
 
-TEST_F(Bridges, RouteIsTheTeamsTileThenTheTarget) {
-  team_.tile = 12;
-  team_.subElement = 7;
-  team_.routeIndex = 5;
-  team_.route[2].tile = 99;
-  COM_PlanTeamRoute(&team_, 40);
-  EXPECT_EQ(team_.routeCount, 2);
-  EXPECT_EQ(team_.routeIndex, 0);
-  EXPECT_EQ(team_.route[0].tile, 12u);
-  EXPECT_EQ(team_.route[0].subElement, 7);
-  EXPECT_EQ(team_.route[1].tile, 40u);
-  EXPECT_EQ(team_.route[2].tile, 99u);
-  EXPECT_EQ(g_simHooks, "hook COM_PlanTeamRoute 1:3 40\n");
-}
-
 TEST_F(Bridges, TheLeastAnswers) {
-  Soldier s{};
-  s.player = 1;
-  s.index = 4;
-  EXPECT_EQ(COM_FindCoverPosition(&team_, 50, 0, &s), -1);
   EXPECT_FALSE(Fort_CanDigHere(50, 3, 2, 0));
   EXPECT_EQ(INT_SendSetupTime(), 0);
   EXPECT_EQ(g_placementPass, 0);
   EXPECT_EQ(g_placementTrial, 0);
   EXPECT_EQ(g_simHooks,
-            "hook COM_FindCoverPosition 1:3 50 0 1:4\n"
             "hook INT_SendSetupTime\n");
 }
 

@@ -1,0 +1,471 @@
+// Where a team or a soldier goes: the team's target, cover and retreat, a route through
+// the strategic route search, and the best place around a centre.
+#include "sim/positions.h"
+#include "sim/team_access.h"
+
+#include "ai/ai.h"
+
+#include <algorithm>
+#include <cstdio>
+
+using namespace team_access;
+
+namespace {
+
+constexpr i32 kNoTile = -1;
+
+// The stored target of an order or an activity; null for a player or a slot outside the
+// tables, whatever a packet may have put there.
+Team* StoredTarget(const TeamOrder& order) {
+  if (order.targetTeam == 0xFFFF || order.targetPlayer >= g_numSides ||
+      order.targetPlayer >= kMaxPlayers || order.targetTeam >= g_teamCount[order.targetPlayer])
+    return nullptr;
+  return TeamAt(order.targetPlayer, order.targetTeam);
+}
+
+i32 Column(u32 tile) { return static_cast<i32>(tile) % g_mapWidth; }
+i32 Row(u32 tile) { return static_cast<i32>(tile) / g_mapWidth; }
+
+// The tile at the offset from the tile; -1 off the map.
+i32 OffsetTile(u32 tile, i32 dx, i32 dy) {
+  const i32 x = Column(tile) + dx;
+  const i32 y = Row(tile) + dy;
+  if (x < 0 || y < 0 || x >= g_mapWidth || y >= g_mapHeight) return kNoTile;
+  return y * g_mapWidth + x;
+}
+
+const ElementType* ElementOf(u32 tile, u8 sub) {
+  if (!TileOnMap(tile) || !g_elementTypes) return nullptr;
+  const i16 type = Map_ElementTypeAt(static_cast<i32>(tile), sub);
+  if (type < 0 || type >= g_elementTypeCount) return nullptr;
+  return &g_elementTypes[type];
+}
+
+u8 ElementFlags(u32 tile, u8 sub) {
+  const ElementType* e = ElementOf(tile, sub);
+  return e ? e->flags : 0;
+}
+
+bool TileBurns(u32 tile) { return (g_mapTiles[tile].fire & 16) != 0; }
+
+i32 VehicleSize(const Vehicle* vehicle) {
+  const VehicleType* type = vehicle ? VehicleTypeOf(*vehicle) : nullptr;
+  return type ? type->size : 0;
+}
+
+Team* TeamOfSoldier(const Soldier& s) {
+  return s.team >= 0 ? TeamAt(s.player, s.team) : nullptr;
+}
+
+}  // namespace
+
+Team* COM_TeamTargetTeam(Team* team) {
+  if (!team) return nullptr;
+  const TeamOrder& activity = team->currentActivity;
+  Team* stored = StoredTarget(activity);
+  if (stored && OnMap(*stored) && IsActive(*stored) && stored->player != team->player)
+    return stored;
+  if (activity.kind == 19) {
+    if (!stored || !OnMap(*stored) || TAI_TeamOutOfAction(stored)) return nullptr;
+    return stored;
+  }
+  if ((activity.kind == 17 || activity.kind == 8) && activity.targetTeam == 0xFFFF)
+    return nullptr;
+  return COM_ChooseTargetTeam(team, nullptr, 0);
+}
+
+u8 COM_RotateDirectionMask(u8 mask, u8 n) {
+  const u32 k = n & 7u;
+  return static_cast<u8>(((mask << k) | (mask >> ((8 - k) & 7))) & 0xFF);
+}
+
+u8 COM_RotateDirectionMaskBack(u8 mask, u8 n) {
+  return COM_RotateDirectionMask(mask, static_cast<u8>((8 - (n & 7u)) & 7));
+}
+
+i8 COM_TeamKindCategory(i32 kind) {
+  switch (kind) {
+    case 0: return 17;
+    case 1: return 18;
+    case 2: return 19;
+    case 3: case 7: case 8: return 1;
+    case 4: return 0;
+    case 5: return 4;
+    case 6: return 2;
+    case 9: case 10: return 3;
+    case 11: return 6;
+    case 12: return 7;
+    case 13: case 16: case 19: return 14;
+    case 14: case 17: case 20: return 15;
+    case 15: case 18: case 21: return 16;
+    case 22: case 23: case 24: case 25: case 37: case 38: return 8;
+    case 26: case 30: case 33: return 11;
+    case 27: case 31: case 34: return 12;
+    case 28: case 29: case 32: case 35: case 36: return 13;
+    default:
+      std::snprintf(g_errorText, sizeof g_errorText, "%d team type given.", kind);
+      return -1;
+  }
+}
+
+i32 COM_FindCoverPosition(Team* team, u32 tile, u8 avoidMask, Soldier* soldier) {
+  if (!team || !TileOnMap(tile) || g_mapWidth <= 0) return kNoTile;
+  const Team* threat = COM_ChooseTargetTeam(team, nullptr, 1);
+  const u32 threatTile = threat ? threat->tile : tile;
+  const u8 home = team->player < kMaxPlayers ? g_homeEdgeDirection[team->player] : 0;
+  const u8 arc = COM_RotateDirectionMask(0x83, home);
+
+  i32 best = static_cast<i32>(tile);
+  i32 bestDistance = 0;
+  i32 bestValue = g_mapTiles[tile].defence[0];
+  if (Kind(*team) == 3 || (soldier && soldier->state == 33)) bestValue = 0;
+  const i32 d0 = Map_PositionDistance(static_cast<i32>(tile), 5, static_cast<i32>(threatTile), 5, 0);
+  const bool vehicleTeam = IsVehicleTeam(*team);
+  const bool breaking = team->runOrder.kind == 3 || team->runOrder.kind == 4;
+
+  for (i32 ring = 1; ring <= 3; ++ring) {
+    const TileRing& r = g_tileRings[ring];
+    for (i32 k = 0; k < r.count && k < 24; ++k) {
+      const i32 t = OffsetTile(tile, r.offsets[k][0], r.offsets[k][1]);
+      if (t < 0) continue;
+      i32 state = -1;
+      const u8 dir = Map_DirectionToPosition(static_cast<i32>(tile), 5, t, 5, &state);
+      if (dir > 7 || (avoidMask & (1u << dir)) || !(arc & (1u << dir))) continue;
+      if (TileBurns(static_cast<u32>(t))) continue;
+      i32 value = vehicleTeam ? 102 : g_mapTiles[t].defence[0];
+      i32 d = Map_PositionDistance(t, 5, static_cast<i32>(threatTile), 5, 0);
+      if (TAI_TeamCanLeaveMap(team, static_cast<u32>(t))) {
+        d *= 4;
+        value = 2000;
+      } else {
+        u32 h = 0, ht = 0, rt = 0;
+        u8 he = 0, re = 0;
+        const u8 there = Map_TraceTerrainLine(static_cast<u32>(t), 5, 1, 0, 0, threatTile, 5, 1,
+                                              0, 0, &h, &ht, &he, &rt, &re, nullptr);
+        const u8 back = there ? Map_TraceTerrainLine(threatTile, 5, 1, 0, 0, static_cast<u32>(t),
+                                                     5, 1, 0, 0, &h, &ht, &he, &rt, &re, nullptr)
+                              : 0;
+        if (!there || back != there) value *= 2;
+      }
+      if ((d + value > bestDistance + bestValue && d >= d0) ||
+          (breaking && threat && d0 < 15 && d >= 16)) {
+        best = t;
+        bestDistance = d;
+        bestValue = value;
+      }
+    }
+  }
+  return best;
+}
+
+u32 COM_RetreatPosition(Team* team) {
+  if (!team || !TileOnMap(team->tile)) return team ? team->tile : 0;
+  const MTile* own = MTileOf(team->tile);
+  const i32 region = own ? static_cast<i32>(own - g_mTiles) : -1;
+  const u8 home = team->player < kMaxPlayers ? g_homeEdgeDirection[team->player] : 0;
+  const i32 next = region >= 0 ? Map_StepMTile(home, region) : -1;
+  u32 centre = team->tile;
+  const bool fleeing = team->currentActivity.kind == 3 || team->currentActivity.kind == 4;
+  const i32 threat = own && team->player < kMaxPlayers ? own->threat[team->player] : 0;
+  if (next >= 0 && !(fleeing && threat >= 150)) {
+    const i32 mw = g_mapWidth / 3;
+    centre = static_cast<u32>(Map_MTileCellToTile(next % mw, next / mw, -1));
+  }
+  const i32 cover = COM_FindCoverPosition(team, centre, team->avoidMask, nullptr);
+  return cover < 0 ? centre : static_cast<u32>(cover);
+}
+
+void COM_PlanTeamRoute(Team* team, u32 targetTile) {
+  if (!team) return;
+  const TeamType* type = TypeOf(*team);
+  const u8 mover = Kind(*team) == 3 ? 1 : static_cast<u8>(type ? type->teamClass : 0);
+  const i32 column = g_mapWidth > 0 ? static_cast<i32>(targetTile) % g_mapWidth : 0;
+  i32 weight = 2;
+  u8 fallbackSub = team->subElement;
+  if (column == 0) {
+    weight = team->side == 1 ? 3 : 0;
+    fallbackSub = 4;
+  } else if (column == g_mapWidth - 1) {
+    weight = team->player == 1 ? 0 : 3;
+    fallbackSub = 7;
+  }
+  AiLocation from;
+  AiLocation to;
+  Ai_LocationInitTileIndex(&from, static_cast<i32>(team->tile), 5, nullptr);
+  Ai_LocationInitTileIndex(&to, static_cast<i32>(targetTile), 5, nullptr);
+  AiLocation* found = SAI_FindRoute(&from, &to, static_cast<i8>(team->player), mover, weight);
+
+  team->routeIndex = 0;
+  for (Waypoint& w : team->route) w.tile = 0xFFFFFFFFu;
+  i32 n = 0;
+  if (found) {
+    for (AiLocation* at = found; at && n < kTeamRouteWaypoints; at = at->link, ++n) {
+      team->route[n].tile = static_cast<u32>(at->tileIndex);
+      team->route[n].subElement = at->tilePosition == 255 ? team->subElement : at->tilePosition;
+    }
+    team->routeCount = static_cast<i16>(n > 0 ? n - 1 : 0);
+    Ai_LocationFreeChain(found);
+  } else {
+    team->route[0] = {team->tile, team->subElement};
+    team->route[1] = {targetTile, fallbackSub};
+    team->routeCount = 1;
+  }
+  u8 cursor = 0;
+  while (Soldier* s = TAI_NextTeamMember(team, &cursor))
+    s->waypointIndex = team->routeCount == 0 ? 0 : 1;
+  Ai_LocationFreeChain(&from);
+  Ai_LocationFreeChain(&to);
+}
+
+i32 COM_PlaceCoverScore(Soldier* soldier, Vehicle* vehicle, u32 fromTile, u8 fromSub,
+                        u32 tile, u8 sub, u8 maskA, u8 maskB, i16 weight, u8 a, u8 b, u8 c,
+                        u8 d, i32 base, i8 stance, u8 wantInterior) {
+  if (!TileOnMap(tile) || (!soldier && !vehicle)) return 0;
+  const ElementType* element = ElementOf(tile, sub);
+  Team* team = nullptr;
+  i32 player = 0;
+  u32 setup = 0;
+  i32 s1 = 100;
+  i32 s2 = 100;
+  if (soldier) {
+    if (Map_IsPositionFree(static_cast<i32>(tile), static_cast<i8>(sub),
+                           static_cast<i32>(fromTile), static_cast<i8>(fromSub), 0) != 0)
+      return 0;
+    const i32 st = stance >= 0 && stance < 3 ? stance : 0;
+    if (!element || element->soldierMove[st] == 0) return 0;
+    team = TeamOfSoldier(*soldier);
+    player = soldier->player;
+    if (const WeaponItem* item = ItemAt(soldier->weaponSlots[0]))
+      if (const WeaponType* wt = WeaponTypeOf(*item)) setup = static_cast<u32>(std::max(wt->setupTime, 0));
+    if (team && (team->contactMask || team->givenOrder.kind == 12 || team->givenOrder.kind == 5))
+      setup = 0;
+  } else {
+    team = vehicle->crewTeam >= 0 ? TeamAt(vehicle->player, vehicle->crewTeam) : nullptr;
+    player = vehicle->player;
+    u8 blocked = 0;
+    u16 score1 = 100;
+    u16 score2 = 100;
+    const u32 hull = static_cast<u32>(Map_FacingToDirection(vehicle->hullFacing));
+    if (!Veh_MayEnter(vehicle, static_cast<i32>(tile), sub, hull, &blocked, &score1)) return 0;
+    const u32 teamFacing = team ? team->facing & 7u : hull;
+    if (!Veh_MayEnter(vehicle, static_cast<i32>(tile), sub, teamFacing, &blocked, &score2)) return 0;
+    s1 = score1;
+    s2 = score2;
+  }
+
+  const VehicleType* vtype = vehicle ? VehicleTypeOf(*vehicle) : nullptr;
+  const bool vehicleTeam = team && IsVehicleTeam(*team);
+  i32 footprint = 0;
+  if (vehicle && vehicleTeam && vtype && element) {
+    const i32 mc = std::clamp<i32>(vtype->moveClass, 0, 4);
+    const i32 hull = Map_FacingToDirection(vehicle->hullFacing) & 7;
+    const i32 back = (hull + 4) & 7;
+    footprint = element->vehicleMove[mc];
+    for (i32 i = 0; i < 8; ++i) {
+      const bool alongHull = i == hull || i == back || ((i - hull) & 7) == 1 ||
+                             ((hull - i) & 7) == 1 || ((i - back) & 7) == 1 ||
+                             ((back - i) & 7) == 1;
+      i32 steps = 1;
+      if (alongHull) steps += (vtype->size >= 2 ? 1 : 0) + (vtype->size >= 3 ? 1 : 0);
+      i32 t = static_cast<i32>(tile);
+      u8 e = sub;
+      i32 result = 1;
+      for (i32 k = 0; k < steps; ++k) result = Map_StepPosition(static_cast<i8>(i), &t, &e, 1);
+      const ElementType* reached = result == 1 ? ElementOf(static_cast<u32>(t), e) : nullptr;
+      if (!reached) {
+        footprint = 0;
+        break;
+      }
+      footprint += reached->vehicleMove[mc] >> 2;
+    }
+  }
+
+  // A mortar team keeps out from under a roof unless it means to go in.
+  i32 roofShift = 0;
+  if (team && !wantInterior && element && (element->flags & 64)) {
+    u16 range = 0;
+    if (TAI_OrderWeaponRange(team, 2, &range, 255)) {
+      roofShift = Map_BuildingCodeAt(static_cast<i32>(tile), sub) != 0 ? 3 : 1;
+      if (team->contactMask == 0) roofShift += 2;
+    }
+  }
+
+  i32 sumC = 0;
+  i32 sumP = 0;
+  for (u32 i = 0; i < 8; ++i) {
+    i32 cv = 0;
+    i32 pv = 0;
+    if (vehicle) {
+      Veh_CoverAt(vehicle, tile, sub, i, &cv, &pv);
+      if (vehicleTeam) {
+        if (footprint == 0) {
+          cv = pv = 0;
+        } else {
+          cv = std::max((cv + 100) / footprint, 1);
+          pv = std::max((pv + 20) / footprint, 1);
+        }
+      } else if (cv != 0) {
+        cv += 50;
+      }
+    } else {
+      SOL_ElementCoverFor(soldier, static_cast<i32>(tile), sub, static_cast<u8>(stance),
+                          static_cast<u8>(i), 1, &cv, &pv);
+    }
+    cv >>= roofShift;
+    pv >>= roofShift;
+    if (maskA & (1u << i)) {
+      cv *= 2;
+      pv *= 2;
+    } else if (!(maskB & (1u << i))) {
+      cv /= 4;
+      pv /= 4;
+    }
+    sumC += cv;
+    sumP += pv;
+  }
+  const i32 roof = element ? element->roof : 0;
+  const i32 cover = ((sumC + roof) * s1 / 100) * s2 / 100;
+  const i32 protection = ((sumP + 3 * roof) * s1 / 100) * s2 / 100;
+  const u8 facing = team ? team->facing : 0;
+  const i32 v = COM_PositionCoverValue(cover, protection, weight, fromTile, fromSub, tile, sub, a,
+                                       b, c, d, wantInterior, facing, static_cast<i8>(player), setup);
+  i32 result = v >= base ? v - base : 1;
+  if (tile == fromTile && sub == fromSub && team && team->contactMask == 0 &&
+      team->currentActivity.kind == 17 && c == 1)
+    result *= 2;
+  return result;
+}
+
+i32 COM_ScorePosition(Team* team, Soldier* soldier, Vehicle* vehicle, u32* place, u8* placeSub,
+                      u32 centreTile, u8 centreSub, u8 flagA, u8 flagB, i32 crowdWeight,
+                      Team* threatTeam, u32 threatTile, u8 flagD, u8 nearMode,
+                      u8 tightRadius) {
+  if (!team || !place || !placeSub || !TileOnMap(centreTile) || g_mapWidth <= 0) return 0;
+  const bool settingUp = g_battleSettingUp != 0;
+  const u32 fromTile = settingUp ? 0xFFFFFFFFu : *place;
+  const u8 fromSub = settingUp ? 255 : *placeSub;
+
+  u8 maskA = team->contactMask;
+  if (maskA == 0) maskA = static_cast<u8>(team->avoidMask | (1u << (team->facing & 7)));
+  u8 maskB = soldier ? soldier->threatMask : vehicle ? vehicle->threatDirections : 0;
+  if (maskB == 0) maskB = TAI_EnemyDirection(team, nullptr);
+
+  const i32 ownSize = vehicle && !soldier ? VehicleSize(vehicle) : 0;
+  const Vehicle* threatVehicle = threatTeam ? VehicleOf(*threatTeam) : nullptr;
+  const i32 threatSize = VehicleSize(threatVehicle);
+  const u16 centreCode = Map_BuildingCodeAt(static_cast<i32>(centreTile), centreSub);
+  const u8 wantInterior = centreCode == 256 && team->newOrder == 1 ? 1 : 0;
+  const i8 stance = centreCode != 0 ? 1 : 0;
+
+  const bool mounted = IsMounted(*team);
+  const bool vehicleTeam = IsVehicleTeam(*team);
+  const bool gunCrew = IsGunCrew(*team);
+  const bool threatMounted = threatTeam && IsMounted(*threatTeam);
+  const TeamType* type = TypeOf(*team);
+  const u8 teamClass = static_cast<u8>(type ? type->teamClass : 0);
+  const i8 regionPlayer = g_numSides <= 2 ? static_cast<i8>(team->side)
+                                          : INT_PlayerSlotToSide(static_cast<i8>(team->player));
+  const u8 regionSide = team->side == 0 ? 1 : 0;
+  const bool bridgeGoal =
+      TileOnMap(team->goalTile) && (ElementFlags(team->goalTile, team->goalSubElement) & 128);
+
+  i32 radiusByDirection[256];
+  std::fill(std::begin(radiusByDirection), std::end(radiusByDirection), -1);
+  i32 best = 0;
+  for (i32 ring = 0; ring <= 1; ++ring) {
+    const TileRing& r = g_tileRings[ring];
+    for (i32 k = 0; k < r.count && k < 24; ++k) {
+      const i32 ti = OffsetTile(centreTile, r.offsets[k][0], r.offsets[k][1]);
+      if (ti < 0) continue;
+      const u32 t = static_cast<u32>(ti);
+      if (TileBurns(t)) continue;
+      if (nearMode) {
+        if (!COM_IsRegionOpenToSide(Column(t) / 3, Row(t) / 3, regionPlayer, regionSide)) continue;
+        if (vehicleTeam && (Row(t) == 0 || Row(t) == g_mapHeight - 1)) continue;
+      }
+      for (u8 s = 0; s < 16; ++s) {
+        const i16 weight =
+            settingUp ? 0
+                      : Map_PositionDistance(ti, static_cast<i8>(s), static_cast<i32>(fromTile),
+                                             static_cast<i8>(fromSub), 1);
+        if ((ElementFlags(t, s) & 128) && !bridgeGoal) continue;
+        const i16 dc = Map_PositionDistance(ti, static_cast<i8>(s), static_cast<i32>(centreTile),
+                                            static_cast<i8>(centreSub), 1);
+        if (tightRadius && dc > 3) continue;
+        // The goal radius depends on the candidate only through its direction from the
+        // centre, so it is asked once a direction: the goal query is dear.
+        i32 state = -1;
+        const u8 dir = Map_DirectionToPosition(static_cast<i32>(centreTile),
+                                               static_cast<i8>(centreSub), ti,
+                                               static_cast<i8>(s), &state);
+        if (radiusByDirection[dir] < 0)
+          radiusByDirection[dir] = COM_GoalRadius(team, centreTile, centreSub, t, s, 0);
+        if (dc > radiusByDirection[dir]) continue;
+        if (settingUp &&
+            INT_PathStepCost(teamClass, ti, static_cast<i32>(centreTile), s, centreSub) == 0)
+          continue;
+
+        u8 sight = 0;
+        if (flagA || flagB) {
+          if (t == threatTile || (threatTeam && t == threatTeam->tile)) {
+            sight = 1;
+          } else {
+            u32 h = 0, ht = 0, rt = 0;
+            u8 he = 0, re = 0;
+            if (threatTeam)
+              sight = Map_TraceTerrainLine(t, s, 1, static_cast<u32>(ownSize), mounted ? 1 : 0,
+                                           threatTeam->tile, threatTeam->subElement,
+                                           threatTeam->posture, static_cast<u32>(threatSize),
+                                           threatMounted ? 1 : 0, &h, &ht, &he, &rt, &re,
+                                           nullptr) == 1;
+            else
+              sight = Map_TraceTerrainLine(t, 255, 1, static_cast<u32>(ownSize), mounted ? 1 : 0,
+                                           threatTile, 255, 2, 0, 0, &h, &ht, &he, &rt, &re,
+                                           nullptr) == 1;
+          }
+        }
+
+        i32 penalty;
+        if ((soldier && soldier->state == 2) || gunCrew)
+          penalty = 0;
+        else if (vehicleTeam)
+          penalty = Veh_PositionScore(vehicle, t, s);
+        else
+          penalty = COM_CrowdingTerm(t, static_cast<i8>(s), static_cast<u32>(crowdWeight),
+                                     fromTile, 0);
+        const i32 base = dc + penalty;
+
+        i32 score = COM_PlaceCoverScore(soldier, vehicle, fromTile, fromSub, t, s, maskA, maskB,
+                                        weight, flagA, flagB, sight, flagD, base, stance,
+                                        wantInterior);
+        if (!vehicleTeam && soldier) {
+          u8 cursor = 0;
+          while (Soldier* other = TAI_NextTeamMember(team, &cursor))
+            if (other != soldier && other->destTile == t && other->destSubElement == s) score /= 4;
+        } else if (vehicleTeam && !nearMode && score > 1) {
+          bool enemyNear = false;
+          for (i32 q = 0; q < g_numSides && q < kMaxPlayers && !enemyNear; ++q) {
+            if (INT_PlayerToSide(static_cast<i8>(q)) == team->side || !g_vehicles[q]) continue;
+            for (i32 v = 0; v < g_vehicleCount[q] && !enemyNear; ++v) {
+              const Vehicle& other = g_vehicles[q][v];
+              if (!VehicleTypeOf(other) || other.damageFlags >= 4 || other.bogLevel == 4) continue;
+              const Team* crew = other.crewTeam >= 0 ? TeamAt(other.player, other.crewTeam) : nullptr;
+              if (!crew || crew->noMessages != 0) continue;
+              enemyNear = Map_PositionDistance(ti, static_cast<i8>(s), static_cast<i32>(other.tile),
+                                               static_cast<i8>(other.subElement), 0) <= 10;
+            }
+          }
+          if (enemyNear) score = 1;
+        }
+        // Outside set-up every positive score draws once, in candidate order.
+        if (!settingUp && score > 0) score += Rand_Next() % (score / 32 + 1);
+        if (score > best) {
+          best = score;
+          *place = t;
+          *placeSub = s;
+        }
+      }
+    }
+  }
+  return best;
+}
