@@ -68,6 +68,7 @@ void Ai_LocationInit(AiLocation* location);
 // Resets the strategic layer for a new battle (nothing to reset yet).
 void SAI_ResetForBattle();
 // The next unit task goal that awaits an order (its pending flag cleared); null when none.
+// For now the next of the test queue below.
 AiGoal* SAI_NextTaskGoalForOrder();
 // Copies the unit's movement legs into waypoints from 1 (at most 39); the index of the
 // last written. The waypoint record is the Team's.
@@ -126,3 +127,10 @@ void SAI_StopProfileTimer(i32 slot);
 // holder (owner -1 nobody, 0 or 1 a side). For now no objective exists: it records its
 // call in g_aiHooks and answers false.
 bool SAI_SetObjectiveOwner(i32 column, i32 row, i8 owner);
+
+// What the battle step asks of the strategic layer until it exists: the start of a
+// profiling slot 0..9 (nothing is measured yet), and a queue of task goals awaiting an
+// order that tests fill (SAI_NextTaskGoalForOrder takes them in order).
+void SAI_StartProfileTimer(i32 slot);
+void SAI_QueueTaskGoalForOrder(AiGoal* goal);
+void SAI_ClearTaskGoalQueue();

@@ -30,7 +30,26 @@ bool COM_CheckForceCollapse(Battle* battle);
 bool COM_CheckBattleEnd(Battle* battle);
 i32 COM_AverageTeamValue(i8 side);
 
+// The early end once a side is beaten (flag 1 plans it): the time limit moves to the end of
+// the grace, or to now; the latch remembers that it was planned.
+void COM_PlanEarlyEnd(Battle* battle, u8 flag);
+extern u8 g_earlyEndPlanned;
+
+// Small queries of the step's state
+constexpr i32 kDiggingTime = 3000;
+// a <= clock <= b.
+bool COM_ClockWithin(i32 a, i32 b);
+// The largest soldier count of the first k players; 0 when k < 1.
+i16 COM_LargestSoldierCount(i32 k);
+i32 COM_DiggingTime();
+bool COM_PlayerInPlay(i8 player);
+bool COM_ResupplyCounted(const Battle* battle, i8 player);
+bool COM_ResupplyTimeCome(const Battle* battle, i8 player);
+void COM_ClearResupplyAvailable(Battle* battle, i8 player);
+
 // Of the later modules (placeholders until they exist)
+// The code the placeholder decision gives a hand record: Rest, unless a test asks for Fire.
+extern u32 g_placeholderHandCode;
 // The soldier's decision cascade for the leg (0) or hand (1) record.
 void SOL_SoldierThink(Soldier* soldier, i8 record);
 // The team pass; 1 when the activity changed.

@@ -1,0 +1,69 @@
+// Placeholders of the decisions and periodic rules the battle step runs on, until their
+// modules exist. Each adds one line "hook <name> <operands>" to g_simHooks and to the
+// trace, a unit record written as player:index, and does the least the step needs.
+#include "sim/sim_local.h"
+
+#include "platform/platform.h"
+
+#include <cstdarg>
+#include <cstdio>
+
+u32 g_placeholderHandCode = SOL_ACT_REST;
+
+namespace {
+
+void Hook(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void Hook(const char* format, ...) {
+  char text[160];
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(text, sizeof text, format, args);
+  va_end(args);
+  g_simHooks += text;
+  g_simHooks += '\n';
+  sys::trace("%s", text);
+}
+
+// A small fixed duration, so that when an action falls due can be worked out by hand.
+constexpr i32 kPlaceholderDuration = 3;
+
+}  // namespace
+
+// Rests the record (the hand record takes g_placeholderHandCode) for 3 clock units.
+void SOL_SoldierThink(Soldier* soldier, i8 record) {
+  if (!soldier) return;
+  Hook("hook SOL_SoldierThink %d:%d %d", soldier->player, soldier->index, record);
+  SoldierAction& a = record == 0 ? soldier->legAction : soldier->handAction;
+  a.code = record == 0 ? static_cast<u32>(SOL_ACT_REST) : g_placeholderHandCode;
+  a.duration = kPlaceholderDuration;
+  a.targetTile = soldier->tile;
+  a.targetSubElement = soldier->subElement;
+  a.direction = static_cast<u8>(soldier->facing / 16);
+  ++a.sequence;
+}
+
+// The team runs its given order as it stands: no decision of its own.
+u8 TAI_TeamThink(Battle*, Team* team) {
+  if (!team) return 0;
+  Hook("hook TAI_TeamThink %d:%d", team->player, team->index);
+  team->runOrder = team->givenOrder;
+  team->currentActivity = team->givenOrder;
+  return 0;
+}
+
+// Nothing changes yet; the battle goes on.
+u8 COM_UpdateTeamsAndSoldiers(Battle*) {
+  Hook("hook COM_UpdateTeamsAndSoldiers");
+  return 1;
+}
+
+void COM_DriveSupportLive(Battle*, i8 side) { Hook("hook COM_DriveSupportLive %d", side); }
+void COM_DriveSupportReplay(i8 side, Battle*) { Hook("hook COM_DriveSupportReplay %d", side); }
+void COM_BreakDownVehiclesAtStart(Battle*) { Hook("hook COM_BreakDownVehiclesAtStart"); }
+
+void COM_UpdateSuppression(Soldier* soldier, u8 takeTeamStress) {
+  if (soldier)
+    Hook("hook COM_UpdateSuppression %d:%d %u", soldier->player, soldier->index, takeTeamStress);
+  else
+    Hook("hook COM_UpdateSuppression - %u", takeTeamStress);
+}
