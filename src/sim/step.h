@@ -48,8 +48,10 @@ bool COM_ResupplyTimeCome(const Battle* battle, i8 player);
 void COM_ClearResupplyAvailable(Battle* battle, i8 player);
 
 // Of the later modules (placeholders until they exist)
-// The code the placeholder decision gives a hand record: Rest, unless a test asks for Fire.
+// The code and duration the placeholder decision gives a hand record: Rest for 3 clock
+// units, unless a test asks for Fire or another duration.
 extern u32 g_placeholderHandCode;
+extern i32 g_placeholderHandDuration;
 // The soldier's decision cascade for the leg (0) or hand (1) record.
 void SOL_SoldierThink(Soldier* soldier, i8 record);
 // The team pass; 1 when the activity changed.

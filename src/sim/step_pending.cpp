@@ -9,6 +9,8 @@
 #include <cstdio>
 
 u32 g_placeholderHandCode = SOL_ACT_REST;
+// A small fixed duration, so that when an action falls due can be worked out by hand.
+i32 g_placeholderHandDuration = 3;
 
 namespace {
 
@@ -24,18 +26,18 @@ void Hook(const char* format, ...) {
   sys::trace("%s", text);
 }
 
-// A small fixed duration, so that when an action falls due can be worked out by hand.
-constexpr i32 kPlaceholderDuration = 3;
+constexpr i32 kLegDuration = 3;
 
 }  // namespace
 
-// Rests the record (the hand record takes g_placeholderHandCode) for 3 clock units.
+// Rests the record for 3 clock units (the hand record takes g_placeholderHandCode for
+// g_placeholderHandDuration).
 void SOL_SoldierThink(Soldier* soldier, i8 record) {
   if (!soldier) return;
   Hook("hook SOL_SoldierThink %d:%d %d", soldier->player, soldier->index, record);
   SoldierAction& a = record == 0 ? soldier->legAction : soldier->handAction;
   a.code = record == 0 ? static_cast<u32>(SOL_ACT_REST) : g_placeholderHandCode;
-  a.duration = kPlaceholderDuration;
+  a.duration = record == 0 ? kLegDuration : g_placeholderHandDuration;
   a.targetTile = soldier->tile;
   a.targetSubElement = soldier->subElement;
   a.direction = static_cast<u8>(soldier->facing / 16);

@@ -1,0 +1,297 @@
+// The battle step: the set-up call, the cadence of the periodic updates on the clock, when
+// soldier actions fall due, the team slice with digging in, the end tests, the slice
+// index, the goal hand-over and the early end.
+#include "sim/vehicle_fixture.h"
+
+#include "ai/ai.h"
+#include "app/errors_fixture.h"
+#include "battle/battle.h"
+#include "core/random.h"
+#include "data/game_data.h"
+#include "data/units_setup.h"
+#include "front/front.h"
+
+#include <algorithm>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Lines of the hooks that begin with the text.
+i32 CountHooks(const std::string& hooks, const std::string& start) {
+  i32 n = 0;
+  size_t at = 0;
+  while (at < hooks.size()) {
+    size_t end = hooks.find('\n', at);
+    if (end == std::string::npos) end = hooks.size();
+    if (hooks.compare(at, start.size(), start) == 0) ++n;
+    at = end + 1;
+  }
+  return n;
+}
+
+// ---------------------------------------------------------------------------
+// The sample meeting engagement, both sides built as the battle set-up builds them, then
+// the step's set-up call
+
+const char kSampleLibrary[] = R"({
+  "version": "2.03.4.5",
+  "strings": {
+    "28465": "The file %s could not be opened.",
+    "30025": "Caption One", "30026": "Caption Two", "30027": "Text missing",
+    "30468": "\\", "30469": "%s%s", "30628": "Test Error",
+    "31066": "Army Battle Group", "31067": "OPFOR Battle Group"
+  },
+  "dialogs": {}, "accelerators": {}
+})";
+
+class Meeting : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(run_.Start("", kSampleLibrary));
+    ASSERT_TRUE(run_.OpenDataFolders());
+    ASSERT_TRUE(run_.InstallSampleTables());
+    ASSERT_EQ(Tbl_LoadDataTables(), 1);
+    ASSERT_TRUE(BG_CreateDefaultBattleGroups(&g_battleGroups, &g_battleGroupCount));
+    Battle_Construct(&battle_);
+    savedScenario_ = g_battleScenario;
+    savedBattle_ = g_battle;
+    savedState_ = g_gameState;
+    savedSides_ = g_numSides;
+    savedClockStep_ = g_clockStep;
+    g_battleScenario = &scenario_;
+    g_battle = &battle_;
+    g_gameState = &state_;
+    g_numSides = 2;
+    const std::string path =
+        (tqvm_test::SampleDataFolder("battles") / "built" / "VelmontMeeting").string();
+    ASSERT_EQ(Battle_LoadEngagement(path.c_str(), &battle_, true), 1);
+    units_test::SideRosters sides;
+    ASSERT_TRUE(units_test::FindSideRosters(&sides));
+    Rand_SetSeed(1);
+    ASSERT_TRUE(units_test::MakeWeaponItems(sides));
+    units_test::BuildSides(sides);
+    n_ = static_cast<u16>(std::max(g_soldierCount[0], g_soldierCount[1]));
+    ASSERT_GT(n_, 0);
+
+    // The set-up call, then what the battle screen does before the first running step.
+    g_battleClock = 0;
+    g_firstStepPending = 1;
+    g_battleSettingUp = 1;
+    COM_RunBattleStep(&battle_, 0);
+    g_firstStepPending = 0;
+    g_simHooks.clear();
+  }
+  void TearDown() override {
+    g_placeholderHandCode = SOL_ACT_REST;
+    g_placeholderHandDuration = 3;
+    g_clockStep = savedClockStep_;
+    g_battleClock = 0;
+    g_sliceIndex = 0;
+    SAI_ClearTaskGoalQueue();
+    SCN_ReleaseScenarioData();
+    g_numSides = savedSides_;
+    g_battleScenario = savedScenario_;
+    g_battle = savedBattle_;
+    g_gameState = savedState_;
+    Battle_Destroy(&battle_);
+    BG_FreeBattleGroups();
+    Tbl_FreeDataTables();
+  }
+
+  // One call with the driver's slice size; the hooks it called.
+  std::string Step() {
+    g_simHooks.clear();
+    COM_RunBattleStep(&battle_, n_);
+    return g_simHooks;
+  }
+
+  report_test::GameRun run_;
+  Battle battle_{};
+  BattleScenario scenario_;
+  GameState state_{};
+  BattleScenario* savedScenario_ = nullptr;
+  Battle* savedBattle_ = nullptr;
+  GameState* savedState_ = nullptr;
+  i32 savedSides_ = 2;
+  i32 savedClockStep_ = 5;
+  u16 n_ = 0;
+};
+
+class MeetingSteps : public Meeting {
+ public:
+  std::string Call() { return Step(); }
+  // The clock of every line beginning with `start`, over that many calls.
+  std::vector<i32> Clocks(i32 calls, const std::string& start) {
+    std::vector<i32> clocks;
+    for (i32 c = 0; c < calls; ++c) {
+      const i32 n = CountHooks(Step(), start);
+      for (i32 k = 0; k < n; ++k) clocks.push_back(g_battleClock);
+    }
+    return clocks;
+  }
+};
+
+TEST_F(Meeting, TheSetUpCallResetsTheStepAndRunsNothingElse) {
+  g_sliceIndex = 7;
+  g_lastTeamUpdateTime = g_lastAiUpdateTime = 50;
+  g_stepStatus = 9;
+  battle_.status = 0;
+  battle_.settings.timeLimited = 1;
+  g_delayedHits.Push(0, 0, 0, 40, 4);
+  g_delayedSounds.Push(3, 40, 0, 0);
+  g_firstStepPending = 1;
+  g_simHooks.clear();
+  COM_RunBattleStep(&battle_, n_);
+  g_firstStepPending = 0;
+  EXPECT_EQ(g_battleClock, 0);
+  EXPECT_EQ(battle_.status, 1);
+  EXPECT_EQ(g_sliceIndex, 0);
+  EXPECT_EQ(g_lastTeamUpdateTime, 0);
+  EXPECT_EQ(g_lastAiUpdateTime, 0);
+  EXPECT_EQ(g_timeLimit, 24000);  // the scenario's
+  EXPECT_EQ(COM_PendingBlastCount(), 0);
+  EXPECT_EQ(g_delayedHits.head, g_delayedHits.tail);
+  EXPECT_EQ(g_delayedSounds.head, g_delayedSounds.tail);
+  EXPECT_EQ(CountHooks(g_simHooks, "hook COM_DriveSupport"), 0);
+  EXPECT_EQ(CountHooks(g_simHooks, "hook SOL_SoldierThink"), 0);
+  EXPECT_EQ(CountHooks(g_simHooks, "hook COM_UpdateTeamsAndSoldiers"), 0);
+  // Without a fixed end time there is no limit until the clock moves.
+  battle_.settings.timeLimited = 0;
+  g_firstStepPending = 1;
+  COM_RunBattleStep(&battle_, n_);
+  g_firstStepPending = 0;
+  EXPECT_EQ(g_timeLimit, 0);
+}
+
+struct CadenceCase {
+  const char* name;
+  i32 clockStep;
+  i32 calls;
+  i32 updateEvery;              // clock units between the 10-unit updates
+  std::vector<i32> aiClocks;    // the strategic layer's updates
+};
+void PrintTo(const CadenceCase& c, std::ostream* os) { *os << c.name; }
+
+class Cadence : public MeetingSteps, public ::testing::WithParamInterface<CadenceCase> {};
+
+TEST_P(Cadence, UpdatesFollowTheClock) {
+  const CadenceCase& c = GetParam();
+  g_clockStep = c.clockStep;
+  std::vector<i32> updates;
+  std::vector<i32> ai;
+  // The first call runs the update of the first running step, at clock 0 before the
+  // clock moves.
+  const std::string first = Call();
+  EXPECT_EQ(CountHooks(first, "hook COM_UpdateTeamsAndSoldiers"), 1);
+  i32 breakdowns = CountHooks(first, "hook COM_BreakDownVehiclesAtStart");
+  for (i32 k = 1; k < c.calls; ++k) {
+    const std::string hooks = Call();
+    if (CountHooks(hooks, "hook COM_UpdateTeamsAndSoldiers") == 1) updates.push_back(g_battleClock);
+    if (CountHooks(hooks, "hook INT_RunAiStep") == 1) ai.push_back(g_battleClock);
+    breakdowns += CountHooks(hooks, "hook COM_BreakDownVehiclesAtStart");
+  }
+  EXPECT_EQ(g_battleClock, c.calls * c.clockStep);
+  std::vector<i32> expected;
+  for (i32 t = 10; t <= g_battleClock; t += c.updateEvery) expected.push_back(t);
+  EXPECT_EQ(updates, expected);
+  EXPECT_EQ(ai, c.aiClocks);
+  EXPECT_EQ(breakdowns, 1);
+  EXPECT_EQ(battle_.status, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    BattleStep, Cadence,
+    ::testing::Values(CadenceCase{"ClockStepOne", 1, 303, 10, {101, 202, 303}},
+                      CadenceCase{"ClockStepFive", 5, 63, 10, {105, 210, 315}}));
+
+// Held at the start: the first running step's block repeats; the vehicles break down and
+// the periodic update runs only the first time.
+TEST_F(MeetingSteps, HeldAtZeroTheFirstRunningBlockRepeats) {
+  g_clockStep = 0;
+  battle_.mapBlock.support[1].mortarStart = 40;
+  battle_.mapBlock.support[1].mortarDuration = 300;
+  std::string first = Call();
+  EXPECT_EQ(CountHooks(first, "hook COM_BreakDownVehiclesAtStart"), 1);
+  EXPECT_EQ(CountHooks(first, "hook COM_UpdateTeamsAndSoldiers"), 1);
+  EXPECT_EQ(g_supportExpiry[1][1], 340);
+  battle_.resupplyValue[3] = 5;
+  battle_.resupplyTime[3] = 7;
+  battle_.supportFlag[0] = 1;
+  const std::string second = Call();
+  EXPECT_EQ(g_battleClock, 0);
+  EXPECT_EQ(battle_.resupplyValue[3], 170);
+  EXPECT_EQ(battle_.resupplyTime[3], 60);
+  EXPECT_EQ(battle_.supportFlag[0], 0);
+  EXPECT_EQ(CountHooks(second, "hook COM_BreakDownVehiclesAtStart"), 0);
+  EXPECT_EQ(CountHooks(second, "hook COM_UpdateTeamsAndSoldiers"), 0);
+  EXPECT_EQ(CountHooks(second, "hook COM_DriveSupportLive 0"), 1);
+  EXPECT_EQ(CountHooks(second, "hook COM_DriveSupportLive 1"), 1);
+  // Once the clock has moved the block stays behind.
+  g_clockStep = 5;
+  Call();
+  battle_.resupplyValue[3] = 5;
+  Call();
+  EXPECT_EQ(battle_.resupplyValue[3], 5);
+}
+
+// With the clock held mid-battle the support, the slice and its team passes still run,
+// but no action makes progress.
+TEST_F(MeetingSteps, AClockStepOfZeroHoldsTheClockButNotTheSlice) {
+  for (i32 k = 0; k < 3; ++k) Call();
+  ASSERT_EQ(g_battleClock, 15);
+  g_clockStep = 0;
+  ++g_teams[0][1].givenOrder.serial;
+  for (i32 k = 0; k < 4; ++k) {
+    const std::string hooks = Call();
+    EXPECT_EQ(g_battleClock, 15);
+    EXPECT_EQ(CountHooks(hooks, "hook COM_DriveSupportLive 0"), 1) << k;
+    EXPECT_EQ(CountHooks(hooks, "hook COM_DriveSupportLive 1"), 1) << k;
+    EXPECT_EQ(CountHooks(hooks, "hook TAI_TeamThink 0:1"), k == 0 ? 1 : 0) << k;
+    EXPECT_EQ(CountHooks(hooks, "hook SOL_SoldierThink"), 0) << k;
+    EXPECT_EQ(CountHooks(hooks, "hook COM_UpdateTeamsAndSoldiers"), 0) << k;
+  }
+}
+
+struct DueCase {
+  const char* name;
+  i32 clockStep;
+  bool builtActions;  // keep the records as the unit rules made them (Rest, duration 0)
+  i32 thinkDuration;  // what the decision gives the hand record
+  i32 calls;
+  std::vector<i32> performed;  // the clocks at which the hand record fell due
+};
+void PrintTo(const DueCase& c, std::ostream* os) { *os << c.name; }
+
+class Due : public MeetingSteps, public ::testing::WithParamInterface<DueCase> {};
+
+// Every record starts at duration 3, elapsed 0; the decision gives 3 again (or 0). A record
+// falls due one unit after its elapsed time passes its duration, and the excess carries.
+TEST_P(Due, ActionsFallDueAsTheSliceCountsThem) {
+  const DueCase& c = GetParam();
+  g_clockStep = c.clockStep;
+  g_placeholderHandDuration = c.thinkDuration;
+  if (!c.builtActions) {
+    for (i32 p = 0; p < 2; ++p)
+      for (i32 i = 0; i < g_soldierCount[p]; ++i)
+        for (SoldierAction* a : {&g_soldiers[p][i].legAction, &g_soldiers[p][i].handAction}) {
+          a->code = SOL_ACT_REST;
+          a->duration = 3;
+          a->elapsed = 0;
+        }
+  }
+  EXPECT_EQ(Clocks(c.calls, "hook SOL_SoldierThink 0:0 1"), c.performed);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    BattleStep, Due,
+    ::testing::Values(
+        DueCase{"StepOne", 1, false, 3, 16, {4, 8, 12, 16}},
+        DueCase{"StepFiveCarriesTheExcess", 5, false, 3, 6, {5, 10, 15, 15, 20, 25, 30, 30}},
+        DueCase{"BuiltRestFallsDueAtOnce", 1, true, 3, 13, {1, 5, 9, 13}},
+        // A duration of 0 counts as 1: at step 1 the record then falls due every second unit.
+        DueCase{"StepOneDurationZero", 1, false, 0, 10, {4, 6, 8, 10}},
+        DueCase{"StepFiveDurationZero", 5, false, 0, 3, {5, 5, 10, 10, 10, 10, 15, 15, 15, 15}}));
+
+}  // namespace
