@@ -294,4 +294,186 @@ INSTANTIATE_TEST_SUITE_P(
         DueCase{"StepOneDurationZero", 1, false, 0, 10, {4, 6, 8, 10}},
         DueCase{"StepFiveDurationZero", 5, false, 0, 3, {5, 5, 10, 10, 10, 10, 15, 15, 15, 15}}));
 
+struct FireCase {
+  const char* name;
+  i32 weaponClass;
+  u8 flags;
+  // The hand record's lines of soldier 0:0 at clock 8 (T the decision, P performed).
+  const char* atClockEight;
+  i32 performedAtFour;
+};
+void PrintTo(const FireCase& c, std::ostream* os) { *os << c.name; }
+
+class FireTiming : public MeetingSteps, public ::testing::WithParamInterface<FireCase> {};
+
+// The decision chooses Fire each time: an ordinary weapon fires as it is chosen, the
+// special classes and flag 4 when the action falls due.
+TEST_P(FireTiming, FireIsPerformedWhenChosenOrWhenDue) {
+  const FireCase& c = GetParam();
+  Soldier& s = g_soldiers[0][0];
+  ASSERT_GE(s.weaponSlots[0], 0);
+  const u32 type = g_weaponItems[s.weaponSlots[0]].weaponType;
+  ASSERT_LT(type, static_cast<u32>(g_weaponTypeCount));
+  g_weaponTypes[type].weaponClass = c.weaponClass;
+  g_weaponTypes[type].flags = c.flags;
+  s.target.slot = 0;
+  s.handAction.code = SOL_ACT_REST;
+  s.handAction.duration = 3;
+  s.handAction.elapsed = 0;
+  g_placeholderHandCode = SOL_ACT_FIRE;
+  g_clockStep = 1;
+  std::string hooks;
+  for (i32 k = 0; k < 4; ++k) hooks = Call();
+  ASSERT_EQ(g_battleClock, 4);
+  EXPECT_EQ(CountHooks(hooks, "hook COM_PerformSoldierAction 0:0 1"), c.performedAtFour);
+  for (i32 k = 0; k < 4; ++k) hooks = Call();
+  std::string seen;
+  size_t at = 0;
+  while (at < hooks.size()) {
+    const size_t end = hooks.find('\n', at);
+    const std::string line = hooks.substr(at, end - at);
+    if (line == "hook SOL_SoldierThink 0:0 1") seen += 'T';
+    if (line == "hook COM_PerformSoldierAction 0:0 1") seen += 'P';
+    at = end + 1;
+  }
+  EXPECT_EQ(seen, c.atClockEight);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    BattleStep, FireTiming,
+    ::testing::Values(FireCase{"RifleWhenChosen", 1, 0, "TP", 2},
+                      FireCase{"MortarWhenDue", 8, 0, "PT", 1},
+                      FireCase{"Class10WhenDue", 10, 0, "PT", 1},
+                      FireCase{"Class5WhenDue", 5, 0, "PT", 1},
+                      FireCase{"Class6WhenDue", 6, 0, "PT", 1},
+                      FireCase{"Class15WhenDue", 15, 0, "PT", 1},
+                      FireCase{"FlagFourWhenDue", 1, 4, "PT", 1},
+                      FireCase{"OtherFlagsWhenChosen", 9, 3, "TP", 2}));
+
+struct ActsCase {
+  const char* name;
+  u8 soldierType;
+  u32 health;
+  u32 state;
+  bool acts;
+};
+void PrintTo(const ActsCase& c, std::ostream* os) { *os << c.name; }
+
+class Acting : public MeetingSteps, public ::testing::WithParamInterface<ActsCase> {};
+
+TEST_P(Acting, OnlyASoldierWhoCanActRunsHisRecords) {
+  const ActsCase& c = GetParam();
+  Soldier& s = g_soldiers[0][0];
+  if (c.soldierType != 0) s.soldierType = c.soldierType;
+  s.health = c.health;
+  s.state = c.state;
+  // The built records are due at once: each falls due twice in the first call (excess 5,
+  // then 2 after a decision of duration 3).
+  const std::string hooks = Call();
+  EXPECT_EQ(CountHooks(hooks, "hook SOL_SoldierThink 0:0 "), c.acts ? 4 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    BattleStep, Acting,
+    ::testing::Values(ActsCase{"Able", 0, 1, 0, true}, ActsCase{"Incapacitated", 0, 2, 0, true},
+                      ActsCase{"Dead", 0, 3, 0, false}, ActsCase{"NoSoldier", 255, 1, 0, false},
+                      ActsCase{"PrisonerFitToWalk", 0, 2, 33, true},
+                      ActsCase{"PrisonerDown", 0, 3, 33, false},
+                      ActsCase{"PrisonerWithoutAType", 255, 1, 33, true},
+                      ActsCase{"Gone", 0, 1, 34, false}, ActsCase{"LedAway", 0, 1, 35, false}));
+
+// A crewman of a vehicle team moves with the vehicle: his leg record is not run.
+TEST_F(MeetingSteps, AMountedTeamsLegRecordsAreNotRun) {
+  const Team* crew = nullptr;
+  for (i32 t = 0; t < g_teamCount[0] && !crew; ++t)
+    if (g_teams[0][t].teamKind >= 22 && g_teams[0][t].vehicle != 255) crew = &g_teams[0][t];
+  ASSERT_NE(crew, nullptr);
+  const u16 member = crew->members[0];
+  ASSERT_NE(member, 0xFFFF);
+  Soldier& s = g_soldiers[0][member];
+  for (SoldierAction* a : {&s.legAction, &s.handAction}) {
+    a->code = SOL_ACT_REST;
+    a->duration = 3;
+    a->elapsed = 0;
+  }
+  const std::string hooks = Call();  // excess 2 on each record
+  const std::string who = "hook SOL_SoldierThink 0:" + std::to_string(member);
+  EXPECT_EQ(CountHooks(hooks, who + " 0"), 0);
+  EXPECT_EQ(CountHooks(hooks, who + " 1"), 1);
+}
+
+// A slice of 10 over 32 soldier slots: the index moves by 10 and comes back to 0, and the
+// clock moves only at the start of a pass.
+TEST_F(MeetingSteps, TheSliceIndexMovesByNAndTheClockWaitsForAFullPass) {
+  ASSERT_EQ(n_, 32);
+  n_ = 10;
+  const std::vector<i16> index = {10, 20, 30, 0, 10};
+  const std::vector<i32> clock = {5, 5, 5, 5, 10};
+  const std::vector<i32> soldier = {0, 12, 25, 31, 0};  // one of each slice's slots
+  for (size_t k = 0; k < index.size(); ++k) {
+    for (i32 p = 0; p < 2; ++p)
+      for (i32 i = 0; i < g_soldierCount[p]; ++i) g_soldiers[p][i].handAction.elapsed = 100;
+    const std::string hooks = Call();
+    EXPECT_EQ(g_sliceIndex, index[k]) << k;
+    EXPECT_EQ(g_battleClock, clock[k]) << k;
+    EXPECT_GT(CountHooks(hooks, "hook SOL_SoldierThink 1:" + std::to_string(soldier[k]) + " 1"), 0)
+        << k;
+    EXPECT_EQ(CountHooks(hooks, "hook SOL_SoldierThink 1:" + std::to_string((soldier[k] + 10) % 32) +
+                                    " 1"),
+              0)
+        << k;
+  }
+}
+
+// A call with slice size 0 hands over no goal and runs no team or soldier; the clock,
+// support and queues still go on.
+TEST_F(MeetingSteps, ACallWithSliceSizeZeroRunsNoTeamOrSoldier) {
+  Call();
+  AiGoal goal{};
+  SAI_QueueTaskGoalForOrder(&goal);
+  ++g_teams[0][1].givenOrder.serial;
+  n_ = 0;
+  const std::string hooks = Call();
+  EXPECT_EQ(g_battleClock, 10);
+  EXPECT_EQ(CountHooks(hooks, "hook COM_DriveSupportLive "), 2);
+  EXPECT_EQ(CountHooks(hooks, "hook TAI_TeamThink"), 0);
+  EXPECT_EQ(CountHooks(hooks, "hook SOL_SoldierThink"), 0);
+  EXPECT_EQ(SAI_NextTaskGoalForOrder(), &goal);
+}
+
+// Goals are taken up to the slice size, each counting, whether it has a team or not.
+TEST_F(MeetingSteps, EveryGoalCountsTowardTheSliceSize) {
+  AiGoal goals[3] = {};
+  for (AiGoal& g : goals) SAI_QueueTaskGoalForOrder(&g);
+  COM_RunSlice(&battle_, 0, 2);
+  EXPECT_EQ(SAI_NextTaskGoalForOrder(), &goals[2]);
+  EXPECT_EQ(SAI_NextTaskGoalForOrder(), nullptr);
+}
+
+struct BootCase {
+  const char* name;
+  u32 gameKind;
+  i32 eventTime;
+  i32 calls;       // at clock step 5
+  bool called;
+};
+void PrintTo(const BootCase& c, std::ostream* os) { *os << c.name; }
+
+class BootEvent : public MeetingSteps, public ::testing::WithParamInterface<BootCase> {};
+
+TEST_P(BootEvent, TheLessonsEventComesOnceItsTimeIsReached) {
+  const BootCase& c = GetParam();
+  state_.gameKind = c.gameKind;
+  battle_.bootEventTime = c.eventTime;
+  for (i32 k = 0; k < c.calls; ++k) Call();
+  EXPECT_EQ(run_.TraceLines("hook Boot_OnBattleStep").size(), c.called ? 1u : 0u);
+  EXPECT_EQ(battle_.bootEventTime, c.called ? 0 : c.eventTime);
+}
+
+INSTANTIATE_TEST_SUITE_P(BattleStep, BootEvent,
+                         ::testing::Values(BootCase{"Reached", 4, 10, 2, true},
+                                           BootCase{"NotYet", 4, 11, 2, false},
+                                           BootCase{"NoEvent", 4, 0, 3, false},
+                                           BootCase{"NotBootCamp", 1, 10, 3, false}));
+
 }  // namespace
