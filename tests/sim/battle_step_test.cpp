@@ -476,4 +476,355 @@ INSTANTIATE_TEST_SUITE_P(BattleStep, BootEvent,
                                            BootCase{"NoEvent", 4, 0, 3, false},
                                            BootCase{"NotBootCamp", 1, 10, 3, false}));
 
+// ---------------------------------------------------------------------------
+// The team slice on a small map: team 1 of player 0 at element (8, 8) facing east with
+// two members, on ground that can be dug
+
+using vehicle_test::VehicleWorld;
+
+enum : i16 { kDiggable = 12, kTrenchShown = 13, kTrenchAlt = 14, kTypes = 15 };
+
+class TeamSlice : public VehicleWorld {
+ protected:
+  void SetUp() override {
+    VehicleWorld::SetUp();
+    elements_.resize(kTypes, vehicle_test::OpenGround());
+    elements_[kDiggable].flags2 = 64;
+    g_elementTypes = elements_.data();
+    g_elementTypeCount = kTypes;
+    for (MapTile& t : tiles_)
+      for (i16& id : t.elementIds) id = kDiggable;
+    savedTrench_[0] = g_trenchElement;
+    savedTrench_[1] = g_trenchElementAlt;
+    g_trenchElement = kTrenchShown;
+    g_trenchElementAlt = kTrenchAlt;
+    savedState_ = g_gameState;
+    g_gameState = &state_;
+    g_sliceIndex = 0;
+    g_battleClock = 4000;
+    battle_.fortifications[0] = new FortificationSet(0);
+
+    Team& t = teams_[1];
+    t.teamType = 0;
+    t.teamKind = 3;
+    t.status = 0;
+    t.tile = static_cast<u32>(TileOf(8, 8));
+    t.subElement = ElementOf(8, 8);
+    t.facing = 2;
+    t.memberCount = 2;
+    t.stressFlag = 1;
+    t.stepTime = 3900;
+    TeamOrder order{};
+    order.kind = 12;
+    order.tile = t.tile;
+    order.serial = 4;
+    t.givenOrder = t.runOrder = t.currentActivity = order;
+    for (i32 k = 0; k < 2; ++k) {
+      soldiers_[1 + k].team = 1;
+      soldiers_[1 + k].teamSlot = static_cast<u8>(k);
+      t.members[k] = static_cast<u16>(1 + k);
+    }
+  }
+  void TearDown() override {
+    delete battle_.fortifications[0];
+    g_gameState = savedState_;
+    g_trenchElement = savedTrench_[0];
+    g_trenchElementAlt = savedTrench_[1];
+    g_battleClock = 0;
+    VehicleWorld::TearDown();
+  }
+
+  Team& Squad() { return teams_[1]; }
+  void DigIn(i32 since) {
+    for (TeamOrder* o : {&Squad().givenOrder, &Squad().runOrder, &Squad().currentActivity})
+      o->kind = 2;
+    Squad().stepTime = g_battleClock - since;
+  }
+  std::string Run(u16 n = vehicle_test::kSoldiers) {
+    g_simHooks.clear();
+    COM_RunTeamsAndSoldiers(&battle_, 0, n);
+    return g_simHooks;
+  }
+  i32 CountOf(i16 id) const {
+    i32 n = 0;
+    for (const MapTile& t : tiles_)
+      for (i16 e : t.elementIds) n += e == id;
+    return n;
+  }
+
+  Battle battle_{};
+  GameState state_{};
+  GameState* savedState_ = nullptr;
+  i16 savedTrench_[2] = {};
+};
+
+TEST_F(TeamSlice, DiggingInForMoreThan3000UnitsMakesTheTrench) {
+  DigIn(3001);
+  const std::string hooks = Run();
+  ASSERT_EQ(battle_.fortifications[0]->count, 1);
+  EXPECT_NE(dynamic_cast<Foxhole*>(battle_.fortifications[0]->items[0]), nullptr);
+  EXPECT_EQ(CountOf(kTrenchShown), 6);
+  EXPECT_EQ(CountHooks(hooks, "hook INT_PlaySoundCue 57 0:1"), 1);
+  EXPECT_EQ(CountHooks(hooks, "hook INT_SendDigging 0:1"), 1);
+  EXPECT_EQ(CountHooks(hooks, "hook INT_CheckGoalDone 0:1"), 1);
+  // The step is taken: the run order moves on and the arrival count starts again.
+  EXPECT_EQ(Squad().runOrder.serial, 5u);
+  EXPECT_EQ(Squad().arrivedCount, 0);
+  EXPECT_EQ(Squad().stepTime, 4000);
+}
+
+TEST_F(TeamSlice, DiggingForExactly3000UnitsIsNotYetDone) {
+  DigIn(3000);
+  const std::string hooks = Run();
+  EXPECT_EQ(battle_.fortifications[0]->count, 0);
+  EXPECT_EQ(CountHooks(hooks, "hook INT_PlaySoundCue"), 0);
+  EXPECT_EQ(Squad().arrivedCount, 0);
+  EXPECT_EQ(Squad().stepTime, 1000);
+}
+
+TEST_F(TeamSlice, APlayerWithoutFortificationsStillHearsTheDigging) {
+  delete battle_.fortifications[0];
+  battle_.fortifications[0] = nullptr;
+  DigIn(3001);
+  const std::string hooks = Run();
+  EXPECT_EQ(CountOf(kTrenchShown), 0);
+  EXPECT_EQ(CountHooks(hooks, "hook INT_PlaySoundCue 57 0:1"), 1);
+  EXPECT_EQ(CountHooks(hooks, "hook INT_SendDigging 0:1"), 1);
+}
+
+struct PassCase {
+  const char* name;
+  u32 stressWord;
+  i32 givenSerial;  // the run order's and the activity's are 4
+  i32 activitySerial;
+  u8 contactMask;
+  u8 contactNoticed;
+  u32 alertState;
+  u32 status;
+  bool pass;
+};
+void PrintTo(const PassCase& c, std::ostream* os) { *os << c.name; }
+
+class TeamPass : public TeamSlice, public ::testing::WithParamInterface<PassCase> {};
+
+TEST_P(TeamPass, ThePassRunsWhenTheOrderOrTheSituationChanged) {
+  const PassCase& c = GetParam();
+  Team& t = Squad();
+  t.stressWord = c.stressWord;
+  t.givenOrder.serial = static_cast<u32>(c.givenSerial);
+  t.currentActivity.serial = static_cast<u32>(c.activitySerial);
+  t.contactMask = c.contactMask;
+  t.contactNoticed = c.contactNoticed;
+  t.alertState = c.alertState;
+  t.status = c.status;
+  const std::string hooks = Run();
+  EXPECT_EQ(CountHooks(hooks, "hook TAI_TeamThink 0:1"), c.pass ? 1 : 0);
+  EXPECT_EQ(t.stressWord & (1u << 23), c.pass ? 0u : c.stressWord & (1u << 23));
+  // The members think again this slice; the mark is cleared after their records ran.
+  EXPECT_EQ(CountHooks(hooks, "hook TAI_TeamThink"), c.pass ? 1 : 0);
+  if (c.status == 0 || c.status == 6)
+    EXPECT_EQ(t.stressFlag, (c.stressWord & 0x0F000000u) ? 1 : 0);
+  else
+    EXPECT_EQ(t.stressFlag, 1);  // a skipped slot keeps it
+  EXPECT_EQ(soldiers_[1].teamThought, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    BattleStep, TeamPass,
+    ::testing::Values(PassCase{"Quiet", 0, 4, 4, 0, 0, 0, 0, false},
+                      PassCase{"RedecideBit", 1u << 23, 4, 4, 0, 0, 0, 0, true},
+                      PassCase{"NewGivenOrder", 0, 5, 4, 0, 0, 0, 0, true},
+                      PassCase{"ActivityMovedOn", 0, 4, 5, 0, 0, 0, 0, true},
+                      PassCase{"UnnoticedContact", 0, 4, 4, 2, 0, 0, 0, true},
+                      PassCase{"NoticedContact", 0, 4, 4, 2, 1, 0, 0, false},
+                      PassCase{"Alerted", 0, 4, 4, 0, 0, 1, 0, true},
+                      PassCase{"OtherAlertState", 0, 4, 4, 0, 0, 2, 0, false},
+                      PassCase{"OnAVehicle", 0, 5, 4, 0, 0, 0, 6, true},
+                      PassCase{"ReactionBitsRaiseTheFlag", 1u << 25, 4, 4, 0, 0, 0, 0, false},
+                      PassCase{"NotInAction", 1u << 23, 5, 4, 0, 0, 1, 2, false}));
+
+// After a pass the members' pending rests fall due at once.
+TEST_F(TeamSlice, AfterThePassTheMembersRestsFallDue) {
+  ++Squad().givenOrder.serial;
+  for (i32 k = 1; k <= 2; ++k) {
+    soldiers_[k].legAction.code = SOL_ACT_REST;
+    soldiers_[k].legAction.duration = 50;
+    soldiers_[k].handAction.code = SOL_ACT_AIM;
+    soldiers_[k].handAction.duration = 50;
+  }
+  g_simHooks.clear();
+  COM_RunTeamsAndSoldiers(&battle_, 1, vehicle_test::kSoldiers);
+  EXPECT_EQ(CountHooks(g_simHooks, "hook SOL_SoldierThink 0:1 0"), 1);
+  EXPECT_EQ(CountHooks(g_simHooks, "hook SOL_SoldierThink 0:2 0"), 1);
+  EXPECT_EQ(CountHooks(g_simHooks, "hook SOL_SoldierThink 0:1 1"), 0);
+}
+
+struct StepCase {
+  const char* name;
+  u32 activity;
+  i16 routeCount;
+  i16 routeIndex;
+  i16 arrived;
+  i16 routeIndexAfter;
+  u32 runSerialAfter;
+};
+void PrintTo(const StepCase& c, std::ostream* os) { *os << c.name; }
+
+class WaypointStep : public TeamSlice, public ::testing::WithParamInterface<StepCase> {};
+
+TEST_P(WaypointStep, EveryMemberArrivedTakesTheStep) {
+  const StepCase& c = GetParam();
+  Team& t = Squad();
+  for (TeamOrder* o : {&t.givenOrder, &t.runOrder, &t.currentActivity}) o->kind = c.activity;
+  t.routeCount = c.routeCount;
+  t.routeIndex = c.routeIndex;
+  t.arrivedCount = c.arrived;
+  const std::string hooks = Run();
+  const bool taken = c.arrived >= t.memberCount;
+  EXPECT_EQ(t.routeIndex, c.routeIndexAfter);
+  EXPECT_EQ(t.runOrder.serial, c.runSerialAfter);
+  EXPECT_EQ(CountHooks(hooks, "hook INT_CheckGoalDone 0:1"), taken ? 1 : 0);
+  EXPECT_EQ(t.arrivedCount, taken ? 0 : c.arrived);
+  EXPECT_EQ(t.stepTime, taken ? 4000 : 3900);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    BattleStep, WaypointStep,
+    ::testing::Values(StepCase{"NotAllArrived", 12, 3, 1, 1, 1, 4},
+                      StepCase{"NextWaypoint", 14, 3, 1, 2, 2, 4},
+                      StepCase{"DefendAtTheEndMovesTheRunOrderOn", 12, 0, 0, 2, 0, 5},
+                      StepCase{"MoveAtTheEndStepsPastIt", 14, 2, 2, 2, 3, 4},
+                      StepCase{"RunAtTheEndStepsPastIt", 18, 2, 2, 2, 3, 4},
+                      StepCase{"SneakAtTheEndStepsPastIt", 11, 2, 2, 2, 3, 4}));
+
+// Split-offs and bail-outs take team slots at or above the largest soldier count: a full
+// pass from index 0 reaches them, a partial slice does not.
+TEST_F(TeamSlice, AFullPassRunsTeamSlotsAboveTheLargestSoldierCount) {
+  g_soldierCount[0] = 2;
+  Team& late = teams_[3];
+  late.teamType = 0;
+  late.status = 0;
+  late.alertState = 1;
+  Squad().alertState = 1;
+  std::string hooks = Run(2);
+  EXPECT_EQ(CountHooks(hooks, "hook TAI_TeamThink 0:3"), 1);
+  late.alertState = 1;
+  Squad().alertState = 1;
+  hooks = Run(1);
+  EXPECT_EQ(CountHooks(hooks, "hook TAI_TeamThink 0:1"), 0);
+  EXPECT_EQ(CountHooks(hooks, "hook TAI_TeamThink 0:3"), 0);
+  g_sliceIndex = 1;
+  hooks = Run(1);
+  EXPECT_EQ(CountHooks(hooks, "hook TAI_TeamThink 0:1"), 1);
+  EXPECT_EQ(CountHooks(hooks, "hook TAI_TeamThink 0:3"), 0);
+}
+
+// ---------------------------------------------------------------------------
+// The end tests
+
+struct EndCase {
+  const char* name;
+  u8 endRequest[2];
+  i32 timeLimit;
+  i32 clock;
+  i32 score[2];  // a side's victory-location score now; 0 beaten
+  u8 endWhenBeaten;
+  u8 timeLimited;
+  i32 endTime;
+  u8 moraleRules;
+  i32 cohesion[2];      // thresholds 35 and 25 for both sides
+  i32 forceMorale[2];   // 25 percent mark 20 for both players
+  u8 status;
+  bool changed;
+};
+void PrintTo(const EndCase& c, std::ostream* os) { *os << c.name; }
+
+class EndTests : public ::testing::TestWithParam<EndCase> {
+ protected:
+  void SetUp() override {
+    savedState_ = g_gameState;
+    g_gameState = &state_;
+    savedSides_ = g_numSides;
+    g_numSides = 2;
+    for (u8& p : state_.playerActive) p = 1;
+    battle_.status = 1;
+    for (i32 side = 0; side < 2; ++side) {
+      battle_.cohesion35[side] = 35;
+      battle_.cohesion25[side] = 25;
+      battle_.forceMorale25[side] = 20;
+      battle_.resultRecords[side][10] = 100;
+    }
+  }
+  void TearDown() override {
+    g_gameState = savedState_;
+    g_numSides = savedSides_;
+    g_timeLimit = 0;
+    g_battleClock = 0;
+    for (i32& m : g_forceMorale) m = 0;
+    g_cohesion[0] = g_cohesion[1] = 0;
+  }
+  Battle battle_{};
+  GameState state_{};
+  GameState* savedState_ = nullptr;
+  i32 savedSides_ = 2;
+};
+
+TEST_P(EndTests, TheFirstMatchSetsTheStatus) {
+  const EndCase& c = GetParam();
+  for (i32 k = 0; k < 2; ++k) {
+    battle_.endRequest[k] = c.endRequest[k];
+    battle_.resultRecords[k][10] = c.score[k];
+    g_cohesion[k] = c.cohesion[k];
+    g_forceMorale[k] = c.forceMorale[k];
+  }
+  g_timeLimit = c.timeLimit;
+  g_battleClock = c.clock;
+  battle_.settings.endWhenBeaten = c.endWhenBeaten;
+  battle_.settings.timeLimited = c.timeLimited;
+  battle_.settings.endTime = c.endTime;
+  state_.endBattleMorale = c.moraleRules;
+  const bool collapsed = COM_CheckForceCollapse(&battle_);
+  const bool changed = COM_CheckBattleEnd(&battle_);
+  EXPECT_EQ(battle_.status, c.status);
+  EXPECT_EQ(changed, c.changed);
+  for (i32 p = 0; p < 2; ++p) {
+    const bool out = c.moraleRules && c.forceMorale[p] < 20;
+    EXPECT_EQ(state_.playerActive[p], out ? 0 : 1) << p;
+    if (out) {
+      EXPECT_TRUE(collapsed);
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    BattleStep, EndTests,
+    ::testing::Values(
+        EndCase{"Running", {0, 0}, 0, 500, {100, 100}, 0, 0, 0, 1, {100, 100}, {50, 50}, 1, false},
+        EndCase{"BothAskedToEnd", {1, 1}, 0, 0, {100, 100}, 0, 0, 0, 0, {100, 100}, {50, 50}, 6, true},
+        EndCase{"OneAskedToEnd", {1, 0}, 0, 0, {100, 100}, 0, 0, 0, 0, {100, 100}, {50, 50}, 1, false},
+        EndCase{"TimeUp", {0, 0}, 100, 100, {100, 100}, 1, 0, 0, 0, {100, 100}, {50, 50}, 7, true},
+        EndCase{"TimeNotYetUp", {0, 0}, 100, 99, {100, 100}, 1, 0, 0, 0, {100, 100}, {50, 50}, 1, false},
+        EndCase{"NoLimitNeverEnds", {0, 0}, 0, 200000, {100, 100}, 1, 0, 0, 0, {100, 100}, {50, 50}, 1, false},
+        EndCase{"TimeUpWithABeatenSide", {0, 0}, 100, 100, {100, 0}, 1, 0, 0, 0, {100, 100}, {50, 50}, 8, true},
+        EndCase{"TimeUpBeatenBeforeTheFixedEnd", {0, 0}, 100, 100, {0, 100}, 1, 1, 101, 0, {100, 100}, {50, 50}, 8, true},
+        EndCase{"TimeUpBeatenAtTheFixedEnd", {0, 0}, 100, 100, {0, 100}, 1, 1, 100, 0, {100, 100}, {50, 50}, 7, true},
+        EndCase{"TimeUpBeatenWithoutEarlyEnd", {0, 0}, 100, 100, {0, 100}, 0, 0, 0, 0, {100, 100}, {50, 50}, 7, true},
+        EndCase{"BothCohesionsBelow35", {0, 0}, 0, 0, {100, 100}, 0, 0, 0, 1, {34, 34}, {50, 50}, 11, true},
+        EndCase{"ArmyCohesionBelow25", {0, 0}, 0, 0, {100, 100}, 0, 0, 0, 1, {24, 35}, {50, 50}, 9, true},
+        EndCase{"OpforCohesionBelow25", {0, 0}, 0, 0, {100, 100}, 0, 0, 0, 1, {40, 24}, {50, 50}, 10, true},
+        EndCase{"CohesionAt25Holds", {0, 0}, 0, 0, {100, 100}, 0, 0, 0, 1, {40, 25}, {50, 50}, 1, false},
+        EndCase{"CohesionWithoutTheRules", {0, 0}, 0, 0, {100, 100}, 0, 0, 0, 0, {10, 10}, {5, 5}, 1, false},
+        EndCase{"ForceCollapse", {0, 0}, 0, 0, {100, 100}, 0, 0, 0, 1, {100, 100}, {50, 19}, 17, true},
+        EndCase{"BothPlayersCollapse", {0, 0}, 0, 0, {100, 100}, 0, 0, 0, 1, {100, 100}, {19, 19}, 17, true},
+        EndCase{"TimeReplacesACollapse", {0, 0}, 100, 100, {100, 100}, 0, 0, 0, 1, {100, 100}, {19, 50}, 7, true},
+        EndCase{"EndRequestBeforeTime", {1, 1}, 100, 100, {100, 100}, 0, 0, 0, 1, {10, 10}, {50, 50}, 6, true},
+        EndCase{"TimeBeforeCohesion", {0, 0}, 100, 100, {100, 100}, 0, 0, 0, 1, {10, 10}, {50, 50}, 7, true}));
+
+// A status other than 1 on entry counts as an end even when no test matches.
+TEST_F(EndTests, AnEndedBattleStaysEnded) {
+  battle_.status = 4;
+  EXPECT_TRUE(COM_CheckBattleEnd(&battle_));
+  EXPECT_EQ(battle_.status, 4);
+}
+
 }  // namespace
