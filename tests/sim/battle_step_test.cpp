@@ -739,7 +739,7 @@ struct EndCase {
 };
 void PrintTo(const EndCase& c, std::ostream* os) { *os << c.name; }
 
-class EndTests : public ::testing::TestWithParam<EndCase> {
+class EndWorld : public ::testing::Test {
  protected:
   void SetUp() override {
     savedState_ = g_gameState;
@@ -768,6 +768,8 @@ class EndTests : public ::testing::TestWithParam<EndCase> {
   GameState* savedState_ = nullptr;
   i32 savedSides_ = 2;
 };
+
+class EndTests : public EndWorld, public ::testing::WithParamInterface<EndCase> {};
 
 TEST_P(EndTests, TheFirstMatchSetsTheStatus) {
   const EndCase& c = GetParam();
@@ -821,10 +823,76 @@ INSTANTIATE_TEST_SUITE_P(
         EndCase{"TimeBeforeCohesion", {0, 0}, 100, 100, {100, 100}, 0, 0, 0, 1, {10, 10}, {50, 50}, 7, true}));
 
 // A status other than 1 on entry counts as an end even when no test matches.
-TEST_F(EndTests, AnEndedBattleStaysEnded) {
+TEST_F(EndWorld, AnEndedBattleStaysEnded) {
   battle_.status = 4;
   EXPECT_TRUE(COM_CheckBattleEnd(&battle_));
   EXPECT_EQ(battle_.status, 4);
+}
+
+struct EarlyCase {
+  const char* name;
+  bool beaten;
+  u8 flag;
+  u8 endWhenBeaten;
+  u8 beatenGrace;
+  u8 timeLimited;
+  i32 endTime;
+  u8 latch;
+  i32 limit;
+  i32 clock;
+  i32 limitAfter;
+  u8 latchAfter;
+};
+void PrintTo(const EarlyCase& c, std::ostream* os) { *os << c.name; }
+
+class EarlyEnd : public EndWorld, public ::testing::WithParamInterface<EarlyCase> {};
+
+TEST_P(EarlyEnd, ABeatenSideMovesTheTimeLimit) {
+  const EarlyCase& c = GetParam();
+  battle_.resultRecords[1][10] = c.beaten ? 0 : 100;
+  battle_.settings.endWhenBeaten = c.endWhenBeaten;
+  battle_.settings.beatenGrace = c.beatenGrace;
+  battle_.settings.timeLimited = c.timeLimited;
+  battle_.settings.endTime = c.endTime;
+  g_earlyEndPlanned = c.latch;
+  g_timeLimit = c.limit;
+  g_battleClock = c.clock;
+  COM_PlanEarlyEnd(&battle_, c.flag);
+  EXPECT_EQ(g_timeLimit, c.limitAfter);
+  EXPECT_EQ(g_earlyEndPlanned, c.latchAfter);
+  g_earlyEndPlanned = 0;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    BattleStep, EarlyEnd,
+    ::testing::Values(
+        EarlyCase{"NeitherBeatenKeepsTheFixedEnd", false, 1, 1, 1, 1, 5000, 1, 2200, 1000, 5000, 0},
+        EarlyCase{"NeitherBeatenDropsThePlannedEnd", false, 1, 1, 1, 0, 0, 1, 2200, 1000, 0, 0},
+        EarlyCase{"NeitherBeatenWithoutTheRule", false, 1, 0, 1, 0, 0, 0, 1000, 1000, 0, 0},
+        EarlyCase{"NeitherBeatenALimitAtTheClockStays", false, 1, 1, 1, 0, 0, 0, 1000, 1000, 1000, 0},
+        EarlyCase{"BeatenWaitsTheGrace", true, 1, 1, 1, 0, 0, 0, 0, 1000, 2200, 1},
+        EarlyCase{"TheGraceEndsByTheFixedEnd", true, 1, 1, 1, 1, 1500, 0, 0, 1000, 1500, 1},
+        EarlyCase{"TheGraceIsPlannedOnce", true, 1, 1, 1, 0, 0, 1, 2200, 1100, 2200, 1},
+        EarlyCase{"BeatenWithoutGraceEndsNow", true, 1, 1, 0, 0, 0, 0, 0, 1000, 1000, 1},
+        EarlyCase{"BeatenButNotAsked", true, 0, 1, 1, 0, 0, 1, 2200, 1000, 0, 0},
+        EarlyCase{"BeatenWithoutTheRule", true, 1, 0, 1, 1, 5000, 0, 0, 1000, 5000, 0}));
+
+// Each team's level is stored, and the side's value is their mean, truncated; a side
+// without team slots gives the sum, 0.
+TEST_F(MeetingSteps, TheAverageAmmunitionOfASidesTeams) {
+  for (i32 p = 0; p < 2; ++p)
+    for (i32 t = 0; t < g_teamCount[p]; ++t) g_teams[p][t].ammoLevel = -1;
+  for (i8 side = 0; side < 2; ++side) {
+    const i32 average = COM_AverageTeamValue(side);
+    i32 sum = 0;
+    for (i32 t = 0; t < g_teamCount[side]; ++t) {
+      EXPECT_GE(g_teams[side][t].ammoLevel, 0) << t;
+      sum += g_teams[side][t].ammoLevel;
+    }
+    EXPECT_EQ(average, sum / g_teamCount[side]) << static_cast<int>(side);
+  }
+  g_numSides = 1;
+  EXPECT_EQ(COM_AverageTeamValue(1), 0);
 }
 
 }  // namespace
