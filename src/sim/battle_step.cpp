@@ -9,6 +9,8 @@
 #include "front/front.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 
 i32 g_battleClock = 0;
 i32 g_clockStep = 5;
@@ -430,6 +432,125 @@ void COM_PlanEarlyEnd(Battle* battle, u8 flag) {
       SetTimeLimit(s.endTime);
     else if (s.endWhenBeaten == 0 || g_timeLimit != g_battleClock)
       SetTimeLimit(0);
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Resupply
+
+namespace {
+
+constexpr i32 kRegionTableSize = 19200;
+u8 g_regionVisited[kRegionTableSize];
+
+struct Regions {
+  i32 columns = 0;
+  i32 rows = 0;
+  // The region of a tile; -1 off the map or outside the table.
+  i32 Of(u32 tile) const {
+    if (g_mapWidth <= 0 || tile >= static_cast<u32>(g_mapWidth) * static_cast<u32>(g_mapHeight))
+      return -1;
+    const i32 column = static_cast<i32>(tile % static_cast<u32>(g_mapWidth)) / 3;
+    const i32 row = static_cast<i32>(tile / static_cast<u32>(g_mapWidth)) / 3;
+    if (column >= columns || row >= rows) return -1;
+    const i32 region = row * columns + column;
+    return region < kRegionTableSize ? region : -1;
+  }
+  i32 Distance(i32 a, i32 b) const {
+    return std::max(std::abs(a % columns - b % columns), std::abs(a / columns - b / columns));
+  }
+};
+
+bool OpenTo(i32 region, u8 side) { return !Map_IsSideInMTile(region, side == 0 ? 1 : 0); }
+
+struct PathSearch {
+  Regions regions;
+  const Team* from;
+  i32 target;
+  i32 limit;
+
+  // Depth: the steps taken from the team's region.
+  bool From(i32 region, i32 depth) {
+    if (depth > limit) {
+      char text[64];
+      std::snprintf(text, sizeof text, "ResupplyPath EXCEEDED Depth Ctr :%d:", depth);
+      Log_ResupplyMessage(text, __FILE__, __LINE__);
+      return false;
+    }
+    const i32 here = regions.Distance(region, target);
+    for (i32 d = 0; d < 8; ++d) {
+      const i32 column = region % regions.columns + g_compassOffsets[d][0];
+      const i32 row = region / regions.columns + g_compassOffsets[d][1];
+      if (column < 0 || row < 0 || column >= regions.columns || row >= regions.rows) continue;
+      const i32 next = row * regions.columns + column;
+      if (next >= kRegionTableSize || g_regionVisited[next]) continue;
+      if (regions.Distance(next, target) > here) continue;
+      if (next == target) {
+        char text[96];
+        std::snprintf(text, sizeof text, "MATCH TeamName :%.32s: TeamMTile:%d: Depth:%d",
+                      from->teamName, regions.Of(from->tile), depth + 1);
+        Log_ResupplyMessage(text, __FILE__, __LINE__);
+        return true;
+      }
+      if (!OpenTo(next, from->side)) continue;
+      g_regionVisited[next] = 1;
+      if (From(next, depth + 1)) return true;
+    }
+    return false;
+  }
+};
+
+}  // namespace
+
+bool COM_ResupplyPathJoins(const Team* from, const Team* to) {
+  if (!from || !to || g_mapWidth < 3 || g_mapHeight < 3) return false;
+  Regions regions;
+  regions.columns = g_mapWidth / 3;
+  regions.rows = g_mapHeight / 3;
+  const i32 a = regions.Of(from->tile);
+  const i32 b = regions.Of(to->tile);
+  if (a < 0 || b < 0) return false;
+  if (a == b) return true;
+  const i32 dx = b % regions.columns - a % regions.columns;
+  const i32 dy = b / regions.columns - a / regions.columns;
+  if (dx == 0 || dy == 0) {
+    const i32 step = dx == 0 ? (dy > 0 ? regions.columns : -regions.columns) : (dx > 0 ? 1 : -1);
+    bool open = true;
+    for (i32 r = a + step; r != b && open; r += step) open = OpenTo(r, from->side);
+    if (open) return true;
+  }
+  std::fill(std::begin(g_regionVisited), std::end(g_regionVisited), u8{0});
+  g_regionVisited[a] = 1;
+  PathSearch search{regions, from, b, regions.columns};
+  return search.From(a, 0);
+}
+
+void SOL_RefillAmmoFromType(Soldier* soldier) {
+  if (!soldier || !g_soldierTypes || soldier->soldierType >= g_soldierTypeCount) return;
+  const SoldierType& type = g_soldierTypes[soldier->soldierType];
+  for (i32 k = 0; k < 4; ++k)
+    for (i32 a = 0; a < 5; ++a) soldier->reserveAmmo[k][a] = type.ammoUnits[k][a];
+}
+
+void COM_ResupplyPlayer(i8 player) {
+  if (player < 0 || player >= kMaxPlayers || !g_teams[player] || !GameState_IsPlayerActive(player))
+    return;
+  const Team* source = nullptr;
+  for (i32 pass = 0; pass < 2 && !source; ++pass) {
+    for (i32 t = 0; t < g_teamCount[player] && !source; ++t) {
+      const Team& team = g_teams[player][t];
+      if (team.teamType == -1 || !ActiveStatus(team.status)) continue;
+      if (pass == 1 || team.teamKind <= 2) source = &team;
+    }
+  }
+  if (!source) return;
+  for (i32 t = 0; t < g_teamCount[player]; ++t) {
+    Team* team = &g_teams[player][t];
+    if (team->teamType == -1 || !ActiveStatus(team->status)) continue;
+    if (!COM_ResupplyPathJoins(team, source)) continue;
+    u8 cursor = 0;
+    while (Soldier* s = TAI_NextTeamMember(team, &cursor)) SOL_RefillAmmoFromType(s);
+    team->ammoLevel = TAI_TeamAmmoLevel(team);
   }
 }
 

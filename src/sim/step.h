@@ -35,6 +35,15 @@ i32 COM_AverageTeamValue(i8 side);
 void COM_PlanEarlyEnd(Battle* battle, u8 flag);
 extern u8 g_earlyEndPlanned;
 
+// Resupply. A path joins two teams over the MTile regions (3 x 3 tiles) between them that
+// the first team's side may cross: regions where no team of the other side is present.
+bool COM_ResupplyPathJoins(const Team* from, const Team* to);
+// A player still in play: every team in action that a path joins to the source team (a
+// command team first) has its members' reserves refilled and its level recomputed.
+void COM_ResupplyPlayer(i8 player);
+// An able soldier's reserve ammunition as his soldier type carries it.
+void SOL_RefillAmmoFromType(Soldier* soldier);
+
 // Small queries of the step's state
 constexpr i32 kDiggingTime = 3000;
 // a <= clock <= b.

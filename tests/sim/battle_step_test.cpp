@@ -12,6 +12,7 @@
 #include "front/front.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -893,6 +894,147 @@ TEST_F(MeetingSteps, TheAverageAmmunitionOfASidesTeams) {
   }
   g_numSides = 1;
   EXPECT_EQ(COM_AverageTeamValue(1), 0);
+}
+
+// ---------------------------------------------------------------------------
+// Resupply paths over MTile regions. Region (c, r) of a map of `columns` regions; team 1
+// of player 0 stands in region (0, 0), team 2 is placed by each test.
+
+class Resupply : public TeamSlice {
+ public:
+  // The world's run, with the data folders open so that the resupply log can be written.
+  static void SetUpTestSuite() {
+    logRun_ = std::make_unique<report_test::GameRun>();
+    ASSERT_TRUE(logRun_->Start({}, vehicle_test::kVehicleLibrary));
+    ASSERT_TRUE(logRun_->OpenDataFolders());
+  }
+  static void TearDownTestSuite() { logRun_.reset(); }
+
+ protected:
+  void SetUp() override {
+    TeamSlice::SetUp();
+    MakeMap(5, 5);
+    Squad().tile = TileIn(0, 0);
+    std::snprintf(Squad().teamName, sizeof Squad().teamName, "Able");
+    std::filesystem::remove(logRun_->game() / "Temp" / "ResupplyMessage.txt");
+    savedTypes_ = g_soldierTypes;
+    savedTypeCount_ = g_soldierTypeCount;
+    soldierTypes_.assign(1, SoldierType{});
+    g_soldierTypes = soldierTypes_.data();
+    g_soldierTypeCount = 1;
+  }
+  void TearDown() override {
+    g_soldierTypes = savedTypes_;
+    g_soldierTypeCount = savedTypeCount_;
+    TeamSlice::TearDown();
+  }
+
+  void MakeMap(i32 columns, i32 rows) {
+    columns_ = columns;
+    bigTiles_.assign(static_cast<size_t>(columns * 3 * rows * 3), MapTile{});
+    g_mapTiles = bigTiles_.data();
+    g_mapWidth = columns * 3;
+    g_mapHeight = rows * 3;
+    g_mapTileCount = g_mapWidth * g_mapHeight;
+    regions_.assign(static_cast<size_t>(columns * rows), MTile{});
+    g_mTiles = regions_.data();
+    g_mTileCount = columns * rows;
+  }
+  // The centre tile of region (c, r).
+  u32 TileIn(i32 c, i32 r) const { return static_cast<u32>((r * 3 + 1) * g_mapWidth + c * 3 + 1); }
+  // An OPFOR team stands in region (c, r).
+  void Enemy(i32 c, i32 r) { regions_[static_cast<size_t>(r * columns_ + c)].presence[1] = 1; }
+  Team& Other(i32 c, i32 r) {
+    Team& t = teams_[2];
+    t.teamType = 0;
+    t.status = 0;
+    t.teamKind = 7;
+    t.tile = TileIn(c, r);
+    return t;
+  }
+  std::string Log() const {
+    return tqvm_test::ReadFile(logRun_->game() / "Temp" / "ResupplyMessage.txt");
+  }
+
+  std::vector<MapTile> bigTiles_;
+  std::vector<MTile> regions_;
+  std::vector<SoldierType> soldierTypes_;
+  SoldierType* savedTypes_ = nullptr;
+  i8 savedTypeCount_ = 0;
+  i32 columns_ = 0;
+  static inline std::unique_ptr<report_test::GameRun> logRun_;
+};
+
+TEST_F(Resupply, OneRegionIsJoined) {
+  EXPECT_TRUE(COM_ResupplyPathJoins(&Squad(), &Other(0, 0)));
+  EXPECT_EQ(Log(), "");
+}
+
+TEST_F(Resupply, AnOpenRowIsJoinedWithoutASearch) {
+  Enemy(2, 1);
+  EXPECT_TRUE(COM_ResupplyPathJoins(&Squad(), &Other(4, 0)));
+  EXPECT_TRUE(COM_ResupplyPathJoins(&Squad(), &Other(0, 4)));
+  EXPECT_EQ(Log(), "");
+}
+
+// East along the row is cut at (2, 0): the search goes round by (1, 0), (2, 1), (3, 0).
+TEST_F(Resupply, ACutRowIsSearchedRound) {
+  Enemy(2, 0);
+  EXPECT_TRUE(COM_ResupplyPathJoins(&Squad(), &Other(4, 0)));
+  EXPECT_NE(Log().find("MATCH TeamName :Able: TeamMTile:0: Depth:4\n"), std::string::npos)
+      << Log();
+}
+
+TEST_F(Resupply, AWallOfEnemiesCutsThePath) {
+  for (i32 r = 0; r < 5; ++r) Enemy(2, r);
+  EXPECT_FALSE(COM_ResupplyPathJoins(&Squad(), &Other(4, 4)));
+  EXPECT_EQ(Log().find("MATCH"), std::string::npos);
+  // A friendly team in the way does not cut it.
+  for (MTile& m : regions_) m.presence[1] = 0;
+  for (i32 r = 0; r < 5; ++r) regions_[static_cast<size_t>(r * 5 + 2)].presence[0] = 1;
+  EXPECT_TRUE(COM_ResupplyPathJoins(&Squad(), &Other(2, 2)));
+}
+
+// Three regions across: the search may go three steps. Taking east first it wanders down
+// the far column and gives up one step short, although (1, 1), (2, 2) would have led there.
+TEST_F(Resupply, TheSearchIsLimitedToTheRegionsAcross) {
+  MakeMap(3, 4);
+  Squad().tile = TileIn(0, 0);
+  EXPECT_FALSE(COM_ResupplyPathJoins(&Squad(), &Other(2, 3)));
+  EXPECT_NE(Log().find("ResupplyPath EXCEEDED Depth Ctr :4:\n"), std::string::npos) << Log();
+  EXPECT_EQ(Log().find("MATCH"), std::string::npos);
+}
+
+// The command team is the source; a team joined to it gets its reserves back, a team cut
+// off does not.
+TEST_F(Resupply, JoinedTeamsAreRefilledFromTheirSoldierTypes) {
+  state_.playerActive[0] = 1;
+  soldierTypes_[0].ammoUnits[0][1] = 7;
+  Squad().teamKind = 1;  // a command team
+  Team& near = Other(1, 0);
+  Team& far = teams_[3];
+  far = near;
+  far.index = 3;
+  far.tile = TileIn(4, 4);
+  for (i32 r = 0; r < 5; ++r) Enemy(3, r);
+  soldiers_[3].team = 2;
+  near.members[0] = 3;
+  soldiers_[4].team = 3;
+  far.members[0] = 4;
+  teams_[0].teamType = -1;
+  for (i32 k = 1; k <= 4; ++k) soldiers_[k].reserveAmmo[0][1] = 1;
+  near.ammoLevel = far.ammoLevel = -1;
+  COM_ResupplyPlayer(0);
+  EXPECT_EQ(soldiers_[1].reserveAmmo[0][1], 7);
+  EXPECT_EQ(soldiers_[3].reserveAmmo[0][1], 7);
+  EXPECT_EQ(soldiers_[4].reserveAmmo[0][1], 1);
+  EXPECT_GE(near.ammoLevel, 0);
+  EXPECT_EQ(far.ammoLevel, -1);
+  // A player out of play gets nothing.
+  soldiers_[3].reserveAmmo[0][1] = 1;
+  state_.playerActive[0] = 0;
+  COM_ResupplyPlayer(0);
+  EXPECT_EQ(soldiers_[3].reserveAmmo[0][1], 1);
 }
 
 }  // namespace
