@@ -90,6 +90,7 @@ class Meeting : public ::testing::Test {
     g_clockStep = savedClockStep_;
     g_battleClock = 0;
     g_sliceIndex = 0;
+    g_battleSettingUp = 0;
     SAI_ClearTaskGoalQueue();
     SCN_ReleaseScenarioData();
     g_numSides = savedSides_;
@@ -440,6 +441,17 @@ TEST_F(MeetingSteps, ACallWithSliceSizeZeroRunsNoTeamOrSoldier) {
   EXPECT_EQ(CountHooks(hooks, "hook TAI_TeamThink"), 0);
   EXPECT_EQ(CountHooks(hooks, "hook SOL_SoldierThink"), 0);
   EXPECT_EQ(SAI_NextTaskGoalForOrder(), &goal);
+}
+
+// The first running step needs a slice: a call of size 0 at clock 0 does not set the
+// battle going.
+TEST_F(MeetingSteps, ACallOfSizeZeroIsNoFirstRunningStep) {
+  n_ = 0;
+  const std::string hooks = Call();
+  EXPECT_EQ(CountHooks(hooks, "hook COM_BreakDownVehiclesAtStart"), 0);
+  EXPECT_EQ(CountHooks(hooks, "hook COM_UpdateTeamsAndSoldiers"), 0);
+  EXPECT_EQ(battle_.resupplyValue[0], 0);
+  EXPECT_EQ(g_battleSettingUp, 1);
 }
 
 // Goals are taken up to the slice size, each counting, whether it has a team or not.
