@@ -5,6 +5,7 @@
 
 #include "platform/platform.h"
 
+#include <charconv>
 #include <cstdarg>
 #include <cstdio>
 
@@ -34,7 +35,19 @@ constexpr i32 kLegDuration = 3;
 // g_placeholderHandDuration).
 void SOL_SoldierThink(Soldier* soldier, i8 record) {
   if (!soldier) return;
-  Hook("hook SOL_SoldierThink %d:%d %d", soldier->player, soldier->index, record);
+  // Every due record comes here, several a soldier in one call: no formatting.
+  char line[48] = "hook SOL_SoldierThink ";
+  char* at = line + 22;
+  char* end = line + sizeof line - 1;
+  at = std::to_chars(at, end, soldier->player).ptr;
+  *at++ = ':';
+  at = std::to_chars(at, end, soldier->index).ptr;
+  *at++ = ' ';
+  at = std::to_chars(at, end, record).ptr;
+  *at = '\0';
+  g_simHooks.append(line, static_cast<size_t>(at - line));
+  g_simHooks += '\n';
+  sys::trace("%s", line);
   SoldierAction& a = record == 0 ? soldier->legAction : soldier->handAction;
   a.code = record == 0 ? static_cast<u32>(SOL_ACT_REST) : g_placeholderHandCode;
   a.duration = record == 0 ? kLegDuration : g_placeholderHandDuration;
