@@ -65,7 +65,3 @@ void SOL_CrewAfterThink(Soldier* soldier) {
 // ---------------------------------------------------------------------------
 // Stand-ins for the modules being built at the same time; each goes when its module
 // lands.
-
-// Of the bridges (B): the time limit the step driver keeps, defined weakly until the
-// step driver's own definition lands.
-__attribute__((weak)) i32 g_timeLimit = 0;
