@@ -909,6 +909,131 @@ TEST_F(MeetingSteps, TheAverageAmmunitionOfASidesTeams) {
 }
 
 // ---------------------------------------------------------------------------
+// Goals handed over to team orders
+
+class HandOver : public TeamSlice {
+ protected:
+  void SetUp() override {
+    TeamSlice::SetUp();
+    unit_.team = &Squad();
+    unit_.number = 7;
+    goal_.unit = &unit_;
+    Ai_LocationInit(&goal_.place);
+    goal_.facingByte = 254;
+    goal_.pace = 3;
+    Squad().goalTile = static_cast<u32>(TileOf(2, 2));
+    Squad().goalSubElement = 10;
+    g_aiHooks.clear();
+  }
+  void TearDown() override {
+    SAI_ClearTaskGoalQueue();
+    TeamSlice::TearDown();
+  }
+  void Give() {
+    SAI_QueueTaskGoalForOrder(&goal_);
+    g_simHooks.clear();
+    COM_RunSlice(&battle_, 0, 1);
+  }
+  AiUnit unit_{};
+  AiGoal goal_{};
+};
+
+// A defend goal (type 11) of a team that was moving: the team takes the unit and defends
+// at the goal's place.
+TEST_F(HandOver, AGoalBecomesTheTeamsOrder) {
+  Squad().givenOrder.kind = 14;
+  goal_.type = 11;
+  goal_.place.tileIndex = TileOf(12, 4);
+  goal_.place.subTile = 6;
+  goal_.playerOrder = 1;
+  Give();
+  EXPECT_EQ(Squad().aiUnit, &unit_);
+  EXPECT_EQ(Squad().givenOrder.kind, 12u);
+  EXPECT_EQ(Squad().givenOrder.tile, static_cast<u32>(TileOf(12, 4)));
+  EXPECT_EQ(Squad().givenOrder.subElement, 6);
+  EXPECT_EQ(Squad().givenOrder.preciseGoal, 1);
+  EXPECT_EQ(Squad().newOrder, 1);  // the goal is open
+  EXPECT_EQ(CountHooks(g_aiHooks, "hook SAI_OnGoalOutcome"), 0);
+}
+
+// Still defending: the place stays the team's own goal.
+TEST_F(HandOver, DefendingOnKeepsTheTeamsGoalPlace) {
+  goal_.type = 11;
+  goal_.place.tileIndex = TileOf(12, 4);
+  goal_.place.subTile = 6;
+  Give();
+  EXPECT_EQ(Squad().givenOrder.kind, 12u);
+  EXPECT_EQ(Squad().givenOrder.tile, static_cast<u32>(TileOf(2, 2)));
+  EXPECT_EQ(Squad().givenOrder.subElement, 10);
+  EXPECT_EQ(Squad().givenOrder.preciseGoal, 0);
+}
+
+// An attack goal (type 6) on a team goes to the target team's place.
+TEST_F(HandOver, ATargetTeamGivesThePlace) {
+  Team& enemy = teams_[2];
+  enemy.teamType = 0;
+  enemy.tile = static_cast<u32>(TileOf(13, 13));
+  enemy.subElement = 3;
+  AiUnit target{};
+  target.team = &enemy;
+  goal_.type = 6;
+  goal_.targetUnit = &target;
+  goal_.place.tileIndex = TileOf(12, 4);
+  Give();
+  EXPECT_EQ(Squad().givenOrder.kind, 17u);
+  EXPECT_EQ(Squad().givenOrder.tile, enemy.tile);
+  EXPECT_EQ(Squad().givenOrder.subElement, 3);
+  EXPECT_EQ(Squad().givenOrder.targetTeam, 2);
+}
+
+// A move goal starts the route at the team; without legs from the strategic layer the last
+// waypoint is that start.
+TEST_F(HandOver, AMoveGoalStartsTheRouteAtTheTeam) {
+  goal_.type = 1;
+  goal_.pace = 1;
+  goal_.place.tileIndex = TileOf(12, 4);
+  Squad().routeCount = 5;
+  Give();
+  EXPECT_EQ(Squad().givenOrder.kind, 14u);
+  EXPECT_EQ(Squad().routeCount, 0);
+  EXPECT_EQ(Squad().route[0].tile, Squad().tile);
+  EXPECT_EQ(Squad().route[0].subElement, Squad().subElement);
+  EXPECT_EQ(Squad().givenOrder.tile, Squad().tile);
+}
+
+// Goals of types 9 and 10 are reported once the order is given.
+TEST_F(HandOver, AHoldGoalIsReportedAfterTheOrder) {
+  for (i16 type : {9, 10}) {
+    g_aiHooks.clear();
+    goal_.type = type;
+    Give();
+    EXPECT_EQ(g_aiHooks, "hook SAI_OnGoalOutcome g" + std::to_string(type) + " 0\n");
+    EXPECT_EQ(Squad().givenOrder.kind, 12u) << type;  // keep holding
+    EXPECT_EQ(Squad().goal, nullptr);
+  }
+}
+
+// A unit whose team is out of action is deleted and its goal dropped.
+TEST_F(HandOver, AUnitWhoseTeamIsGoneIsDeleted) {
+  Squad().status = 2;
+  goal_.type = 11;
+  goal_.place.tileIndex = TileOf(12, 4);
+  const u32 serial = Squad().givenOrder.serial;
+  Give();
+  EXPECT_EQ(g_aiHooks, "hook Ai_DeleteUnitGone u7\n");
+  EXPECT_EQ(Squad().aiUnit, nullptr);
+  EXPECT_EQ(Squad().givenOrder.serial, serial);
+  // A team that already has its unit takes the order in any state.
+  AiUnit own{};
+  Squad().aiUnit = &own;
+  g_aiHooks.clear();
+  Give();
+  EXPECT_EQ(g_aiHooks, "");
+  EXPECT_EQ(Squad().aiUnit, &own);
+  EXPECT_NE(Squad().givenOrder.serial, serial);
+}
+
+// ---------------------------------------------------------------------------
 // Resupply paths over MTile regions. Region (c, r) of a map of `columns` regions; team 1
 // of player 0 stands in region (0, 0), team 2 is placed by each test.
 
