@@ -966,6 +966,11 @@ TEST_F(HandOver, DefendingOnKeepsTheTeamsGoalPlace) {
   EXPECT_EQ(Squad().givenOrder.tile, static_cast<u32>(TileOf(2, 2)));
   EXPECT_EQ(Squad().givenOrder.subElement, 10);
   EXPECT_EQ(Squad().givenOrder.preciseGoal, 0);
+  // Hiding (type 14) after defending, likewise.
+  goal_.type = 14;
+  Give();
+  EXPECT_EQ(Squad().givenOrder.kind, 5u);
+  EXPECT_EQ(Squad().givenOrder.tile, static_cast<u32>(TileOf(2, 2)));
 }
 
 // An attack goal (type 6) on a team goes to the target team's place.
