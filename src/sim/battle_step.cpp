@@ -7,6 +7,7 @@
 #include "battle/battle.h"
 #include "data/data.h"
 #include "front/front.h"
+#include "sound/sound.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -441,6 +442,7 @@ void COM_PlanEarlyEnd(Battle* battle, u8 flag) {
 namespace {
 
 constexpr i32 kRegionTableSize = 19200;
+constexpr u32 kResupplyVoice = 159;
 u8 g_regionVisited[kRegionTableSize];
 
 struct Regions {
@@ -543,15 +545,24 @@ void COM_ResupplyPlayer(i8 player) {
       if (pass == 1 || team.teamKind <= 2) source = &team;
     }
   }
-  if (!source) return;
-  for (i32 t = 0; t < g_teamCount[player]; ++t) {
-    Team* team = &g_teams[player][t];
-    if (team->teamType == -1 || !ActiveStatus(team->status)) continue;
-    if (!COM_ResupplyPathJoins(team, source)) continue;
-    u8 cursor = 0;
-    while (Soldier* s = TAI_NextTeamMember(team, &cursor)) SOL_RefillAmmoFromType(s);
-    team->ammoLevel = TAI_TeamAmmoLevel(team);
+  i32 x = 0;
+  i32 y = 0;
+  if (source) {
+    for (i32 t = 0; t < g_teamCount[player]; ++t) {
+      Team* team = &g_teams[player][t];
+      if (team->teamType == -1 || !ActiveStatus(team->status)) continue;
+      if (!COM_ResupplyPathJoins(team, source)) continue;
+      u8 cursor = 0;
+      while (Soldier* s = TAI_NextTeamMember(team, &cursor)) SOL_RefillAmmoFromType(s);
+      team->ammoLevel = TAI_TeamAmmoLevel(team);
+    }
+    // At the source team's element; a player without teams hears it at the map's corner.
+    const i32 w = std::max(g_mapWidth, 1);
+    const i32 tile = static_cast<i32>(source->tile);
+    x = ((tile % w) * 4 + source->subElement % 4) * 10 + 5;
+    y = ((tile / w) * 4 + source->subElement / 4) * 10 + 5;
   }
+  Snd_PlaySideAt(kResupplyVoice, static_cast<i8>(g_gameState ? g_gameState->localPlayer : 0), x, y);
 }
 
 // ---------------------------------------------------------------------------
