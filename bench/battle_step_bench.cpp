@@ -1,12 +1,16 @@
 // The battle step on the meeting engagement with the placeholder decisions: calls of the
 // step per second with the driver's slice size (budget in a Release build: 20,000 or more).
+#include "ai/ai.h"
 #include "app/app.h"
+#include "battle/battle.h"
 #include "core/random.h"
 #include "data/data.h"
 #include "data/units_setup.h"
 #include "front/front.h"
+#include "net/net.h"
 #include "sample_installation.h"
 #include "sim/sim.h"
+#include "view/view.h"
 
 #include <benchmark/benchmark.h>
 
@@ -53,8 +57,9 @@ void BM_BattleStep(benchmark::State& state) {
   g_firstStepPending = 0;
   for (auto _ : state) {
     COM_RunBattleStep(g_battle, n);
-    // The placeholders' record would grow without end.
-    g_simHooks.clear();
+    // The placeholders' records would grow without end.
+    for (std::string* hooks : {&g_simHooks, &g_aiHooks, &g_viewHooks, &g_battleHooks, &g_netHooks})
+      hooks->clear();
   }
   state.SetItemsProcessed(state.iterations());
   state.counters["soldiers"] = g_soldierCount[0] + g_soldierCount[1];
