@@ -7,7 +7,6 @@
 #include "battle/battle.h"
 #include "data/data.h"
 #include "front/front.h"
-#include "sound/sound.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -562,7 +561,8 @@ void COM_ResupplyPlayer(i8 player) {
     x = ((tile % w) * 4 + source->subElement % 4) * 10 + 5;
     y = ((tile / w) * 4 + source->subElement / 4) * 10 + 5;
   }
-  Snd_PlaySideAt(kResupplyVoice, static_cast<i8>(g_gameState ? g_gameState->localPlayer : 0), x, y);
+  INT_PlaySideSoundAt(kResupplyVoice, static_cast<i8>(g_gameState ? g_gameState->localPlayer : 0),
+                      x, y);
 }
 
 // ---------------------------------------------------------------------------

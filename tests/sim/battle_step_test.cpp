@@ -300,13 +300,28 @@ struct FireCase {
   const char* name;
   i32 weaponClass;
   u8 flags;
-  // The hand record's lines of soldier 0:0 at clock 8 (T the decision, P performed).
+  // Soldier 0:0's hand record in the calls at clock 4 and at clock 8, in order: T the
+  // decision, F a shot (the weapon's update sent).
+  const char* atClockFour;
   const char* atClockEight;
-  i32 performedAtFour;
 };
 void PrintTo(const FireCase& c, std::ostream* os) { *os << c.name; }
 
-class FireTiming : public MeetingSteps, public ::testing::WithParamInterface<FireCase> {};
+class FireTiming : public MeetingSteps, public ::testing::WithParamInterface<FireCase> {
+ protected:
+  // The decisions and shots of soldier 0:0 traced since the last look.
+  std::string Seen(const std::string& shot) {
+    const std::vector<std::string> lines = run_.TraceLines("hook ");
+    std::string seen;
+    for (size_t k = traced_; k < lines.size(); ++k) {
+      if (lines[k] == "hook SOL_SoldierThink 0:0 1") seen += 'T';
+      if (lines[k] == shot) seen += 'F';
+    }
+    traced_ = lines.size();
+    return seen;
+  }
+  size_t traced_ = 0;
+};
 
 // The decision chooses Fire each time: an ordinary weapon fires as it is chosen, the
 // special classes and flag 4 when the action falls due.
@@ -314,43 +329,38 @@ TEST_P(FireTiming, FireIsPerformedWhenChosenOrWhenDue) {
   const FireCase& c = GetParam();
   Soldier& s = g_soldiers[0][0];
   ASSERT_GE(s.weaponSlots[0], 0);
-  const u32 type = g_weaponItems[s.weaponSlots[0]].weaponType;
-  ASSERT_LT(type, static_cast<u32>(g_weaponTypeCount));
-  g_weaponTypes[type].weaponClass = c.weaponClass;
-  g_weaponTypes[type].flags = c.flags;
+  WeaponItem& item = g_weaponItems[s.weaponSlots[0]];
+  ASSERT_LT(item.weaponType, static_cast<u32>(g_weaponTypeCount));
+  g_weaponTypes[item.weaponType].weaponClass = c.weaponClass;
+  g_weaponTypes[item.weaponType].flags = c.flags;
+  const std::string shot = "hook net_SendWeaponUpdate " + std::to_string(item.index);
   s.target.slot = 0;
   s.handAction.code = SOL_ACT_REST;
   s.handAction.duration = 3;
   s.handAction.elapsed = 0;
   g_placeholderHandCode = SOL_ACT_FIRE;
   g_clockStep = 1;
-  std::string hooks;
-  for (i32 k = 0; k < 4; ++k) hooks = Call();
+  for (i32 k = 0; k < 3; ++k) Call();
+  Seen(shot);
+  Call();
   ASSERT_EQ(g_battleClock, 4);
-  EXPECT_EQ(CountHooks(hooks, "hook COM_PerformSoldierAction 0:0 1"), c.performedAtFour);
-  for (i32 k = 0; k < 4; ++k) hooks = Call();
-  std::string seen;
-  size_t at = 0;
-  while (at < hooks.size()) {
-    const size_t end = hooks.find('\n', at);
-    const std::string line = hooks.substr(at, end - at);
-    if (line == "hook SOL_SoldierThink 0:0 1") seen += 'T';
-    if (line == "hook COM_PerformSoldierAction 0:0 1") seen += 'P';
-    at = end + 1;
-  }
-  EXPECT_EQ(seen, c.atClockEight);
+  EXPECT_EQ(Seen(shot), c.atClockFour);
+  for (i32 k = 0; k < 3; ++k) Call();
+  Seen(shot);
+  Call();
+  EXPECT_EQ(Seen(shot), c.atClockEight);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     BattleStep, FireTiming,
-    ::testing::Values(FireCase{"RifleWhenChosen", 1, 0, "TP", 2},
-                      FireCase{"MortarWhenDue", 8, 0, "PT", 1},
-                      FireCase{"Class10WhenDue", 10, 0, "PT", 1},
-                      FireCase{"Class5WhenDue", 5, 0, "PT", 1},
-                      FireCase{"Class6WhenDue", 6, 0, "PT", 1},
-                      FireCase{"Class15WhenDue", 15, 0, "PT", 1},
-                      FireCase{"FlagFourWhenDue", 1, 4, "PT", 1},
-                      FireCase{"OtherFlagsWhenChosen", 9, 3, "TP", 2}));
+    ::testing::Values(FireCase{"RifleWhenChosen", 1, 0, "TF", "TF"},
+                      FireCase{"MortarWhenDue", 8, 0, "T", "FT"},
+                      FireCase{"Class10WhenDue", 10, 0, "T", "FT"},
+                      FireCase{"Class5WhenDue", 5, 0, "T", "FT"},
+                      FireCase{"Class6WhenDue", 6, 0, "T", "FT"},
+                      FireCase{"Class15WhenDue", 15, 0, "T", "FT"},
+                      FireCase{"FlagFourWhenDue", 1, 4, "T", "FT"},
+                      FireCase{"OtherFlagsWhenChosen", 9, 3, "TF", "TF"}));
 
 struct ActsCase {
   const char* name;
@@ -1166,12 +1176,21 @@ TEST_F(Resupply, JoinedTeamsAreRefilledFromTheirSoldierTypes) {
   teams_[0].teamType = -1;
   for (i32 k = 1; k <= 4; ++k) soldiers_[k].reserveAmmo[0][1] = 1;
   near.ammoLevel = far.ammoLevel = -1;
+  g_simHooks.clear();
   COM_ResupplyPlayer(0);
   EXPECT_EQ(soldiers_[1].reserveAmmo[0][1], 7);
   EXPECT_EQ(soldiers_[3].reserveAmmo[0][1], 7);
   EXPECT_EQ(soldiers_[4].reserveAmmo[0][1], 1);
   EXPECT_GE(near.ammoLevel, 0);
   EXPECT_EQ(far.ammoLevel, -1);
+  // The voice plays at the source team's element, (4, 4) of the map.
+  EXPECT_EQ(CountHooks(g_simHooks, "hook INT_PlaySideSoundAt 159 0 45 45"), 1) << g_simHooks;
+  // A player without teams in action hears it too.
+  Squad().teamType = near.teamType = far.teamType = -1;
+  g_simHooks.clear();
+  COM_ResupplyPlayer(0);
+  EXPECT_EQ(CountHooks(g_simHooks, "hook INT_PlaySideSoundAt 159 0 0 0"), 1) << g_simHooks;
+  Squad().teamType = near.teamType = 0;
   // A player out of play gets nothing.
   soldiers_[3].reserveAmmo[0][1] = 1;
   state_.playerActive[0] = 0;
