@@ -68,6 +68,7 @@ void Ai_LocationInit(AiLocation* location);
 // Resets the strategic layer for a new battle (nothing to reset yet).
 void SAI_ResetForBattle();
 // The next unit task goal that awaits an order (its pending flag cleared); null when none.
+// For now the next of the test queue below.
 AiGoal* SAI_NextTaskGoalForOrder();
 // Copies the unit's movement legs into waypoints from 1 (at most 39); the index of the
 // last written. The waypoint record is the Team's.
@@ -133,3 +134,10 @@ bool SAI_SetObjectiveOwner(i32 column, i32 row, i8 owner);
 // set), which stays the setter's.
 AiLocation* SAI_FindRoute(AiLocation* from, AiLocation* to, i8 player, u8 moverKind, i32 weight);
 void SAI_SetRouteAnswer(AiLocation* chain);
+
+// What the battle step asks of the strategic layer until it exists: the start of a
+// profiling slot 0..9 (nothing is measured yet), and a queue of task goals awaiting an
+// order that tests fill (SAI_NextTaskGoalForOrder takes them in order).
+void SAI_StartProfileTimer(i32 slot);
+void SAI_QueueTaskGoalForOrder(AiGoal* goal);
+void SAI_ClearTaskGoalQueue();

@@ -39,8 +39,7 @@ void Ai_LocationInit(AiLocation* location) {
 
 void SAI_ResetForBattle() {}
 
-// Until the strategic layer exists no goal awaits an order and outcomes change nothing.
-AiGoal* SAI_NextTaskGoalForOrder() { return nullptr; }
+// Until the strategic layer exists outcomes change nothing and no unit has movement legs.
 i32 SAI_CopyMoveWaypoints(AiUnit*, Waypoint*) { return 0; }
 
 namespace {
@@ -182,3 +181,32 @@ AiLocation* SAI_FindRoute(AiLocation* from, AiLocation* to, i8 player, u8 moverK
   return g_routeAnswer;
 }
 void SAI_SetRouteAnswer(AiLocation* chain) { g_routeAnswer = chain; }
+
+// ---------------------------------------------------------------------------
+// The battle step's profiling slot and the test queue of task goals
+
+namespace {
+constexpr i32 kTaskGoalQueue = 64;
+AiGoal* g_taskGoals[kTaskGoalQueue] = {};
+i32 g_taskGoalHead = 0;
+i32 g_taskGoalCount = 0;
+}  // namespace
+
+void SAI_StartProfileTimer(i32) {}
+
+// A full queue drops the goal.
+void SAI_QueueTaskGoalForOrder(AiGoal* goal) {
+  if (!goal || g_taskGoalCount >= kTaskGoalQueue) return;
+  g_taskGoals[(g_taskGoalHead + g_taskGoalCount) % kTaskGoalQueue] = goal;
+  ++g_taskGoalCount;
+}
+
+void SAI_ClearTaskGoalQueue() { g_taskGoalHead = g_taskGoalCount = 0; }
+
+AiGoal* SAI_NextTaskGoalForOrder() {
+  if (g_taskGoalCount == 0) return nullptr;
+  AiGoal* goal = g_taskGoals[g_taskGoalHead];
+  g_taskGoalHead = (g_taskGoalHead + 1) % kTaskGoalQueue;
+  --g_taskGoalCount;
+  return goal;
+}

@@ -172,6 +172,8 @@ void Err_Fatal(const char* text);
 int Err_Assert(const char* text, const char* sourcePath, i32 line, i32 mode);
 void Err_Warning(const char* text);
 void Log_Message(const char* text, const char* sourcePath, i32 line);
+// The same line to the resupply log, "%sResupplyMessage.txt" (the battle step's path search).
+void Log_ResupplyMessage(const char* text, const char* sourcePath, i32 line);
 
 // ===========================================================================
 // Resource library and texts

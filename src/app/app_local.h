@@ -468,7 +468,6 @@ void Err_Warn(const char* text);
 // Text 2067 formatted with the text (a scenario file's path).
 void Err_WarnWithArg(const char* text);
 sys::iptr Err_ReportDialogProc(HDialog dialog, u32 message, sys::uptr wparam, sys::iptr lparam);
-void Log_ResupplyMessage(const char* text, const char* sourcePath, i32 line);
 void Log_ReplayError(const char* text, const char* sourcePath, i32 line);
 void Log_DeleteGenericMessages();
 // A heap copy of text `id` (std::free it); an empty copy when the text is lost.

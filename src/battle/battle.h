@@ -37,6 +37,9 @@ extern BattleTicker* g_battleTicker;
 void BRun_TickerFitFrameTime(BattleTicker* ticker, u32 frameMs);
 
 bool Boot_OnMenuCommand();
+// The boot-camp lesson's event time has come in the battle step: the awaited action is
+// complete (for now it only traces "hook Boot_OnBattleStep").
+void Boot_OnBattleStep();
 
 // Battle screen
 struct Team;

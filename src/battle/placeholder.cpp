@@ -81,6 +81,8 @@ bool Boot_OnMenuCommand() {
   return true;
 }
 
+void Boot_OnBattleStep() { Hook("Boot_OnBattleStep"); }
+
 // ---------------------------------------------------------------------------
 // Battle screen
 

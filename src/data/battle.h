@@ -346,8 +346,6 @@ bool Battle_ReadSeedAndState(Battle* battle, GameState* gameState, std::FILE* fi
 bool Battle_RecordTeamState(const Team* team, u32 tile, u8 subCell, std::FILE* file);
 // Kind 0 the head; false for a kind above 4, a side other than 0 and 1, or no file.
 bool Battle_RecordBarrage(const MapBlock* mapBlock, std::FILE* file, u32 kind, i32 side);
-// The recorded support calls due by g_battleClock into the Battle's map block.
-bool Battle_ReplayBarrages(Battle* battle, std::FILE* file);
 // 1, or 0 for null or a recorded player count outside 1..10 (nothing is installed then).
 i32 Battle_UseRecordedGameState(GameState* recorded);
 bool Battle_RestoreGameState();

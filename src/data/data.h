@@ -202,6 +202,14 @@ struct Battle {
   i32 zoneX[2][2];       // per side: first and last map-tile column of the side zone
   i32 zoneY[2][2];       // per side: first and last map-tile row
   i32 bootEventTime;     // the boot-camp lesson's event time (0 none)
+  // What the battle step keeps per battle: the resupply state of each player and a
+  // support byte per side.
+  u8 resupplyAvailable[kMaxPlayers];
+  u8 resupplyRequested[kMaxPlayers];
+  i32 resupplyValue[kMaxPlayers];
+  i32 resupplyCount[kMaxPlayers];
+  i32 resupplyTime[kMaxPlayers];
+  u8 supportFlag[2];
 };
 extern Battle* g_battle;
 const char* Battle_GetMapName(const Battle* battle);
@@ -385,6 +393,10 @@ class BattleScenario {
   u32 extraWord_;
 };
 extern BattleScenario* g_battleScenario;
+
+// The recorded support calls due by g_battleClock into the Battle's map block (the battle
+// step replays them).
+bool Battle_ReplayBarrages(Battle* battle, std::FILE* file);
 
 // Recordings: the order processing writes each order, the step driver replays them.
 struct CommandRecord;

@@ -83,6 +83,10 @@ u32 GameState_GetSidePlayerCount(const GameState* gameState, i32 side);
 bool GameState_IsEnemyAlwaysShown();
 // The player commanding the side (whose vehicles carry its air support); -1 none.
 i8 GameState_FindCommanderOfSide(i8 side);
+// Whether player 0..9 of g_gameState is still in play (false without a GameState or for
+// another player), and marking it.
+bool GameState_IsPlayerActive(i32 player);
+void GameState_SetPlayerActive(u8 player, u8 active);
 
 // CommandRecord: one player order, as the orders file carries it. The links, the team
 // pointers and the waypoint block's path team are the battle screen's and are not stored.

@@ -151,6 +151,15 @@ bool GameState_IsEnemyAlwaysShown() {
 // No network games yet: each side is played by the player of its number.
 i8 GameState_FindCommanderOfSide(i8 side) { return side; }
 
+bool GameState_IsPlayerActive(i32 player) {
+  if (!g_gameState || player < 0 || player >= 10) return false;
+  return g_gameState->playerActive[player] != 0;
+}
+
+void GameState_SetPlayerActive(u8 player, u8 active) {
+  if (g_gameState && player < 10) g_gameState->playerActive[player] = active;
+}
+
 // ---------------------------------------------------------------------------
 // Screens
 

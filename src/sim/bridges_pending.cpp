@@ -48,13 +48,3 @@ void SOL_CrewAfterThink(Soldier* soldier) {
 // ---------------------------------------------------------------------------
 // Stand-ins for the modules being built at the same time; each goes when its module
 // lands.
-
-
-// Of Sims C and D, which the step and fire already call (sim/step.h)
-void COM_UpdateSuppression(Soldier* soldier, u8 takeTeamStress) {
-  Hook("hook COM_UpdateSuppression %s %u", RefOf(soldier).text, takeTeamStress);
-}
-
-// Of the bridges (B): the time limit the step driver keeps, defined weakly until the
-// step driver's own definition lands.
-__attribute__((weak)) i32 g_timeLimit = 0;

@@ -30,7 +30,37 @@ bool COM_CheckForceCollapse(Battle* battle);
 bool COM_CheckBattleEnd(Battle* battle);
 i32 COM_AverageTeamValue(i8 side);
 
+// The early end once a side is beaten (flag 1 plans it): the time limit moves to the end of
+// the grace, or to now; the latch remembers that it was planned.
+void COM_PlanEarlyEnd(Battle* battle, u8 flag);
+extern u8 g_earlyEndPlanned;
+
+// Resupply. A path joins two teams over the MTile regions (3 x 3 tiles) between them that
+// the first team's side may cross: regions where no team of the other side is present.
+bool COM_ResupplyPathJoins(const Team* from, const Team* to);
+// A player still in play: every team in action that a path joins to the source team (a
+// command team first) has its members' reserves refilled and its level recomputed.
+void COM_ResupplyPlayer(i8 player);
+// An able soldier's reserve ammunition as his soldier type carries it.
+void SOL_RefillAmmoFromType(Soldier* soldier);
+
+// Small queries of the step's state
+constexpr i32 kDiggingTime = 3000;
+// a <= clock <= b.
+bool COM_ClockWithin(i32 a, i32 b);
+// The largest soldier count of the first k players; 0 when k < 1.
+i16 COM_LargestSoldierCount(i32 k);
+i32 COM_DiggingTime();
+bool COM_PlayerInPlay(i8 player);
+bool COM_ResupplyCounted(const Battle* battle, i8 player);
+bool COM_ResupplyTimeCome(const Battle* battle, i8 player);
+void COM_ClearResupplyAvailable(Battle* battle, i8 player);
+
 // Of the later modules (placeholders until they exist)
+// The code and duration the placeholder decision gives a hand record: Rest for 3 clock
+// units, unless a test asks for Fire or another duration.
+extern u32 g_placeholderHandCode;
+extern i32 g_placeholderHandDuration;
 // The soldier's decision cascade for the leg (0) or hand (1) record.
 void SOL_SoldierThink(Soldier* soldier, i8 record);
 // The team pass; 1 when the activity changed.

@@ -3,9 +3,6 @@
 
 #include <cstring>
 
-// The battle clock; the battle step advances it.
-i32 g_battleClock = 0;
-
 char g_combatLogLine[kCombatLogLineSize];
 std::FILE* g_combatLogFile = nullptr;
 u8 g_combatLogOn = 0;

@@ -1,0 +1,88 @@
+// The battle step on the meeting engagement with the placeholder decisions: calls of the
+// step per second with the driver's slice size (budget in a Release build: 20,000 or more).
+#include "ai/ai.h"
+#include "app/app.h"
+#include "battle/battle.h"
+#include "core/random.h"
+#include "data/data.h"
+#include "data/units_setup.h"
+#include "front/front.h"
+#include "net/net.h"
+#include "sample_installation.h"
+#include "sim/sim.h"
+#include "view/view.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <string>
+
+// The simulation's own step and the placeholders' record, declared here as their topic
+// headers are private to it.
+extern i32 g_clockStep;
+extern u8 g_firstStepPending;
+extern std::string g_simHooks;
+void COM_RunBattleStep(Battle* battle, u16 n);
+
+namespace {
+
+using bench_support::g_install;
+
+bool OpenSampleInstallation() {
+  return bench_support::OpenSampleInstallation() && Battle_InitGameData() == 1;
+}
+
+void BM_BattleStep(benchmark::State& state) {
+  const std::string path = (g_install->game / "Data" / "Battles" / "VelmontMeeting").string();
+  g_battleScenario = new BattleScenario;
+  Battle_Recreate(&g_battle);
+  units_test::SideRosters sides;
+  if (Battle_LoadEngagement(path.c_str(), g_battle, true) != 1 ||
+      !units_test::FindSideRosters(&sides)) {
+    state.SkipWithError("the meeting engagement did not load with a roster for each side");
+    return;
+  }
+  GameState gameState{};
+  g_gameState = &gameState;
+  g_numSides = 2;
+  Rand_SetSeed(1);
+  units_test::MakeWeaponItems(sides);
+  units_test::BuildSides(sides);
+  const u16 n = static_cast<u16>(std::max(g_soldierCount[0], g_soldierCount[1]));
+  g_battleClock = 0;
+  g_clockStep = 5;
+  g_firstStepPending = 1;
+  g_battleSettingUp = 1;
+  COM_RunBattleStep(g_battle, 0);
+  g_firstStepPending = 0;
+  for (auto _ : state) {
+    COM_RunBattleStep(g_battle, n);
+    // The placeholders' records would grow without end.
+    for (std::string* hooks : {&g_simHooks, &g_aiHooks, &g_viewHooks, &g_battleHooks, &g_netHooks})
+      hooks->clear();
+  }
+  state.SetItemsProcessed(state.iterations());
+  state.counters["soldiers"] = g_soldierCount[0] + g_soldierCount[1];
+  state.counters["clock"] = g_battleClock;
+  SCN_ReleaseScenarioData();
+  g_gameState = nullptr;
+  delete g_battleScenario;
+  g_battleScenario = nullptr;
+}
+BENCHMARK(BM_BattleStep)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int code = 1;
+  if (OpenSampleInstallation()) {
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    code = 0;
+  }
+  // The process ends without running static destructors, so the temporary installation
+  // is removed here or never.
+  g_install.reset();
+  sys::exit_process(code);
+}
