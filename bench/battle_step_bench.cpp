@@ -21,7 +21,6 @@
 // headers are private to it.
 extern i32 g_clockStep;
 extern u8 g_firstStepPending;
-extern std::string g_simHooks;
 void COM_RunBattleStep(Battle* battle, u16 n);
 
 namespace {
@@ -55,12 +54,10 @@ void BM_BattleStep(benchmark::State& state) {
   g_battleSettingUp = 1;
   COM_RunBattleStep(g_battle, 0);
   g_firstStepPending = 0;
-  for (auto _ : state) {
-    COM_RunBattleStep(g_battle, n);
-    // The placeholders' records would grow without end.
-    for (std::string* hooks : {&g_simHooks, &g_aiHooks, &g_viewHooks, &g_battleHooks, &g_netHooks})
-      hooks->clear();
-  }
+  // As in the game: no call lines kept.
+  g_keepCallLines = false;
+  for (auto _ : state) COM_RunBattleStep(g_battle, n);
+  g_keepCallLines = true;
   state.SetItemsProcessed(state.iterations());
   state.counters["soldiers"] = g_soldierCount[0] + g_soldierCount[1];
   state.counters["clock"] = g_battleClock;

@@ -58,14 +58,10 @@ namespace {
 
 void Hook(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void Hook(const char* format, ...) {
-  char text[200];
   va_list args;
   va_start(args, format);
-  std::vsnprintf(text, sizeof text, format, args);
+  App_RecordCallV(g_aiHooks, format, args);
   va_end(args);
-  g_aiHooks += text;
-  g_aiHooks += '\n';
-  sys::trace("%s", text);
 }
 
 struct Name {

@@ -6,7 +6,9 @@
 #include "core/types.h"
 #include "platform/platform.h"
 
+#include <cstdarg>
 #include <cstdio>
+#include <string>
 
 using HWindow = sys::Window;
 
@@ -167,6 +169,16 @@ u32 File_DeleteSaveTempFile(const char* name);
 
 // The one shared buffer that messages are formatted into before they are shown or logged.
 extern char g_errorText[512];
+
+// ===========================================================================
+// Call lines: what the placeholders and bridges record of each call ("hook <name>
+// <operands>"), kept in a string per subsystem for the tests that read what left it, and
+// written to the trace while it is open. The game switches keeping off at start, since
+// nothing reads the strings there and they would grow all battle.
+extern bool g_keepCallLines;
+void App_RecordCall(std::string& lines, const char* format, ...)
+    __attribute__((format(printf, 2, 3)));
+void App_RecordCallV(std::string& lines, const char* format, va_list args);
 void Err_Fatal(const char* text);
 // The assertion report: the player's answer (2 at once while a report is up).
 int Err_Assert(const char* text, const char* sourcePath, i32 line, i32 mode);

@@ -194,22 +194,14 @@ i32 Inspect_QuantiseTrait(i32 value) {
 std::string g_battleHooks;
 
 void MsgLog_AddTeamMessage(Team* team, const char* line, u8 level) {
-  char text[256];
   if (team)
-    std::snprintf(text, sizeof text, "hook MsgLog_AddTeamMessage %d:%d \"%s\" %u", team->player,
-                  team->index, line ? line : "", level);
+    App_RecordCall(g_battleHooks, "hook MsgLog_AddTeamMessage %d:%d \"%s\" %u", team->player,
+                   team->index, line ? line : "", level);
   else
-    std::snprintf(text, sizeof text, "hook MsgLog_AddTeamMessage - \"%s\" %u", line ? line : "",
-                  level);
-  g_battleHooks += text;
-  g_battleHooks += '\n';
-  sys::trace("%s", text);
+    App_RecordCall(g_battleHooks, "hook MsgLog_AddTeamMessage - \"%s\" %u", line ? line : "",
+                   level);
 }
 
 void Overlay_DrawTileMark(i32 tile) {
-  char text[64];
-  std::snprintf(text, sizeof text, "hook Overlay_DrawTileMark %d", tile);
-  g_battleHooks += text;
-  g_battleHooks += '\n';
-  sys::trace("%s", text);
+  App_RecordCall(g_battleHooks, "hook Overlay_DrawTileMark %d", tile);
 }

@@ -15,14 +15,10 @@ namespace {
 
 void Hook(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void Hook(const char* format, ...) {
-  char text[320];
   va_list args;
   va_start(args, format);
-  std::vsnprintf(text, sizeof text, format, args);
+  App_RecordCallV(g_pendingHooks, format, args);
   va_end(args);
-  g_pendingHooks += text;
-  g_pendingHooks += '\n';
-  sys::trace("%s", text);
 }
 
 }  // namespace

@@ -43,14 +43,10 @@ namespace {
 
 void Hook(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void Hook(const char* format, ...) {
-  char text[320];
   va_list args;
   va_start(args, format);
-  std::vsnprintf(text, sizeof text, format, args);
+  App_RecordCallV(g_netHooks, format, args);
   va_end(args);
-  g_netHooks += text;
-  g_netHooks += '\n';
-  sys::trace("%s", text);
 }
 
 struct Ref {

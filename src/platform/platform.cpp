@@ -259,6 +259,11 @@ void clipboard_close() { g_clipboardOpen = false; }
 // ---------------------------------------------------------------------------
 // Trace
 
+bool trace_open() {
+  std::lock_guard<std::mutex> lock(g_traceMutex);
+  return g_traceFd >= 0;
+}
+
 void trace(const char* format, ...) {
   std::lock_guard<std::mutex> lock(g_traceMutex);
   if (g_traceFd < 0) return;

@@ -730,6 +730,8 @@ void audio_stream_close(AudioStream* s);
 // dialogs, clipboard writes, start-up and shutdown steps, frames). No-op without
 // TQVM_TRACE.
 void trace(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// Whether trace lines go anywhere.
+bool trace_open();
 bool tracing();
 
 }  // namespace sys

@@ -25,14 +25,10 @@ using namespace team_access;
 std::string g_simHooks;
 
 void INT_RecordBridge(const char* format, ...) {
-  char text[320];
   va_list args;
   va_start(args, format);
-  std::vsnprintf(text, sizeof text, format, args);
+  App_RecordCallV(g_simHooks, format, args);
   va_end(args);
-  g_simHooks += text;
-  g_simHooks += '\n';
-  sys::trace("%s", text);
 }
 
 namespace {

@@ -17,14 +17,10 @@ namespace {
 
 void Hook(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void Hook(const char* format, ...) {
-  char text[160];
   va_list args;
   va_start(args, format);
-  std::vsnprintf(text, sizeof text, format, args);
+  App_RecordCallV(g_simHooks, format, args);
   va_end(args);
-  g_simHooks += text;
-  g_simHooks += '\n';
-  sys::trace("%s", text);
 }
 
 constexpr i32 kLegDuration = 3;
@@ -36,18 +32,22 @@ constexpr i32 kLegDuration = 3;
 void SOL_SoldierThink(Soldier* soldier, i8 record) {
   if (!soldier) return;
   // Every due record comes here, several a soldier in one call: no formatting.
-  char line[48] = "hook SOL_SoldierThink ";
-  char* at = line + 22;
-  char* end = line + sizeof line - 1;
-  at = std::to_chars(at, end, soldier->player).ptr;
-  *at++ = ':';
-  at = std::to_chars(at, end, soldier->index).ptr;
-  *at++ = ' ';
-  at = std::to_chars(at, end, record).ptr;
-  *at = '\0';
-  g_simHooks.append(line, static_cast<size_t>(at - line));
-  g_simHooks += '\n';
-  sys::trace("%s", line);
+  if (g_keepCallLines || sys::trace_open()) {
+    char line[48] = "hook SOL_SoldierThink ";
+    char* at = line + 22;
+    char* end = line + sizeof line - 1;
+    at = std::to_chars(at, end, soldier->player).ptr;
+    *at++ = ':';
+    at = std::to_chars(at, end, soldier->index).ptr;
+    *at++ = ' ';
+    at = std::to_chars(at, end, record).ptr;
+    *at = '\0';
+    if (g_keepCallLines) {
+      g_simHooks.append(line, static_cast<size_t>(at - line));
+      g_simHooks += '\n';
+    }
+    sys::trace("%s", line);
+  }
   SoldierAction& a = record == 0 ? soldier->legAction : soldier->handAction;
   a.code = record == 0 ? static_cast<u32>(SOL_ACT_REST) : g_placeholderHandCode;
   a.duration = record == 0 ? kLegDuration : g_placeholderHandDuration;
