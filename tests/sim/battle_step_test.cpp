@@ -1,7 +1,7 @@
 // The battle step: the set-up call, the cadence of the periodic updates on the clock, when
 // soldier actions fall due, the team slice with digging in, the end tests, the slice
 // index, the goal hand-over and the early end.
-#include "sim/vehicle_fixture.h"
+#include "sim/meeting_battle.h"
 
 #include "ai/ai.h"
 #include "app/errors_fixture.h"
@@ -32,94 +32,7 @@ i32 CountHooks(const std::string& hooks, const std::string& start) {
   return n;
 }
 
-// ---------------------------------------------------------------------------
-// The sample meeting engagement, both sides built as the battle set-up builds them, then
-// the step's set-up call
-
-const char kSampleLibrary[] = R"({
-  "version": "2.03.4.5",
-  "strings": {
-    "28465": "The file %s could not be opened.",
-    "30025": "Caption One", "30026": "Caption Two", "30027": "Text missing",
-    "30468": "\\", "30469": "%s%s", "30628": "Test Error",
-    "31066": "Army Battle Group", "31067": "OPFOR Battle Group"
-  },
-  "dialogs": {}, "accelerators": {}
-})";
-
-class Meeting : public ::testing::Test {
- protected:
-  void SetUp() override {
-    ASSERT_TRUE(run_.Start("", kSampleLibrary));
-    ASSERT_TRUE(run_.OpenDataFolders());
-    ASSERT_TRUE(run_.InstallSampleTables());
-    ASSERT_EQ(Tbl_LoadDataTables(), 1);
-    ASSERT_TRUE(BG_CreateDefaultBattleGroups(&g_battleGroups, &g_battleGroupCount));
-    Battle_Construct(&battle_);
-    savedScenario_ = g_battleScenario;
-    savedBattle_ = g_battle;
-    savedState_ = g_gameState;
-    savedSides_ = g_numSides;
-    savedClockStep_ = g_clockStep;
-    g_battleScenario = &scenario_;
-    g_battle = &battle_;
-    g_gameState = &state_;
-    g_numSides = 2;
-    const std::string path =
-        (tqvm_test::SampleDataFolder("battles") / "built" / "VelmontMeeting").string();
-    ASSERT_EQ(Battle_LoadEngagement(path.c_str(), &battle_, true), 1);
-    units_test::SideRosters sides;
-    ASSERT_TRUE(units_test::FindSideRosters(&sides));
-    Rand_SetSeed(1);
-    ASSERT_TRUE(units_test::MakeWeaponItems(sides));
-    units_test::BuildSides(sides);
-    n_ = static_cast<u16>(std::max(g_soldierCount[0], g_soldierCount[1]));
-    ASSERT_GT(n_, 0);
-
-    // The set-up call, then what the battle screen does before the first running step.
-    g_battleClock = 0;
-    g_firstStepPending = 1;
-    g_battleSettingUp = 1;
-    COM_RunBattleStep(&battle_, 0);
-    g_firstStepPending = 0;
-    g_simHooks.clear();
-  }
-  void TearDown() override {
-    g_placeholderHandCode = SOL_ACT_REST;
-    g_placeholderHandDuration = 3;
-    g_clockStep = savedClockStep_;
-    g_battleClock = 0;
-    g_sliceIndex = 0;
-    g_battleSettingUp = 0;
-    SAI_ClearTaskGoalQueue();
-    SCN_ReleaseScenarioData();
-    g_numSides = savedSides_;
-    g_battleScenario = savedScenario_;
-    g_battle = savedBattle_;
-    g_gameState = savedState_;
-    Battle_Destroy(&battle_);
-    BG_FreeBattleGroups();
-    Tbl_FreeDataTables();
-  }
-
-  // One call with the driver's slice size; the hooks it called.
-  std::string Step() {
-    g_simHooks.clear();
-    COM_RunBattleStep(&battle_, n_);
-    return g_simHooks;
-  }
-
-  report_test::GameRun run_;
-  Battle battle_{};
-  BattleScenario scenario_;
-  GameState state_{};
-  BattleScenario* savedScenario_ = nullptr;
-  Battle* savedBattle_ = nullptr;
-  GameState* savedState_ = nullptr;
-  i32 savedSides_ = 2;
-  i32 savedClockStep_ = 5;
-  u16 n_ = 0;
-};
+using meeting_test::Meeting;
 
 class MeetingSteps : public Meeting {
  public:
