@@ -6,6 +6,7 @@
 #include "sim/actions.h"
 #include "sim/fire.h"
 #include "sim/queues.h"
+#include "sim/teams.h"
 
 #include <array>
 #include <cinttypes>
@@ -19,8 +20,8 @@ constexpr i32 kScriptPeriod = 20;
 // Worked out once from the run and reviewed: any change to a rule's draws or arithmetic
 // moves them. A deliberate change of the rules updates them in the same commit.
 constexpr std::array<u64, kSteps / kEvery> kDigests = {
-    0x4d17968f35717ab6ull, 0x59b47ae054e86037ull, 0xa881bd84e43c8ccbull,
-    0xe9e8788908993509ull, 0xa828589486fce7daull, 0x184ed8d4cca714dfull,
+    0x9972337cb52369ebull, 0x056d39346f08a669ull, 0xfc81eb2e9f2442b6ull,
+    0x5ceb03f68e147c1full, 0x340eec5458260514ull, 0x4e931509139302d0ull,
 };
 
 // The first soldier of the other side who can still act, counted from `from`.
@@ -101,6 +102,52 @@ void CallInFire(i32 step) {
 
 class Determinism : public meeting_test::Meeting {
  protected:
+  void SetUp() override {
+    Meeting::SetUp();
+    if (HasFatalFailure()) return;
+    LoadMapAndPlace();
+  }
+
+  // The engagement's map, and the units placed by the test where the start placement
+  // would put them: side 0's teams in one column, side 1's nine tiles east, a team a
+  // tile apart from the next, members spread over the team tile's elements.
+  void LoadMapAndPlace() {
+    const std::filesystem::path map = std::filesystem::path(tqvm_test::EnvOr("TQVM_DATA_DIR")) /
+                                      "maps" / (std::string(scenario_.GetMapName()) + ".txt");
+    ASSERT_EQ(Map_LoadMapTileData(map.c_str()), 1) << g_errorText;
+    ASSERT_GE(g_mapWidth, 60);
+    ASSERT_GE(g_mapHeight, 40);
+    for (i32 p = 0; p < 2; ++p) {
+      for (i32 t = 0; t < g_teamCount[p]; ++t) {
+        Team& team = g_teams[p][t];
+        if (team.teamType == -1) continue;
+        const i32 column = (p == 0 ? 24 : 33) + (t % 2);
+        const i32 row = 5 + (t * 3) % (g_mapHeight - 10);
+        const u32 tile = static_cast<u32>(row * g_mapWidth + column);
+        team.tile = team.goalTile = tile;
+        team.subElement = team.goalSubElement = 5;
+        i32 member = 0;
+        for (i32 i = 0; i < g_soldierCount[p]; ++i) {
+          Soldier& s = g_soldiers[p][i];
+          if (s.soldierType == 255 || s.team != t) continue;
+          s.tile = tile + static_cast<u32>(member / 16);
+          s.subElement = static_cast<u8>((member * 5) % 16);
+          s.destTile = s.tile;
+          s.destSubElement = s.subElement;
+          ++member;
+        }
+        if (team.vehicle != 255 && team.vehicle < g_vehicleCount[p]) {
+          Vehicle& v = g_vehicles[p][team.vehicle];
+          v.tile = tile;
+          v.subElement = 5;
+          v.frontTile = tile + (p == 0 ? 1u : static_cast<u32>(-1));
+          v.frontSubElement = 5;
+        }
+        TAI_UpdateTeamPosition(&team);
+      }
+    }
+  }
+
   // From the set-up call on: 600 calls at clock step 1, the digest after every 100th.
   std::array<u64, kSteps / kEvery> Run() {
     std::array<u64, kSteps / kEvery> digests{};
@@ -126,6 +173,7 @@ class Determinism : public meeting_test::Meeting {
     Rand_SetSeed(1);
     ASSERT_TRUE(units_test::MakeWeaponItems(sides));
     units_test::BuildSides(sides);
+    LoadMapAndPlace();
     g_battleClock = 0;
     g_sliceIndex = 0;
     g_firstStepPending = 1;
