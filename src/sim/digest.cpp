@@ -445,14 +445,26 @@ u64 COM_BattleDigest() {
   Digest d;
   Mix(d, COM_UnitDigest());
   Mix(d, g_battleClock);
+  // Free entries keep stale fields: only the live ones, with their index, enter.
   Mix(d, g_effectSlotCount);
-  for (i32 i = 0; g_effectSlots && i < kEffectSlotCount; ++i) Mix(d, g_effectSlots[i]);
+  for (i32 i = 0; g_effectSlots && i < kEffectSlotCount; ++i)
+    if (g_effectSlots[i].tile != 0xFFFFFFFFu) {
+      Mix(d, i);
+      Mix(d, g_effectSlots[i]);
+    }
   Mix(d, g_timedTerrainEventCount);
   for (i32 i = 0; g_timedTerrainEvents && i < kTimedTerrainEventCount; ++i)
-    Mix(d, g_timedTerrainEvents[i]);
+    if (g_timedTerrainEvents[i].tile != 0xFFFFFFFFu) {
+      Mix(d, i);
+      Mix(d, g_timedTerrainEvents[i]);
+    }
   Mix(d, COM_PendingBlastCount());
   const PendingBlast* blasts = COM_PendingBlasts();
-  for (i32 i = 0; blasts && i < kPendingBlastCount; ++i) Mix(d, blasts[i]);
+  for (i32 i = 0; blasts && i < kPendingBlastCount; ++i)
+    if (blasts[i].weaponType != 0xFFFFFFFFu) {
+      Mix(d, i);
+      Mix(d, blasts[i]);
+    }
   Mix(d, g_delayedHits);
   Mix(d, g_delayedSounds);
   return d.value;

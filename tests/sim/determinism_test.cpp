@@ -20,8 +20,8 @@ constexpr i32 kScriptPeriod = 20;
 // Worked out once from the run and reviewed: any change to a rule's draws or arithmetic
 // moves them. A deliberate change of the rules updates them in the same commit.
 constexpr std::array<u64, kSteps / kEvery> kDigests = {
-    0x9972337cb52369ebull, 0x056d39346f08a669ull, 0xfc81eb2e9f2442b6ull,
-    0x5ceb03f68e147c1full, 0x340eec5458260514ull, 0x4e931509139302d0ull,
+    0x6b6b80cd448d28a8ull, 0x864b60b9bd3ce490ull, 0x0a12592476b7f33dull,
+    0x9c0056bb270c255eull, 0x582a0838b475e85cull, 0x413a002736a82dd0ull,
 };
 
 // The first soldier of the other side who can still act, counted from `from`.
