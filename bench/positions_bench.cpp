@@ -128,16 +128,4 @@ BENCHMARK(BM_ScorePosition)
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  int code = 1;
-  if (OpenSampleInstallation()) {
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    code = 0;
-  }
-  // The process ends without running static destructors, so the temporary installation
-  // is removed here or never.
-  g_install.reset();
-  sys::exit_process(code);
-}
+int main(int argc, char** argv) { bench_support::RunBenchmarks(argc, argv, bench_support::OpenSampleInstallation); }

@@ -6,6 +6,8 @@
 #include "app/app.h"
 #include "support/install_fixture.h"
 
+#include <benchmark/benchmark.h>
+
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -35,6 +37,21 @@ inline bool OpenSampleInstallation() {
   File_InitVolumes();
   Path_InitDataFolders();
   return true;
+}
+
+// Opens the installation, runs the benchmarks and ends the process. The process ends
+// without running static destructors, so the temporary installation is removed here or
+// never.
+[[noreturn]] inline void RunBenchmarks(int argc, char** argv, bool (*open)()) {
+  int code = 1;
+  if (open()) {
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    code = 0;
+  }
+  g_install.reset();
+  sys::exit_process(code);
 }
 
 }  // namespace bench_support

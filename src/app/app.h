@@ -179,6 +179,20 @@ extern bool g_keepCallLines;
 void App_RecordCall(std::string& lines, const char* format, ...)
     __attribute__((format(printf, 2, 3)));
 void App_RecordCallV(std::string& lines, const char* format, va_list args);
+
+// A record as a call line names it: "player:index", "-" for none.
+struct CallRef {
+  char text[16];
+};
+template <class Record>
+CallRef App_CallRef(const Record* record) {
+  CallRef r{};
+  if (!record)
+    std::snprintf(r.text, sizeof r.text, "-");
+  else
+    std::snprintf(r.text, sizeof r.text, "%d:%d", record->player, record->index);
+  return r;
+}
 void Err_Fatal(const char* text);
 // The assertion report: the player's answer (2 at once while a report is up).
 int Err_Assert(const char* text, const char* sourcePath, i32 line, i32 mode);

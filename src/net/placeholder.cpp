@@ -49,45 +49,31 @@ void Hook(const char* format, ...) {
   va_end(args);
 }
 
-struct Ref {
-  char text[16];
-};
-
-template <class Record>
-Ref RefOf(const Record* record) {
-  Ref r{};
-  if (!record)
-    std::snprintf(r.text, sizeof r.text, "-");
-  else
-    std::snprintf(r.text, sizeof r.text, "%d:%d", record->player, record->index);
-  return r;
-}
-
 }  // namespace
 
 void net_SendSoldierUpdate(Soldier* soldier) {
-  Hook("hook net_SendSoldierUpdate %s", RefOf(soldier).text);
+  Hook("hook net_SendSoldierUpdate %s", App_CallRef(soldier).text);
 }
 void net_SendWeaponUpdate(WeaponItem* item) {
   Hook("hook net_SendWeaponUpdate %d", item ? item->index : -1);
 }
 void net_SendReport(Team* team, const char* text, u32 level) {
-  Hook("hook net_SendReport %s \"%s\" %u", RefOf(team).text, text ? text : "", level);
+  Hook("hook net_SendReport %s \"%s\" %u", App_CallRef(team).text, text ? text : "", level);
 }
 void net_SendVehicleUpdate(Vehicle* vehicle) {
-  Hook("hook net_SendVehicleUpdate %s", RefOf(vehicle).text);
+  Hook("hook net_SendVehicleUpdate %s", App_CallRef(vehicle).text);
 }
 void net_SendSoldierEntry(i16 soldier, i8 player, u32 time, i8 record) {
   Hook("hook net_SendSoldierEntry %d:%d %u %d", player, soldier, time, record);
 }
 void net_SendSoldierPain(Soldier* soldier, i32 severity, i32 a, i32 b) {
-  Hook("hook net_SendSoldierPain %s %d %d %d", RefOf(soldier).text, severity, a, b);
+  Hook("hook net_SendSoldierPain %s %d %d %d", App_CallRef(soldier).text, severity, a, b);
 }
 void net_SendVehiclePain(Vehicle* vehicle, i32 a, u8 damage, i32 b) {
-  Hook("hook net_SendVehiclePain %s %d %u %d", RefOf(vehicle).text, a, damage, b);
+  Hook("hook net_SendVehiclePain %s %d %u %d", App_CallRef(vehicle).text, a, damage, b);
 }
-void net_SendTeamUpdate(Team* team) { Hook("hook net_SendTeamUpdate %s", RefOf(team).text); }
-void net_SendTeamData(Team* team) { Hook("hook net_SendTeamData %s", RefOf(team).text); }
+void net_SendTeamUpdate(Team* team) { Hook("hook net_SendTeamUpdate %s", App_CallRef(team).text); }
+void net_SendTeamData(Team* team) { Hook("hook net_SendTeamData %s", App_CallRef(team).text); }
 void net_SendVictoryLocation(i32 player, i32 index, i32 side) {
   Hook("hook net_SendVictoryLocation %d %d %d", player, index, side);
 }
@@ -97,9 +83,9 @@ i32 net_SendSetupTime() {
   return 0;
 }
 void net_SendUpdateTimer() { Hook("hook net_SendUpdateTimer"); }
-void net_RegisterNewTeam(Team* team) { Hook("hook net_RegisterNewTeam %s", RefOf(team).text); }
+void net_RegisterNewTeam(Team* team) { Hook("hook net_RegisterNewTeam %s", App_CallRef(team).text); }
 void net_SendType61(Team* team, u32 zero, i32 tile, u8 subElement, i32 minusOne) {
-  Hook("hook net_SendType61 %s %u %d %u %d", RefOf(team).text, zero, tile, subElement, minusOne);
+  Hook("hook net_SendType61 %s %u %d %u %d", App_CallRef(team).text, zero, tile, subElement, minusOne);
 }
 void net_SendSmoke(i32 spot) { Hook("hook net_SendSmoke %d", spot); }
 void net_SendExplosion(i32 event) { Hook("hook net_SendExplosion %d", event); }

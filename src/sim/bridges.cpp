@@ -49,20 +49,6 @@ constexpr char kUtilitiesSource[] = "Tai/T_INT_Utilities";
 constexpr i32 kMountedLine = 343;
 constexpr i32 kLeftCarrierLine = 376;
 
-struct Ref {
-  char text[16];
-};
-
-template <class Record>
-Ref RefOf(const Record* record) {
-  Ref r{};
-  if (!record)
-    std::snprintf(r.text, sizeof r.text, "-");
-  else
-    std::snprintf(r.text, sizeof r.text, "%d:%d", record->player, record->index);
-  return r;
-}
-
 // The pixel centre of an element of the map.
 void ElementCentre(u32 tile, u8 sub, i32* x, i32* y) {
   const i32 w = g_mapWidth > 0 ? g_mapWidth : 1;
@@ -148,7 +134,7 @@ i32 LocalSide() { return g_gameState ? g_gameState->localSide : 0; }
 // Messages, cues and reports
 
 void INT_TeamMessage(Team* team, const char* text, u32 level, u32 cue) {
-  INT_RecordBridge("hook INT_TeamMessage %s \"%s\" %u %u", RefOf(team).text, text ? text : "",
+  INT_RecordBridge("hook INT_TeamMessage %s \"%s\" %u %u", App_CallRef(team).text, text ? text : "",
                    level, cue);
   if (!team || !text) return;
   if (team->status == 1 || team->noMessages == 1) return;
@@ -166,7 +152,7 @@ void INT_TeamMessage(Team* team, const char* text, u32 level, u32 cue) {
 }
 
 void INT_PlaySoundCue(u32 cue, Team* team) {
-  INT_RecordBridge("hook INT_PlaySoundCue %u %s", cue, RefOf(team).text);
+  INT_RecordBridge("hook INT_PlaySoundCue %u %s", cue, App_CallRef(team).text);
   // Sound numbers of the cues; -1 plays nothing (cues 13 and 45).
   static constexpr i16 kCueSounds[58] = {
       0,   1,   2,   6,   9,   18,  22,  26,  28,  38,  41,  46,  55,  -1,  58,
@@ -193,7 +179,7 @@ void INT_PlayBlastSound(u32 tile, u8 sub) {
 }
 
 void INT_ReportShot(Soldier* shooter, u16 targetTeam) {
-  INT_RecordBridge("hook INT_ReportShot %s %u", RefOf(shooter).text, targetTeam);
+  INT_RecordBridge("hook INT_ReportShot %s %u", App_CallRef(shooter).text, targetTeam);
   if (!shooter || targetTeam == kNoSoldier) return;
   const Team* own = TeamAt(shooter->player, shooter->team);
   if (!own) return;
@@ -218,7 +204,7 @@ void INT_ReportShot(Soldier* shooter, u16 targetTeam) {
 }
 
 void INT_ChangeTeamKind(Team* team, i32 kind) {
-  INT_RecordBridge("hook INT_ChangeTeamKind %s %d", RefOf(team).text, kind);
+  INT_RecordBridge("hook INT_ChangeTeamKind %s %d", App_CallRef(team).text, kind);
   if (!team) return;
   if (team->teamKind == 12) INT_TeamMessage(team, Res_GetString(28457), 2, kNoCue);
   team->teamKind = static_cast<u32>(kind);
@@ -240,7 +226,7 @@ void INT_SoldierActionStarted(u16 soldier, i8 player, u32 time, u8 record) {
 }
 
 void INT_SoldierHit(Soldier* soldier, i32 severity, u32 a, u32 b) {
-  INT_RecordBridge("hook INT_SoldierHit %s %d %u %u", RefOf(soldier).text, severity, a, b);
+  INT_RecordBridge("hook INT_SoldierHit %s %d %u %u", App_CallRef(soldier).text, severity, a, b);
   if (!soldier) return;
   Team* team = TeamAt(soldier->player, soldier->team);
   if (!team || !IsVehicleTeam(*team)) {
@@ -251,14 +237,14 @@ void INT_SoldierHit(Soldier* soldier, i32 severity, u32 a, u32 b) {
 }
 
 void INT_VehicleHit(Vehicle* vehicle, i32 a, i32 b) {
-  INT_RecordBridge("hook INT_VehicleHit %s %d %d", RefOf(vehicle).text, a, b);
+  INT_RecordBridge("hook INT_VehicleHit %s %d %d", App_CallRef(vehicle).text, a, b);
   if (!vehicle) return;
   net_SendVehiclePain(vehicle, a, vehicle->damageFlags, b);
   VActor_ShowVehicleHit(vehicle, a, vehicle->damageFlags, b);
 }
 
 void INT_VehicleMoved(Vehicle* vehicle) {
-  INT_RecordBridge("hook INT_VehicleMoved %s", RefOf(vehicle).text);
+  INT_RecordBridge("hook INT_VehicleMoved %s", App_CallRef(vehicle).text);
   if (!vehicle) return;
   net_SendVehicleUpdate(vehicle);
   const Team* crew = TeamAt(vehicle->player, vehicle->crewTeam);
@@ -267,7 +253,7 @@ void INT_VehicleMoved(Vehicle* vehicle) {
 }
 
 void INT_ReportVehicleDamage(Vehicle* vehicle, u8 newDamage) {
-  INT_RecordBridge("hook INT_ReportVehicleDamage %s %u", RefOf(vehicle).text, newDamage);
+  INT_RecordBridge("hook INT_ReportVehicleDamage %s %u", App_CallRef(vehicle).text, newDamage);
   if (vehicle && newDamage > vehicle->damageFlags) VActor_ReportVehicleStatus(vehicle, newDamage);
 }
 
@@ -275,7 +261,7 @@ void INT_ReportVehicleDamage(Vehicle* vehicle, u8 newDamage) {
 // Outcomes and events to the computer opponent
 
 void INT_ReportOrderResult(Team* team, u32 result) {
-  INT_RecordBridge("hook INT_ReportOrderResult %s %u", RefOf(team).text, result);
+  INT_RecordBridge("hook INT_ReportOrderResult %s %u", App_CallRef(team).text, result);
   if (!team) return;
   static constexpr i32 kOutcomes[18] = {0,  2,  4,  1,  23, 25, 24, 26, 3,
                                         28, 29, 13, 16, 31, 33, 37, 10, 36};
@@ -327,7 +313,7 @@ void INT_ReportOrderResult(Team* team, u32 result) {
 }
 
 void INT_CheckGoalAttack(Team* team) {
-  INT_RecordBridge("hook INT_CheckGoalAttack %s", RefOf(team).text);
+  INT_RecordBridge("hook INT_CheckGoalAttack %s", App_CallRef(team).text);
   if (!team || !team->goal) return;
   const i32 order = COM_GoalTypeToOrder(team->goal);
   if (order != 17 && order != 8) return;
@@ -336,7 +322,7 @@ void INT_CheckGoalAttack(Team* team) {
 }
 
 void INT_CheckGoalDone(Team* team) {
-  INT_RecordBridge("hook INT_CheckGoalDone %s", RefOf(team).text);
+  INT_RecordBridge("hook INT_CheckGoalDone %s", App_CallRef(team).text);
   if (!team) return;
   if (Ai_GoalIsLive(team->goal)) {
     team->goal = SAI_OnGoalOutcome(team->goal, 0);
@@ -353,7 +339,7 @@ void INT_CheckGoalDone(Team* team) {
 }
 
 void INT_ReleaseTeamFromOpponent(Team* team) {
-  INT_RecordBridge("hook INT_ReleaseTeamFromOpponent %s", RefOf(team).text);
+  INT_RecordBridge("hook INT_ReleaseTeamFromOpponent %s", App_CallRef(team).text);
   if (!team) return;
   if ((OnMap(*team) && IsActive(*team)) || !team->aiUnit) {
     net_SendTeamData(team);
@@ -378,7 +364,7 @@ void INT_ReleaseTeamFromOpponent(Team* team) {
 }
 
 bool INT_TeamReachedGoal(Team* team) {
-  INT_RecordBridge("hook INT_TeamReachedGoal %s", RefOf(team).text);
+  INT_RecordBridge("hook INT_TeamReachedGoal %s", App_CallRef(team).text);
   if (!team || team->routeIndex < team->routeCount - 1) return false;
   const AiGoal* goal = Ai_UnitGoal(team->aiUnit);
   const i16 type = Ai_GoalType(goal);
@@ -391,12 +377,12 @@ bool INT_TeamReachedGoal(Team* team) {
 }
 
 void INT_ReportTeamMoved(Team* team) {
-  INT_RecordBridge("hook INT_ReportTeamMoved %s", RefOf(team).text);
+  INT_RecordBridge("hook INT_ReportTeamMoved %s", App_CallRef(team).text);
   if (team) SAI_OnUnitMoved(team->aiUnit, static_cast<i32>(team->tile), team->subElement);
 }
 
 void INT_ReportFireOnTeam(Team* team, Team* target, u32 tile) {
-  INT_RecordBridge("hook INT_ReportFireOnTeam %s %s %u", RefOf(team).text, RefOf(target).text,
+  INT_RecordBridge("hook INT_ReportFireOnTeam %s %s %u", App_CallRef(team).text, App_CallRef(target).text,
                    tile);
   if (!team || !team->aiUnit) return;
   if (target && target->aiUnit)
@@ -422,7 +408,7 @@ void INT_RunAiStep() {
 }
 
 void INT_UpdateAiUnitFromTeam(Team* team) {
-  INT_RecordBridge("hook INT_UpdateAiUnitFromTeam %s", RefOf(team).text);
+  INT_RecordBridge("hook INT_UpdateAiUnitFromTeam %s", App_CallRef(team).text);
   if (!team || !team->aiUnit) return;
   const i32 reduced = TAI_TeamFirepower(team, 1);
   const i32 full = TAI_TeamFirepower(team, 0);
@@ -433,12 +419,12 @@ void INT_UpdateAiUnitFromTeam(Team* team) {
 }
 
 void INT_SetAiUnitStatus(Team* team, u8 flag) {
-  INT_RecordBridge("hook INT_SetAiUnitStatus %s %u", RefOf(team).text, flag);
+  INT_RecordBridge("hook INT_SetAiUnitStatus %s %u", App_CallRef(team).text, flag);
   if (team && team->aiUnit) Ai_SetUnitStatusWord(team->aiUnit, flag == 1 ? 1 : 0);
 }
 
 void INT_SetAiUnitVehicleValue(Team* team, i32 value) {
-  INT_RecordBridge("hook INT_SetAiUnitVehicleValue %s %d", RefOf(team).text, value);
+  INT_RecordBridge("hook INT_SetAiUnitVehicleValue %s %d", App_CallRef(team).text, value);
   if (team && team->aiUnit) Ai_SetUnitVehicleValue(team->aiUnit, static_cast<u16>(value));
 }
 
@@ -465,27 +451,27 @@ void INT_SendWeapon(WeaponItem* item) {
 }
 
 void INT_SendTeamData(Team* team) {
-  INT_RecordBridge("hook INT_SendTeamData %s", RefOf(team).text);
+  INT_RecordBridge("hook INT_SendTeamData %s", App_CallRef(team).text);
   net_SendTeamData(team);
 }
 
 void INT_SendTeam(Team* team) {
-  INT_RecordBridge("hook INT_SendTeam %s", RefOf(team).text);
+  INT_RecordBridge("hook INT_SendTeam %s", App_CallRef(team).text);
   net_SendTeamUpdate(team);
 }
 
 void INT_SendTeamIfHost(Team* team) {
-  INT_RecordBridge("hook INT_SendTeamIfHost %s", RefOf(team).text);
+  INT_RecordBridge("hook INT_SendTeamIfHost %s", App_CallRef(team).text);
   if (net_IsHost()) net_SendTeamUpdate(team);
 }
 
 void INT_SendSoldier(Soldier* soldier) {
-  INT_RecordBridge("hook INT_SendSoldier %s", RefOf(soldier).text);
+  INT_RecordBridge("hook INT_SendSoldier %s", App_CallRef(soldier).text);
   net_SendSoldierUpdate(soldier);
 }
 
 void INT_SendTeamAndMembers(Team* team) {
-  INT_RecordBridge("hook INT_SendTeamAndMembers %s", RefOf(team).text);
+  INT_RecordBridge("hook INT_SendTeamAndMembers %s", App_CallRef(team).text);
   if (!team) return;
   net_SendTeamUpdate(team);
   u8 cursor = 0;
@@ -516,12 +502,12 @@ void INT_SendTimeLimitIfChanged() {
 }
 
 void INT_RegisterNewTeam(Team* team) {
-  INT_RecordBridge("hook INT_RegisterNewTeam %s", RefOf(team).text);
+  INT_RecordBridge("hook INT_RegisterNewTeam %s", App_CallRef(team).text);
   net_RegisterNewTeam(team);
 }
 
 void INT_SendDigging(Team* team) {
-  INT_RecordBridge("hook INT_SendDigging %s", RefOf(team).text);
+  INT_RecordBridge("hook INT_SendDigging %s", App_CallRef(team).text);
   if (team && net_IsHost())
     net_SendType61(team, 0, static_cast<i32>(team->tile), team->subElement, -1);
 }

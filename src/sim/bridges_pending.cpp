@@ -21,26 +21,11 @@ void Hook(const char* format, ...) {
   va_end(args);
 }
 
-// "player:index" of a record, "-" for none.
-struct Ref {
-  char text[16];
-};
-
-template <class Record>
-Ref RefOf(const Record* record) {
-  Ref r{};
-  if (!record)
-    std::snprintf(r.text, sizeof r.text, "-");
-  else
-    std::snprintf(r.text, sizeof r.text, "%d:%d", record->player, record->index);
-  return r;
-}
-
 }  // namespace
 
 // Of the later simulation modules
 void SOL_CrewAfterThink(Soldier* soldier) {
-  Hook("hook SOL_CrewAfterThink %s", RefOf(soldier).text);
+  Hook("hook SOL_CrewAfterThink %s", App_CallRef(soldier).text);
 }
 
 // ---------------------------------------------------------------------------

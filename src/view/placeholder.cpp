@@ -54,27 +54,13 @@ void Hook(const char* format, ...) {
   va_end(args);
 }
 
-struct Ref {
-  char text[16];
-};
-
-template <class Record>
-Ref RefOf(const Record* record) {
-  Ref r{};
-  if (!record)
-    std::snprintf(r.text, sizeof r.text, "-");
-  else
-    std::snprintf(r.text, sizeof r.text, "%d:%d", record->player, record->index);
-  return r;
-}
-
 i32 g_hitFalls = 0;
 
 }  // namespace
 
-void Actor_ResetTeamActors(Team* team) { Hook("hook Actor_ResetTeamActors %s", RefOf(team).text); }
+void Actor_ResetTeamActors(Team* team) { Hook("hook Actor_ResetTeamActors %s", App_CallRef(team).text); }
 void Actor_QueueSoldierAction(Soldier* soldier, u8 player, i32 time, u8 record) {
-  Hook("hook Actor_QueueSoldierAction %s %u %d %u", RefOf(soldier).text, player, time, record);
+  Hook("hook Actor_QueueSoldierAction %s %u %d %u", App_CallRef(soldier).text, player, time, record);
 }
 
 void Actor_ShowSoldierHit(Soldier* soldier, i32 severity, i32 time, i32 kind) {
@@ -83,16 +69,16 @@ void Actor_ShowSoldierHit(Soldier* soldier, i32 severity, i32 time, i32 kind) {
     sound = 124 + Rand_Next() % 13;  // the voice of every 17th fall
   else
     sound = 55 + Rand_Next() % 18;  // the hit sound
-  Hook("hook Actor_ShowSoldierHit %s %d %d %d sound %d", RefOf(soldier).text, severity, time,
+  Hook("hook Actor_ShowSoldierHit %s %d %d %d sound %d", App_CallRef(soldier).text, severity, time,
        kind, sound);
 }
 void Actor_ResetHitCounter() { g_hitFalls = 0; }
 
 void VActor_ShowVehicleHit(Vehicle* vehicle, i32 a, u8 damage, i32 b) {
-  Hook("hook VActor_ShowVehicleHit %s %d %u %d", RefOf(vehicle).text, a, damage, b);
+  Hook("hook VActor_ShowVehicleHit %s %d %u %d", App_CallRef(vehicle).text, a, damage, b);
 }
 void VActor_ReportVehicleStatus(Vehicle* vehicle, u8 damage) {
-  Hook("hook VActor_ReportVehicleStatus %s %u", RefOf(vehicle).text, damage);
+  Hook("hook VActor_ReportVehicleStatus %s %u", App_CallRef(vehicle).text, damage);
 }
 void BView_MarkRegion(i32 region, u16 value) { Hook("hook BView_MarkRegion %d %u", region, value); }
 void BView_AddDrawItem(u8 layer, i32 image, i32 priority, i32 x, i32 y) {
