@@ -22,6 +22,8 @@ i32 g_lastAiUpdateTime = 0;
 i32 g_timeLimit = 0;
 i32 g_supportExpiry[4][2] = {};
 u8 g_earlyEndPlanned = 0;
+SoldierThinkFn g_soldierThink = SOL_SoldierThink;
+TeamThinkFn g_teamThink = TAI_TeamThink;
 
 namespace {
 
@@ -204,7 +206,7 @@ void RunTeam(Battle* battle, Team* team) {
                     team->alertState == 1;
   u8 decided = 0;
   if (pass) {
-    decided = TAI_TeamThink(battle, team);
+    decided = g_teamThink(battle, team);
     team->stressWord &= ~kRedecideBit;
     u8 cursor = 0;
     while (Soldier* s = TAI_NextTeamMember(team, &cursor)) s->teamThought = 1;
@@ -263,7 +265,7 @@ void RunRecord(Battle* battle, Soldier* s, i8 record, i32 clockStep) {
   while (excess > 0 && Acts(*s)) {
     if (a.code != SOL_ACT_FIRE || FiresWhenDue(*s)) COM_PerformSoldierAction(battle, s, record);
     a.elapsed = 0;
-    SOL_SoldierThink(s, record);
+    g_soldierThink(s, record);
     a.elapsed = excess - 1;
     if (a.code == SOL_ACT_FIRE && !FiresWhenDue(*s)) COM_PerformSoldierAction(battle, s, record);
     if (a.duration <= 0) a.duration = 1;

@@ -27,7 +27,46 @@ void Hook(const char* format, ...) {
 void SOL_CrewAfterThink(Soldier* soldier) {
   Hook("hook SOL_CrewAfterThink %s", App_CallRef(soldier).text);
 }
+// The crew step settles nothing yet.
+bool SOL_CrewThink(Soldier* soldier) {
+  Hook("hook SOL_CrewThink %s", App_CallRef(soldier).text);
+  return false;
+}
 
 // ---------------------------------------------------------------------------
 // Stand-ins for the modules being built at the same time; each goes when its module
 // lands.
+
+// ---- the fire choice (fire_choice.cpp)
+bool SOL_ChooseFireAction(Soldier*) { return false; }
+bool SOL_CheckLineOfFire(Team*, Soldier*, SoldierTarget*, u32, u8, u8, u8) { return false; }
+void SOL_UpdateShotValues(Soldier*, const WeaponType*, SoldierTarget*) {}
+i32 SOL_ExpectedShotEffect(Team*, Soldier*, const WeaponType*, SoldierTarget*) { return 0; }
+i8 SOL_CheckAmmoUse(Soldier*, WeaponItem*, const WeaponType*, SoldierTarget*, u8*) { return -1; }
+void SOL_ChooseBestAmmo(Team*, Soldier*, SoldierTarget*, u8* reason) {
+  if (reason) *reason = 26;
+}
+// ---- end of the fire choice
+
+
+
+// ---- working the weapon (weapon_work.cpp)
+bool SOL_ShouldAssistGunner(Team*, Soldier*, u8) { return false; }
+bool SOL_AssistGunner(Soldier*) { return false; }
+bool SOL_WorkWeaponSlots(Team*, Soldier*, SoldierTarget*, u8) { return false; }
+bool SOL_EngageTarget(Soldier*) { return false; }
+bool SOL_OperateWeapon(Soldier*) { return false; }
+void SOL_UnloadWeapon(Soldier*, WeaponItem*) {}
+// ---- end of working the weapon
+
+
+
+// ---- the leg choice (leg_choice.cpp)
+bool SOL_ChooseLegAction(Soldier*) { return false; }
+bool SOL_MoveStep(Soldier*, u8) { return false; }
+bool SOL_SeekCover(Soldier*, u8, u8, u8, Team*, u32) { return false; }
+void SOL_Flee(Soldier*) {}
+bool SOL_StartTurn(Soldier*, u8) { return false; }
+u8 SOL_ChooseStance(Team*, Soldier* soldier, u8, u32, u8) { return soldier ? soldier->stance : 2; }
+bool SOL_CheckNearEnemy(Soldier*) { return false; }
+// ---- end of the leg choice

@@ -14,15 +14,6 @@ namespace {
 
 constexpr i32 kNoTile = -1;
 
-// The stored target of an order or an activity; null for a player or a slot outside the
-// tables, whatever a packet may have put there.
-Team* StoredTarget(const TeamOrder& order) {
-  if (order.targetTeam == 0xFFFF || order.targetPlayer >= g_numSides ||
-      order.targetPlayer >= kMaxPlayers || order.targetTeam >= g_teamCount[order.targetPlayer])
-    return nullptr;
-  return TeamAt(order.targetPlayer, order.targetTeam);
-}
-
 i32 Column(u32 tile) { return static_cast<i32>(tile) % g_mapWidth; }
 i32 Row(u32 tile) { return static_cast<i32>(tile) / g_mapWidth; }
 
@@ -59,10 +50,17 @@ Team* TeamOfSoldier(const Soldier& s) {
 
 }  // namespace
 
+Team* COM_StoredTargetTeam(const TeamOrder& order) {
+  if (order.targetTeam == 0xFFFF || order.targetPlayer >= g_numSides ||
+      order.targetPlayer >= kMaxPlayers || order.targetTeam >= g_teamCount[order.targetPlayer])
+    return nullptr;
+  return TeamAt(order.targetPlayer, order.targetTeam);
+}
+
 Team* COM_TeamTargetTeam(Team* team) {
   if (!team) return nullptr;
   const TeamOrder& activity = team->currentActivity;
-  Team* stored = StoredTarget(activity);
+  Team* stored = COM_StoredTargetTeam(activity);
   if (stored && OnMap(*stored) && IsActive(*stored) && stored->player != team->player)
     return stored;
   if (activity.kind == 19) {

@@ -27,6 +27,9 @@ i32 COM_PositionCoverValue(i32 cover, i32 protection, i16 weight, u32 curTile, u
 i32 COM_CrowdingTerm(u32 tile, i8 element, u32 value, u32 curTile, u32 unused);
 
 // Positions (positions.cpp)
+// The stored target of an order or an activity; null for none, or for a player or a slot
+// outside the tables (a network client's orders come from packets).
+Team* COM_StoredTargetTeam(const TeamOrder& order);
 Team* COM_TeamTargetTeam(Team* team);
 // Each set bit k moves to (k + n) mod 8; the twin to (k - n) mod 8.
 u8 COM_RotateDirectionMask(u8 mask, u8 n);

@@ -11,6 +11,7 @@
 
 #include "sim/actions.h"
 #include "sim/bridges.h"
+#include "sim/decisions.h"
 #include "sim/fire.h"
 #include "sim/fortifications.h"
 #include "sim/goals.h"
@@ -21,6 +22,7 @@
 #include "sim/soldiers.h"
 #include "sim/step.h"
 #include "sim/team_fire.h"
+#include "sim/team_pass.h"
 #include "sim/teams.h"
 #include "sim/vehicles.h"
 

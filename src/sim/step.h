@@ -56,15 +56,14 @@ bool COM_ResupplyCounted(const Battle* battle, i8 player);
 bool COM_ResupplyTimeCome(const Battle* battle, i8 player);
 void COM_ClearResupplyAvailable(Battle* battle, i8 player);
 
+// The decisions the slice runs. Tests of the step's own timing put simple stand-ins
+// here; everything else leaves them at SOL_SoldierThink and TAI_TeamThink.
+using SoldierThinkFn = void (*)(Soldier* soldier, i8 record);
+using TeamThinkFn = u8 (*)(Battle* battle, Team* team);
+extern SoldierThinkFn g_soldierThink;
+extern TeamThinkFn g_teamThink;
+
 // Of the later modules (placeholders until they exist)
-// The code and duration the placeholder decision gives a hand record: Rest for 3 clock
-// units, unless a test asks for Fire or another duration.
-extern u32 g_placeholderHandCode;
-extern i32 g_placeholderHandDuration;
-// The soldier's decision cascade for the leg (0) or hand (1) record.
-void SOL_SoldierThink(Soldier* soldier, i8 record);
-// The team pass; 1 when the activity changed.
-u8 TAI_TeamThink(Battle* battle, Team* team);
 // The periodic update; the battle status (1 while it goes on).
 u8 COM_UpdateTeamsAndSoldiers(Battle* battle);
 void COM_DriveSupportLive(Battle* battle, i8 side);

@@ -1,17 +1,13 @@
 // Placeholders of the decisions and periodic rules the battle step runs on, until their
-// modules exist. Each adds one line "hook <name> <operands>" to g_simHooks and to the
-// trace, a unit record written as player:index, and does the least the step needs.
+// modules exist; each does the least the step needs. Those of the periodic rules add one
+// line "hook <name> <operands>" to g_simHooks and to the trace, a unit record written as
+// player:index.
 #include "sim/sim_local.h"
 
 #include "platform/platform.h"
 
-#include <charconv>
 #include <cstdarg>
 #include <cstdio>
-
-u32 g_placeholderHandCode = SOL_ACT_REST;
-// A small fixed duration, so that when an action falls due can be worked out by hand.
-i32 g_placeholderHandDuration = 3;
 
 namespace {
 
@@ -23,49 +19,25 @@ void Hook(const char* format, ...) {
   va_end(args);
 }
 
-constexpr i32 kLegDuration = 3;
-
 }  // namespace
 
-// Rests the record for 3 clock units (the hand record takes g_placeholderHandCode for
-// g_placeholderHandDuration).
+// ---- the cascade (soldier_think.cpp)
+// The record rests.
 void SOL_SoldierThink(Soldier* soldier, i8 record) {
-  if (!soldier) return;
-  // Every due record comes here, several a soldier in one call: no formatting.
-  if (g_keepCallLines || sys::trace_open()) {
-    char line[48] = "hook SOL_SoldierThink ";
-    char* at = line + 22;
-    char* end = line + sizeof line - 1;
-    at = std::to_chars(at, end, soldier->player).ptr;
-    *at++ = ':';
-    at = std::to_chars(at, end, soldier->index).ptr;
-    *at++ = ' ';
-    at = std::to_chars(at, end, record).ptr;
-    *at = '\0';
-    if (g_keepCallLines) {
-      g_simHooks.append(line, static_cast<size_t>(at - line));
-      g_simHooks += '\n';
-    }
-    sys::trace("%s", line);
-  }
-  SoldierAction& a = record == 0 ? soldier->legAction : soldier->handAction;
-  a.code = record == 0 ? static_cast<u32>(SOL_ACT_REST) : g_placeholderHandCode;
-  a.duration = record == 0 ? kLegDuration : g_placeholderHandDuration;
-  a.targetTile = soldier->tile;
-  a.targetSubElement = soldier->subElement;
-  a.direction = static_cast<u8>(soldier->facing / 16);
-  ++a.sequence;
+  if (soldier) SOL_SetRestAction(soldier, static_cast<u8>(record));
 }
 
-// The team runs its given order as it stands: no decision of its own.
+// ---- the team pass (team_pass.cpp)
+// The team runs its given order as it stands.
 u8 TAI_TeamThink(Battle*, Team* team) {
   if (!team) return 0;
-  Hook("hook TAI_TeamThink %d:%d", team->player, team->index);
   team->runOrder = team->givenOrder;
   team->currentActivity = team->givenOrder;
   return 0;
 }
+bool TAI_RouteLeadsHome(Team*) { return false; }
 
+// ---- the periodic update
 // Nothing changes yet; the battle goes on.
 u8 COM_UpdateTeamsAndSoldiers(Battle*) {
   Hook("hook COM_UpdateTeamsAndSoldiers");

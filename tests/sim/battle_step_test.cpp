@@ -186,7 +186,7 @@ class Due : public MeetingSteps, public ::testing::WithParamInterface<DueCase> {
 TEST_P(Due, ActionsFallDueAsTheSliceCountsThem) {
   const DueCase& c = GetParam();
   g_clockStep = c.clockStep;
-  g_placeholderHandDuration = c.thinkDuration;
+  step_test::g_handDuration = c.thinkDuration;
   if (!c.builtActions) {
     for (i32 p = 0; p < 2; ++p)
       for (i32 i = 0; i < g_soldierCount[p]; ++i)
@@ -251,7 +251,7 @@ TEST_P(FireTiming, FireIsPerformedWhenChosenOrWhenDue) {
   s.handAction.code = SOL_ACT_REST;
   s.handAction.duration = 3;
   s.handAction.elapsed = 0;
-  g_placeholderHandCode = SOL_ACT_FIRE;
+  step_test::g_handCode = SOL_ACT_FIRE;
   g_clockStep = 1;
   for (i32 k = 0; k < 3; ++k) Call();
   Seen(shot);
@@ -422,6 +422,7 @@ enum : i16 { kDiggable = 12, kTrenchShown = 13, kTrenchAlt = 14, kTypes = 15 };
 
 class TeamSlice : public VehicleWorld {
  protected:
+  step_test::StandIns standIns_;
   void SetUp() override {
     VehicleWorld::SetUp();
     elements_.resize(kTypes, vehicle_test::OpenGround());
@@ -677,6 +678,7 @@ void PrintTo(const EndCase& c, std::ostream* os) { *os << c.name; }
 
 class EndWorld : public ::testing::Test {
  protected:
+  step_test::StandIns standIns_;
   void SetUp() override {
     savedState_ = g_gameState;
     g_gameState = &state_;

@@ -36,7 +36,7 @@ Soldier* EnemyOf(const Soldier& s, i32 from) {
 }
 
 // Every soldier's legs get a Move, Dig or Drive and his hands aim at an enemy's place;
-// the placeholder decision then chooses Fire for the hands whenever they fall due.
+// the stand-in decision then chooses Fire for the hands whenever they fall due.
 void GiveActions(i32 step) {
   for (i32 p = 0; p < 2; ++p) {
     for (i32 i = 0; i < g_soldierCount[p]; ++i) {
@@ -152,8 +152,8 @@ class Determinism : public meeting_test::Meeting {
   std::array<u64, kSteps / kEvery> Run() {
     std::array<u64, kSteps / kEvery> digests{};
     g_clockStep = 1;
-    g_placeholderHandCode = SOL_ACT_FIRE;
-    g_placeholderHandDuration = 5;
+    step_test::g_handCode = SOL_ACT_FIRE;
+    step_test::g_handDuration = 5;
     for (i32 step = 0; step < kSteps; ++step) {
       if (step % kScriptPeriod == 0) GiveActions(step);
       if (step % kEvery == 50) CallInFire(step);

@@ -2,6 +2,7 @@
 // then the battle step's set-up call: the battle the step's tests run on.
 #pragma once
 
+#include "sim/step_stand_ins.h"
 #include "sim/vehicle_fixture.h"
 
 #include "ai/ai.h"
@@ -31,6 +32,8 @@ const char kSampleLibrary[] = R"({
 
 class Meeting : public ::testing::Test {
  protected:
+  // Before SetUp: the set-up call runs the stand-ins too.
+  step_test::StandIns standIns_;
   void SetUp() override {
     ASSERT_TRUE(run_.Start("", kSampleLibrary));
     ASSERT_TRUE(run_.OpenDataFolders());
@@ -67,8 +70,6 @@ class Meeting : public ::testing::Test {
     g_simHooks.clear();
   }
   void TearDown() override {
-    g_placeholderHandCode = SOL_ACT_REST;
-    g_placeholderHandDuration = 3;
     g_clockStep = savedClockStep_;
     g_battleClock = 0;
     g_sliceIndex = 0;
