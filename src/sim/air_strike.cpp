@@ -1,6 +1,6 @@
 // The aircraft's strafing run with its bomb drop, and the timed strike at a map element
 // whose hits are decided at once and happen later through the timed queues.
-#include "sim/soldier_rules.h"
+#include "sim/team_access.h"
 
 #include "front/front.h"
 #include "net/net.h"
@@ -142,22 +142,22 @@ void COM_ExecuteAirStrike(i8 side, i32 x, i32 y, u8 kind) {
   }
   for (i32 k = 0; k <= 20; ++k) {
     for (i32 w = 0; w < 3; ++w) {
-      const WeaponType* weapon = sol::WeaponTypeAt(type->mount1WeaponType[w]);
+      const WeaponType* weapon = team_access::WeaponTypeAt(type->mount1WeaponType[w]);
       if (!weapon) continue;
       i32 tile = 0;
       u8 sub = 0;
       if (!PointOnMap(laneX[w], laneY[w], &tile, &sub)) continue;
       const i32 stocked = FirstStocked(type->mount1Ammo[w]);
-      WeaponItem* item = sol::ItemAt(aircraft->mountItems[1][w]);
+      WeaponItem* item = team_access::ItemAt(aircraft->mountItems[1][w]);
       COM_RoundImpact(item, 200, static_cast<u32>(stocked < 0 ? 0 : stocked), 8, tile, sub, 2,
                       nullptr, nullptr, g_battleClock + k / 2, 0);
       if (k == 0)
         g_delayedSounds.Push(SoundOf(*weapon), g_battleClock, static_cast<u32>(tile), sub);
     }
     if (k == 10) {
-      if (const WeaponType* bomb = sol::WeaponTypeAt(type->mount0WeaponType[0])) {
+      if (const WeaponType* bomb = team_access::WeaponTypeAt(type->mount0WeaponType[0])) {
         const i32 stocked = FirstStocked(type->mount0Ammo[0]);
-        WeaponItem* item = sol::ItemAt(aircraft->mountItems[0][0]);
+        WeaponItem* item = team_access::ItemAt(aircraft->mountItems[0][0]);
         for (i32 n = 0; stocked >= 0 && n < type->mount0Ammo[0][stocked]; ++n)
           COM_RoundImpact(item, 200, static_cast<u32>(stocked), 8, targetTile, targetSub, 2,
                           nullptr, nullptr, g_battleClock + 5, 0);
@@ -175,7 +175,7 @@ void COM_ExecuteAirStrike(i8 side, i32 x, i32 y, u8 kind) {
 
 void COM_TimedStrikeAt(i32 tile, u8 sub, i32 time, WeaponItem* item, u8 ammo) {
   if (net_IsClient()) return;
-  const WeaponType* type = sol::TypeOf(item);
+  const WeaponType* type = team_access::WeaponTypeOf(item);
   if (!type || ammo >= 5 || tile < 0 || tile >= g_mapTileCount) return;
 
   bool anyone = false;
@@ -198,7 +198,7 @@ void COM_TimedStrikeAt(i32 tile, u8 sub, i32 time, WeaponItem* item, u8 ammo) {
     for (i32 i = 0; g_soldiers[player] && i < g_soldierCount[player]; ++i) {
       Soldier& s = g_soldiers[player][i];
       if (s.soldierType == 255 || s.health >= 4 || static_cast<i32>(s.tile) != tile) continue;
-      if (sol::IsVehicleTeam(sol::TeamOf(&s))) continue;
+      if (team_access::IsVehicleTeam(team_access::TeamOf(s))) continue;
       JudgeSoldier(&s, *type, ammo, sub, time);
     }
   for (i32 player = 0; player < g_numSides && player < kMaxPlayers; ++player)

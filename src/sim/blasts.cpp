@@ -4,7 +4,7 @@
 
 #include "battle/battle.h"
 #include "data/data.h"
-#include "sim/soldier_rules.h"
+#include "sim/team_access.h"
 
 #include <algorithm>
 #include <array>
@@ -84,7 +84,7 @@ bool InsideArc(i32 originTile, u8 originSub, i32 tile, u8 sub, i32 dir) {
 
 bool SoldierMayBeBlasted(const Soldier& s) {
   if (!(BRun_IsSoldierAble(&s) || s.state == 33)) return false;
-  return !sol::IsVehicleTeam(sol::TeamOf(&s));
+  return !team_access::IsVehicleTeam(team_access::TeamOf(s));
 }
 
 }  // namespace
@@ -126,7 +126,7 @@ void COM_RunPendingBlasts(i32 clock) {
   for (i32 i = 0; i < g_pendingBlastUsed; ++i) {
     const PendingBlast entry = g_pendingBlasts[i];
     if (entry.weaponType == kFree || entry.time > clock) continue;
-    if (const WeaponType* weapon = sol::WeaponTypeAt(entry.weaponType))
+    if (const WeaponType* weapon = team_access::WeaponTypeAt(entry.weaponType))
       COM_BlastAt(weapon, entry.range, entry.ammo, static_cast<i32>(entry.tile), entry.subElement,
                   entry.direction, nullptr, entry.time, kBlastFollowUp);
     FreeEntry(i);
@@ -159,7 +159,7 @@ bool COM_RoundImpact(WeaponItem* item, u32 range, u32 ammo, i32 dir, i32 tile, u
   INT_RecordBridge("hook COM_RoundImpact %d %u %u %d %d %u %u %s %d", item ? item->index : -1,
                    range, ammo, dir, tile, subElement, mode, who, time);
   if (!OnMap(tile) || subElement > 15 || !ValidAmmo(ammo)) return false;
-  const WeaponType* weapon = sol::TypeOf(item);
+  const WeaponType* weapon = team_access::WeaponTypeOf(item);
   if (!weapon) return false;
   if (weapon->blastValue[ammo] != -1) {
     // A round that struck a vehicle bursts one element short of it, toward the firer.
@@ -178,7 +178,7 @@ bool COM_RoundImpact(WeaponItem* item, u32 range, u32 ammo, i32 dir, i32 tile, u
     const WeaponType* burst = weapon;
     u32 burstAmmo = ammo;
     if (ElementAt(tile, subElement).overheadCover == 0 && (ammo != 3 || (weapon->flags & 8))) {
-      if (const WeaponType* open = sol::WeaponTypeAt(kOpenBurstWeapon)) {
+      if (const WeaponType* open = team_access::WeaponTypeAt(kOpenBurstWeapon)) {
         burst = open;
         burstAmmo = 1;
       }
@@ -297,8 +297,8 @@ i16 COM_BlastOnTile(i32 tile, i32 originTile, u8 originSub, const WeaponType* we
       for (i32 i = 0; i < g_vehicleCount[p]; ++i) {
         Vehicle& v = g_vehicles[p][i];
         if (v.tile != static_cast<u32>(tile) || v.vehicleType < 0) continue;
-        const Team* crew = sol::TeamOf(p, v.crewTeam);
-        if (!sol::IsMountedTeam(crew)) continue;
+        const Team* crew = team_access::TeamAt(p, v.crewTeam);
+        if (!team_access::IsMounted(crew)) continue;
         hits += COM_BlastOnVehicle(&v, originTile, originSub, weapon, static_cast<i32>(range),
                                    static_cast<i32>(ammo), dir, firer);
         break;
@@ -383,7 +383,7 @@ i16 COM_BlastOnSoldier(Soldier* soldier, i32 originTile, u8 originSub, const Wea
   const i16 result =
       COM_DamageSoldier(soldier, firer, &effect, &protection, static_cast<i8>(dir), grade, kind);
   if (result == 0) {
-    if (sol::IsVehicleTeam(sol::TeamOf(soldier)))
+    if (team_access::IsVehicleTeam(team_access::TeamOf(*soldier)))
       e /= 2;
     else if (ownCode == 256)
       e *= 2;
@@ -404,7 +404,7 @@ i16 COM_BlastOnVehicle(Vehicle* vehicle, i32 originTile, u8 originSub, const Wea
   const i32 tile = static_cast<i32>(vehicle->tile);
   const u8 sub = vehicle->subElement;
   const i32 v = type.targetSize * 8 + 100;
-  if (sol::IsVehicleTeam(sol::TeamOf(vehicle->player, vehicle->crewTeam)) &&
+  if (team_access::IsVehicleTeam(team_access::TeamAt(vehicle->player, vehicle->crewTeam)) &&
       Map_PositionDistance(tile, static_cast<i8>(sub), originTile, static_cast<i8>(originSub), 0) >
           3)
     dir = DirectionToward(tile, sub, originTile, originSub);

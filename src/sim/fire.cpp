@@ -4,7 +4,7 @@
 
 #include "battle/battle.h"
 #include "data/data.h"
-#include "sim/soldier_rules.h"
+#include "sim/team_access.h"
 
 #include <algorithm>
 
@@ -60,7 +60,7 @@ bool StepIn(i32 direction, u32* tile, u8* sub, i32 resolution) {
   return true;
 }
 
-Team* FirerTeam(const Soldier* firer) { return sol::TeamOf(firer); }
+Team* FirerTeam(const Soldier* firer) { return team_access::TeamOf(*firer); }
 
 }  // namespace
 
@@ -97,7 +97,7 @@ void COM_ResolveFire(Soldier* firer, i8 record, u32 rounds) {
                           static_cast<u16>(firer->lastTargetTeam) == t.targetTeam;
   bool ranging = false;
   if (team && team->weaponHolder == static_cast<u16>(firer->index) && t.blind == 0 && sameTarget) {
-    if (const Vehicle* v = sol::VehicleOf(team))
+    if (const Vehicle* v = team_access::VehicleOf(team))
       ranging = v->driveState == 2;
     else
       ranging = firer->legAction.code == 1;
@@ -110,7 +110,7 @@ void COM_ResolveFire(Soldier* firer, i8 record, u32 rounds) {
   }
 
   const i32 hitChance = SOL_HitChance(firer, &t);
-  WeaponItem* item = sol::ItemInSlot(firer, t.slot);
+  WeaponItem* item = team_access::ItemInSlot(*firer, t.slot);
   if (!item) return;
 
   i32 result = -1;
@@ -123,14 +123,14 @@ void COM_ResolveFire(Soldier* firer, i8 record, u32 rounds) {
       return;
     const Vehicle& v = g_vehicles[t.targetPlayer][t.targetVehicle];
     t.targetTeam = static_cast<u16>(v.crewTeam);
-    targetTeam = sol::TeamOf(t.targetPlayer, v.crewTeam);
+    targetTeam = team_access::TeamAt(t.targetPlayer, v.crewTeam);
     result = COM_FireAtVehicle(firer, item, rounds, hitChance, firerHeight);
   } else {
-    Soldier* s = sol::SoldierOf(t.targetPlayer, t.targetSoldier);
+    Soldier* s = team_access::SoldierAt(t.targetPlayer, t.targetSoldier);
     if (!s) return;
     if (static_cast<u16>(s->team) != t.targetTeam && !BRun_IsSoldierAble(s)) return;
     t.targetTeam = static_cast<u16>(s->team);
-    targetTeam = sol::TeamOf(s);
+    targetTeam = team_access::TeamOf(*s);
     result = COM_FireAtSoldier(firer, item, rounds, hitChance, firerHeight);
   }
   if (atSoldier || atVehicle) TAI_NoteIncomingFire(team, targetTeam, static_cast<i8>(t.direction));
@@ -162,9 +162,9 @@ i32 COM_FireAtSoldier(Soldier* firer, WeaponItem* item, u32 rounds, i32 hitChanc
                       u32 firerHeight) {
   if (!firer) return -1;
   SoldierTarget& t = firer->target;
-  Soldier* target = sol::SoldierOf(t.targetPlayer, t.targetSoldier);
+  Soldier* target = team_access::SoldierAt(t.targetPlayer, t.targetSoldier);
   if (!target) return -1;
-  Team* targetTeam = sol::TeamOf(target);
+  Team* targetTeam = team_access::TeamOf(*target);
   Team* team = FirerTeam(firer);
   const u8 dir = t.direction > 9 ? 9 : t.direction;
   const i32 range = t.range;
@@ -232,7 +232,7 @@ i32 COM_FireAtVehicle(Soldier* firer, WeaponItem* item, u32 rounds, i32 hitChanc
   Vehicle* vehicle = &g_vehicles[t.targetPlayer][t.targetVehicle];
   if (vehicle->vehicleType < 0 || vehicle->vehicleType >= g_vehicleTypeCount) return -1;
   const VehicleType& type = g_vehicleTypes[vehicle->vehicleType];
-  Team* targetTeam = sol::TeamOf(vehicle->player, vehicle->crewTeam);
+  Team* targetTeam = team_access::TeamAt(vehicle->player, vehicle->crewTeam);
   Team* team = FirerTeam(firer);
   const u8 dir = t.direction > 9 ? 9 : t.direction;
   const i32 range = t.range;
@@ -313,7 +313,7 @@ i32 COM_FireAtPlace(Soldier* firer, WeaponItem* item, u32 rounds, i32 hitChance,
 
 i16 COM_TraceShot(Soldier* firer, i32 result, u32* tile, u8* subElement, WeaponItem* item,
                   i32 chance, i16* roundsLeft, u8 atVehicle) {
-  const WeaponType* weapon = sol::TypeOf(item);
+  const WeaponType* weapon = team_access::WeaponTypeOf(item);
   if (!firer || !weapon || !OnMap(*tile) || firer->target.ammo > 4) return 0;
   const SoldierTarget& t = firer->target;
   const i32 ammo = t.ammo;
@@ -422,7 +422,7 @@ i16 COM_TraceShot(Soldier* firer, i32 result, u32* tile, u8* subElement, WeaponI
 
 u16 COM_ShotLands(WeaponItem* item, i32 rounds, Soldier* firer, i32 tile, i32 subElement,
                   u8 sprayed) {
-  const WeaponType* weapon = sol::TypeOf(item);
+  const WeaponType* weapon = team_access::WeaponTypeOf(item);
   if (!firer || !weapon || !OnMap(tile) || subElement < 0 || subElement > 15 ||
       firer->target.ammo > 4)
     return 0;
@@ -448,7 +448,7 @@ u16 COM_ShotLands(WeaponItem* item, i32 rounds, Soldier* firer, i32 tile, i32 su
       for (i32 i = 0; i < g_soldierCount[p]; ++i) {
         Soldier& s = g_soldiers[p][i];
         if (s.tile != static_cast<u32>(tile) || s.health >= 4 || s.soldierType == 255) continue;
-        if (sol::IsVehicleTeam(sol::TeamOf(&s))) continue;
+        if (team_access::IsVehicleTeam(team_access::TeamOf(s))) continue;
         const i32 c = COM_ModifyTrait(s.cover[dir], (3 - static_cast<i32>(s.stance)) * 100);
         // Left to right, each die drawn only when the one before passed.
         if (COM_RollDice512() <= c) continue;

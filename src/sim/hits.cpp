@@ -4,7 +4,7 @@
 
 #include "battle/battle.h"
 #include "data/data.h"
-#include "sim/soldier_rules.h"
+#include "sim/team_access.h"
 
 #include <algorithm>
 
@@ -23,7 +23,7 @@ const ElementType* ElementAt(u32 tile, u32 sub) {
 
 Soldier* TargetSoldier(const Soldier* firer) {
   if (firer->target.targetSoldier == 0xFFFF) return nullptr;
-  return sol::SoldierOf(firer->target.targetPlayer, firer->target.targetSoldier);
+  return team_access::SoldierAt(firer->target.targetPlayer, firer->target.targetSoldier);
 }
 
 Vehicle* TargetVehicle(const Soldier* firer) {
@@ -46,7 +46,7 @@ u8 Direction(u8 dir) { return dir > 9 ? 9 : dir; }
 // A team member named by a key-member slot, when he exists.
 Soldier* KeyMember(const Team* team, i32 index) {
   if (index < 0 || index >= 0xFFFF) return nullptr;
-  Soldier* s = sol::SoldierOf(team->player, index);
+  Soldier* s = team_access::SoldierAt(team->player, index);
   return s && s->soldierType != 255 ? s : nullptr;
 }
 
@@ -147,7 +147,7 @@ void COM_CreditKill(Soldier* firer, Soldier* targetSoldier, Team* targetTeam, i3
                                          : -1;
   if (targetPlayer == firer->player) return;
   AddCredit(firer, targetSoldier, vehicleClass, result);
-  Team* team = sol::TeamOf(firer);
+  Team* team = team_access::TeamOf(*firer);
   if (!team) return;
   if (vehicleClass < 0) {
     const u32 kills = std::min<u32>((team->moraleBoostFlags & 3) + 1, 3);
@@ -157,7 +157,7 @@ void COM_CreditKill(Soldier* firer, Soldier* targetSoldier, Team* targetTeam, i3
   }
   const bool targetGone = vehicleClass >= 0 || !targetTeam || targetTeam->memberCount <= 0;
   if (targetGone && team->givenOrder.kind != kOrderAttack)
-    INT_PlaySoundCue(sol::IsVehicleTeam(team) ? 21 : 20, team);
+    INT_PlaySoundCue(team_access::IsVehicleTeam(team) ? 21 : 20, team);
 
   // The second credit: the team's gunner firing his own weapon shares it with the crew
   // that serves it, each post counting only when the one before it is filled. A post
@@ -217,7 +217,7 @@ i16 COM_DamageSoldier(Soldier* target, Soldier* firer, i32* effect, i32* protect
     if (f > 0 && Rand_Next() % f != 0) return 0;
   }
 
-  Team* team = sol::TeamOf(target);
+  Team* team = team_access::TeamOf(*target);
   i16 result = 0;
   bool suppress = true;
   if (COM_RollDice512() >= (team ? team->avgExperience : 0) / 2) {
@@ -245,7 +245,7 @@ i16 COM_DamageSoldier(Soldier* target, Soldier* firer, i32* effect, i32* protect
 i16 COM_HitSoldier(WeaponItem* item, i32 grade, i32 rounds, Soldier* firer) {
   if (!firer) return 0;
   Soldier* target = TargetSoldier(firer);
-  const WeaponType* weapon = sol::TypeOf(item);
+  const WeaponType* weapon = team_access::WeaponTypeOf(item);
   if (!target || !weapon || firer->target.ammo > 4) return 0;
   const i32 ammo = firer->target.ammo;
   const i32 range = firer->target.range;
@@ -254,7 +254,7 @@ i16 COM_HitSoldier(WeaponItem* item, i32 grade, i32 rounds, Soldier* firer) {
 
   i32 effect = Weap_BracketValueAtRange(*weapon, ammo, range);
   if (weapon->weaponClass == 0) {
-    const WeaponType* second = sol::TypeOf(sol::ItemInSlot(firer, 1));
+    const WeaponType* second = team_access::WeaponTypeOf(team_access::ItemInSlot(*firer, 1));
     if (!second)
       effect /= 2;
     else if (second->flags & 2)
@@ -269,8 +269,8 @@ i16 COM_HitSoldier(WeaponItem* item, i32 grade, i32 rounds, Soldier* firer) {
   i32 kind = weapon->weaponClass == 5 ? 2 : (ammo == 0 || handToHand) ? 0 : 1;
 
   WeaponItem* lostFlamer = nullptr;
-  WeaponItem* own = sol::ItemInSlot(target, 0);
-  if (const WeaponType* ownType = sol::TypeOf(own);
+  WeaponItem* own = team_access::ItemInSlot(*target, 0);
+  if (const WeaponType* ownType = team_access::WeaponTypeOf(own);
       ownType && ownType->weaponClass == 5 && (own->flags & 8)) {
     own->flags = (own->flags | 2 | 4) & ~8u;
     own->roundsLoaded = 0;
@@ -296,7 +296,7 @@ i16 COM_HitSoldier(WeaponItem* item, i32 grade, i32 rounds, Soldier* firer) {
                     g_battleClock + 2 * i, 0);
   COM_AddMTileThreat(target->tile, static_cast<i16>(Weap_BlastSpread(*weapon, ammo) / 2),
                      static_cast<i16>(rounds), static_cast<i8>(dir), 0, firer->side,
-                     sol::TeamOf(target));
+                     team_access::TeamOf(*target));
   return result;
 }
 
@@ -307,7 +307,7 @@ bool COM_VehicleHasCrewExposed(const Vehicle* vehicle) {
   if (!vehicle) return false;
   for (i32 seat = 0; seat < kVehicleCrewSeats; ++seat)
     if (vehicle->seats[seat] >= 0 && vehicle->crewExposed[seat] &&
-        sol::SoldierOf(vehicle->player, vehicle->seats[seat]))
+        team_access::SoldierAt(vehicle->player, vehicle->seats[seat]))
       return true;
   return false;
 }
@@ -317,7 +317,7 @@ i16 COM_DamageVehicle(Vehicle* vehicle, Soldier* firer, u8 ammo, i32* effect, i3
   if (!vehicle || !weapon || ammo > 4) return 0;
   const VehicleType* type = TypeOfVehicle(vehicle);
   if (!type) return 0;
-  Team* crew = sol::TeamOf(vehicle->player, vehicle->crewTeam);
+  Team* crew = team_access::TeamAt(vehicle->player, vehicle->crewTeam);
   if (firer && firer->player == vehicle->player && firer->team == vehicle->crewTeam) return 0;
   const u8 d = Direction(static_cast<u8>(dir));
   const bool indirect = (firer && firer->target.fireMode == 1) || (!firer && d == 8);
@@ -331,7 +331,7 @@ i16 COM_DamageVehicle(Vehicle* vehicle, Soldier* firer, u8 ammo, i32* effect, i3
   const i32 b = std::clamp<i32>(band, 0, 2);
   i32 faceArmour = values[f * 3 + b];
   const Soldier* gunner =
-      vehicle->seats[2] >= 0 ? sol::SoldierOf(vehicle->player, vehicle->seats[2]) : nullptr;
+      vehicle->seats[2] >= 0 ? team_access::SoldierAt(vehicle->player, vehicle->seats[2]) : nullptr;
   if (gunner && gunner->fireStatus == 28 && d < 8) faceArmour /= 2;
   const i32 restOfProtection = *protection;
   *protection += faceArmour;
@@ -351,7 +351,7 @@ i16 COM_DamageVehicle(Vehicle* vehicle, Soldier* firer, u8 ammo, i32* effect, i3
   }
   const bool immobilised = vehicle->damageFlags & 2;
   const Soldier* commander =
-      vehicle->seats[1] >= 0 ? sol::SoldierOf(vehicle->player, vehicle->seats[1]) : nullptr;
+      vehicle->seats[1] >= 0 ? team_access::SoldierAt(vehicle->player, vehicle->seats[1]) : nullptr;
   if (!immobilised && (!firer || firer->target.range >= 81) && commander) {
     // Drawn only when the commander may spot the shot coming.
     if (COM_RollDice512() < commander->attrE / 2) *effect /= 2;
@@ -363,7 +363,7 @@ i16 COM_DamageVehicle(Vehicle* vehicle, Soldier* firer, u8 ammo, i32* effect, i3
   else if (*effect <= 50 && ammo == 0 && p >= 2)
     --p;
 
-  const bool vehicleTeam = sol::IsVehicleTeam(crew);
+  const bool vehicleTeam = team_access::IsVehicleTeam(crew);
   const bool mobile = !immobilised && vehicleTeam && type->accel != 0;
   if (p == 0) {
     // Two chances that a strong hit does harm anyway, each drawn only when the one before
@@ -418,7 +418,7 @@ i16 COM_DamageVehicle(Vehicle* vehicle, Soldier* firer, u8 ammo, i32* effect, i3
     const bool turreted = type->mountCount >= 2;
     for (i32 seat = 0; seat < kVehicleCrewSeats; ++seat) {
       if (vehicle->seats[seat] < 0 || vehicle->crewExposed[seat] != 1) continue;
-      Soldier* s = sol::SoldierOf(vehicle->player, vehicle->seats[seat]);
+      Soldier* s = team_access::SoldierAt(vehicle->player, vehicle->seats[seat]);
       if (!s || !BRun_IsSoldierAble(s)) continue;
       const bool turretSeat = seat >= 1 && seat <= 3;
       const bool reached = !turreted || (location == 1 ? turretSeat : !turretSeat);
@@ -439,7 +439,7 @@ i16 COM_DamageVehicle(Vehicle* vehicle, Soldier* firer, u8 ammo, i32* effect, i3
 i16 COM_HitVehicle(WeaponItem* item, i32 grade, i16 rounds, i16 heightBand, Soldier* firer) {
   if (!firer) return 0;
   Vehicle* vehicle = TargetVehicle(firer);
-  const WeaponType* weapon = sol::TypeOf(item);
+  const WeaponType* weapon = team_access::WeaponTypeOf(item);
   if (!vehicle || !weapon || firer->target.ammo > 4) return 0;
   const VehicleType* type = TypeOfVehicle(vehicle);
   if (!type) return 0;
@@ -464,7 +464,7 @@ i16 COM_HitVehicle(WeaponItem* item, i32 grade, i16 rounds, i16 heightBand, Sold
                                        face, band, weapon);
   COM_AddMTileThreat(vehicle->tile, static_cast<i16>(Weap_BlastSpread(*weapon, ammo) / 2), rounds,
                      static_cast<i8>(dir), 0, firer->side,
-                     sol::TeamOf(vehicle->player, vehicle->crewTeam));
+                     team_access::TeamAt(vehicle->player, vehicle->crewTeam));
   u16 hits = 0;
   for (i32 i = 0; i < rounds; ++i)
     COM_RoundImpact(item, static_cast<u32>(range), static_cast<u32>(ammo), dir,

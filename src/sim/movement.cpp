@@ -1,7 +1,6 @@
 // A soldier's step: its time, carrying it out (occupancy, progress, splitting off and
 // joining, leaving the battle), what a team crossing an element does to the ground, and
 // the capture of victory locations after every move.
-#include "sim/soldier_rules.h"
 #include "sim/team_access.h"
 
 #include "ai/ai.h"
@@ -133,7 +132,7 @@ i32 COM_StepDuration(Soldier* s, u32 moveKind, u32 tile, i8 sub, u8* outPosture,
   const i32 e = COM_ActionCost(s, t) - t;
   i32 d = t / 2 + e / 2;
 
-  const Team* team = sol::TeamOf(s);
+  const Team* team = team_access::TeamOf(*s);
   if (moveKind == SOL_ACT_MOVE_FAST) {
     const bool calm = (!team || team->contactMask == 0) && s->moraleState != 1;
     d = calm ? d / 3 : d / 4;
@@ -170,7 +169,7 @@ void COM_SoldierMoveStep(Battle* battle, Soldier* s) {
     s->nextStepSubElement = 255;
     s->nextStepDirection = 255;
     SOL_StanceChanged(s);
-    Team* team = sol::TeamOf(s);
+    Team* team = team_access::TeamOf(*s);
     TAI_UpdateTeamPosition(team);
     if (team && (!team_access::TileOnMap(team->tile) || g_mapTiles[team->tile].mined == 0))
       team->mineWarned = 0;
@@ -180,7 +179,10 @@ void COM_SoldierMoveStep(Battle* battle, Soldier* s) {
                                        static_cast<i8>(s->destSubElement), 0);
     if (d < s->destDistance && s->legMode != 5) {
       if (s->destDistance == 999) {
-        const WeaponType* weapon = s->target.slot < 4 ? sol::TypeOf(sol::ItemInSlot(s, s->target.slot)) : nullptr;
+        const WeaponType* weapon =
+            s->target.slot < 4
+                ? team_access::WeaponTypeOf(team_access::ItemInSlot(*s, s->target.slot))
+                : nullptr;
         if (weapon && (weapon->weaponClass == 7 || weapon->weaponClass == 8)) s->moveDistance = d;
       }
       s->routeStall = 0;
@@ -208,7 +210,7 @@ void COM_SoldierMoveStep(Battle* battle, Soldier* s) {
       }
     }
 
-    team = sol::TeamOf(s);
+    team = team_access::TeamOf(*s);
     if (team) {
       const bool own = SOL_InOwnZone(s, static_cast<i32>(s->tile));
       const bool leave = TAI_TeamCanLeaveMap(team, team->goalTile);
@@ -221,7 +223,7 @@ void COM_SoldierMoveStep(Battle* battle, Soldier* s) {
     }
   }
 
-  if (Team* team = sol::TeamOf(s)) {
+  if (Team* team = team_access::TeamOf(*s)) {
     COM_CheckVictoryLocation(battle, team);
     COM_CrossElement(team, s->stance == 0 ? 1 : 0, s->facing, s->tile, s->subElement);
   }

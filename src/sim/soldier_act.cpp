@@ -1,7 +1,7 @@
 // Carrying out a soldier's action when it falls due: its effect by code, the aim it
 // keeps or loses, the exertion it costs, and the team's waypoint progress and the
 // visibility that follow.
-#include "sim/soldier_rules.h"
+#include "sim/team_access.h"
 
 #include "net/net.h"
 
@@ -34,7 +34,7 @@ i16* ReserveOf(Soldier* s, i32 slot, i32 ammo) {
 // The vehicle stock a mounted weapon reloads from; null when the item's place or the
 // ammunition type lies outside the vehicle's table.
 i16* MountStockOf(Soldier* s, const WeaponItem* item, i32 ammo) {
-  Vehicle* v = sol::VehicleOfItem(item, s->player);
+  Vehicle* v = team_access::VehicleOfItem(*item, s->player);
   if (!v || item->mount >= 2 || item->mountSeat >= 3 || ammo < 0 || ammo >= 5) return nullptr;
   return &v->mountAmmo[item->mount][item->mountSeat][ammo];
 }
@@ -113,7 +113,8 @@ void Reload(Soldier* s, WeaponItem* item, const WeaponType* type, bool singleRou
 // The driver's or turner's moves spoil the aim of the gunner and his own.
 void VehicleMoved(Soldier* s, Team* team) {
   if (team && team->weaponHolder != 0xFFFF)
-    if (Soldier* gunner = sol::SoldierOf(team->player, team->weaponHolder)) ClearAim(gunner);
+    if (Soldier* gunner = team_access::SoldierAt(team->player, team->weaponHolder))
+      ClearAim(gunner);
   ClearAim(s);
 }
 
@@ -160,7 +161,7 @@ void MovingTeamProgress(Team* team) {
     team->arrivedCount = 0;
     return;
   }
-  Vehicle* v = sol::IsVehicleTeam(team) ? sol::VehicleOf(team) : nullptr;
+  Vehicle* v = team_access::IsVehicleTeam(team) ? team_access::VehicleOf(team) : nullptr;
   if (!v) {
     FootTeamProgress(team);
     return;
@@ -190,19 +191,19 @@ void COM_PerformSoldierAction(Battle* battle, Soldier* s, i8 record) {
                   static_cast<i32>(code));
     return;
   }
-  Team* team = sol::TeamOf(s);
+  Team* team = team_access::TeamOf(*s);
 
   WeaponItem* item = nullptr;
   i8 itemSlot = 0;
   bool singleRound = false;
-  if (s->target.slot != 255 && (item = sol::ItemInSlot(s, s->target.slot))) {
+  if (s->target.slot != 255 && (item = team_access::ItemInSlot(*s, s->target.slot))) {
     itemSlot = static_cast<i8>(s->target.slot);
-    const WeaponType* t = sol::TypeOf(item);
+    const WeaponType* t = team_access::WeaponTypeOf(item);
     singleRound = t && (t->flags & 16) && (item->loadedAmmo == 1 || item->loadedAmmo == 2);
   } else {
-    item = sol::ItemInSlot(s, 0);
+    item = team_access::ItemInSlot(*s, 0);
   }
-  const WeaponType* type = sol::TypeOf(item);
+  const WeaponType* type = team_access::WeaponTypeOf(item);
 
   bool keepsAim = false;
   switch (code) {
@@ -239,12 +240,12 @@ void COM_PerformSoldierAction(Battle* battle, Soldier* s, i8 record) {
       break;
     case SOL_ACT_DRIVE:
       // The drive step needs the vehicle it drives.
-      if (Vehicle* v = sol::VehicleOf(team)) COM_VehicleDriveStep(battle, s, v);
+      if (Vehicle* v = team_access::VehicleOf(team)) COM_VehicleDriveStep(battle, s, v);
       VehicleMoved(s, team);
       keepsAim = true;
       break;
     case SOL_ACT_ROTATE:
-      if (Vehicle* v = sol::VehicleOf(team)) {
+      if (Vehicle* v = team_access::VehicleOf(team)) {
         COM_TurnVehicle(v, s);
         u8 cursor = 0;
         while (Soldier* m = TAI_NextTeamMember(team, &cursor)) m->teamThought = 1;
@@ -262,7 +263,7 @@ void COM_PerformSoldierAction(Battle* battle, Soldier* s, i8 record) {
       break;
   }
 
-  if (!keepsAim && !sol::IsMountedTeam(team)) ClearAim(s);
+  if (!keepsAim && !team_access::IsMounted(team)) ClearAim(s);
   AddExertion(s, a, team);
   if (s->legMode == 5) {
     s->destDistance = 999;
@@ -273,7 +274,7 @@ void COM_PerformSoldierAction(Battle* battle, Soldier* s, i8 record) {
 
 void COM_AdvanceTeamWaypoint(Soldier* s, i8 record) {
   if (!s) return;
-  Team* team = sol::TeamOf(s);
+  Team* team = team_access::TeamOf(*s);
   if (!team) return;
   const u32 code = Record(s, record).code;
   const bool firing = s->handAction.code == SOL_ACT_FIRE;
@@ -299,11 +300,11 @@ void COM_AdvanceTeamWaypoint(Soldier* s, i8 record) {
 
   if (team->currentActivity.targetTeam != 0xFFFF) {
     const Team* target =
-        sol::TeamOf(team->currentActivity.targetPlayer, team->currentActivity.targetTeam);
+        team_access::TeamAt(team->currentActivity.targetPlayer, team->currentActivity.targetTeam);
     if (!target || target->teamType == -1 || !IsActive(target)) team->stressWord |= kRedecideBit;
   }
   if (team->status == 1 && team->parentTeam != -1 && !(team->stressWord & 0x80)) {
-    Team* join = sol::TeamOf(team->player, team->parentTeam);
+    Team* join = team_access::TeamAt(team->player, team->parentTeam);
     if (join && join->teamType != -1 && IsActive(join) &&
         Map_PositionDistance(static_cast<i32>(join->tile), static_cast<i8>(join->subElement),
                              static_cast<i32>(s->tile), static_cast<i8>(s->subElement), 1) <= 24) {
@@ -317,7 +318,7 @@ void COM_AdvanceTeamWaypoint(Soldier* s, i8 record) {
   const i32 c = COM_DirectionalCover(static_cast<u8>(1u << direction), s->cover, s->protection, 1);
   const i32 visibility = code < static_cast<u32>(kActionCodeCount) ? g_actionVisibility[code] : 0;
   i32 gain = visibility / (c / 256 + 1);
-  if (sol::IsVehicleTeam(team))
+  if (team_access::IsVehicleTeam(team))
     gain = COM_ModifyTrait(gain, gain);
   else if (team->teamKind == 4 && code != SOL_ACT_MOVE_FAST)
     gain /= 2;
@@ -330,14 +331,14 @@ void COM_AdvanceTeamWaypoint(Soldier* s, i8 record) {
 
 void COM_RepairWeapon(Soldier* s, i8 slot) {
   if (!s) return;
-  WeaponItem* item = sol::ItemInSlot(s, slot);
+  WeaponItem* item = team_access::ItemInSlot(*s, slot);
   if (!item) return;
-  const WeaponType* type = sol::TypeOf(item);
+  const WeaponType* type = team_access::WeaponTypeOf(item);
   const i32 reliability = type ? type->reliability : 0;
   i32 skill = COM_ModifyTrait(s->attrE, 100);
-  const Team* team = sol::TeamOf(s);
+  const Team* team = team_access::TeamOf(*s);
   if (item->crew != 0xFFFF && team && team->assistant != -1)
-    if (const Soldier* assistant = sol::SoldierOf(team->player, team->assistant))
+    if (const Soldier* assistant = team_access::SoldierAt(team->player, team->assistant))
       skill = COM_ModifyTrait(skill, assistant->attrE / 4);
   const i32 bonus = s->moraleState < 4 ? (4 - s->moraleState) * 3 : 0;
   if (item->flags & kBroken) {

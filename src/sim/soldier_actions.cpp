@@ -1,6 +1,6 @@
 // The rest and stance changes of a soldier's action records, and the cost of an action
 // for a loaded soldier.
-#include "sim/soldier_rules.h"
+#include "sim/team_access.h"
 
 #include <algorithm>
 
@@ -17,13 +17,13 @@ void StartAt(Soldier* s, SoldierAction& a) {
 // The slot the hands hold at rest: the first carried of 0 and 1, then 2 and the slot-3
 // HE reserve, which a vehicle's crew does not take up; none at all for a mounted crew.
 u8 SlotInHand(const Soldier* s) {
-  if (sol::ItemInSlot(s, 0)) return 0;
-  if (sol::ItemInSlot(s, 1)) return 1;
-  const Team* team = sol::TeamOf(s);
-  const bool vehicleTeam = sol::IsVehicleTeam(team);
-  if (!vehicleTeam && sol::ItemInSlot(s, 2)) return 2;
+  if (team_access::ItemInSlot(*s, 0)) return 0;
+  if (team_access::ItemInSlot(*s, 1)) return 1;
+  const Team* team = team_access::TeamOf(*s);
+  const bool vehicleTeam = team_access::IsVehicleTeam(team);
+  if (!vehicleTeam && team_access::ItemInSlot(*s, 2)) return 2;
   if (!vehicleTeam && s->reserveAmmo[3][1] > 0) return 3;
-  return sol::IsMountedTeam(team) ? 255 : 4;
+  return team_access::IsMounted(team) ? 255 : 4;
 }
 
 }  // namespace
@@ -38,12 +38,12 @@ void SOL_SetRestAction(Soldier* s, u8 record) {
   a.duration = 100 - s->attrP / 10;
   StartAt(s, a);
   if (record != 0) {
-    const bool outOfAmmo = sol::ItemInSlot(s, s->target.slot) && s->fireStatus == 26;
+    const bool outOfAmmo = team_access::ItemInSlot(*s, s->target.slot) && s->fireStatus == 26;
     if (!outOfAmmo && s->fireStatus != 19) {
       const u8 slot = SlotInHand(s);
       s->target.slot = slot;
       if (slot != 255) {
-        const WeaponItem* item = sol::ItemInSlot(s, slot);
+        const WeaponItem* item = team_access::ItemInSlot(*s, slot);
         s->target.ammo = item ? static_cast<u8>(item->loadedAmmo) : 255;
         s->target.fireMode = 0;
         s->target.targetSoldier = 0xFFFF;

@@ -1,6 +1,6 @@
 // A soldier's cover and protection in the ten directions: from the terrain, or from his
 // own vehicle for a member of a mounted team; and the average the view colours by.
-#include "sim/soldier_rules.h"
+#include "sim/team_access.h"
 
 #include <algorithm>
 
@@ -17,7 +17,7 @@ void SmoothDiagonals(i32 (&values)[10]) {
 }  // namespace
 
 void SOL_StanceChanged(Soldier* s) {
-  const bool mounted = sol::IsMountedTeam(sol::TeamOf(s));
+  const bool mounted = team_access::IsMounted(team_access::TeamOf(*s));
   for (u8 d = 0; d < 10; ++d) {
     if (mounted)
       SOL_VehicleCoverFor(s, d, &s->cover[d], &s->protection[d]);
@@ -30,7 +30,7 @@ void SOL_StanceChanged(Soldier* s) {
 }
 
 i32 SOL_VehicleCoverFor(Soldier* s, u8 direction, i32* cover, i32* protection) {
-  Vehicle* v = sol::VehicleOf(sol::TeamOf(s));
+  Vehicle* v = team_access::VehicleOf(team_access::TeamOf(*s));
   if (!v || !g_vehicleTypes || v->vehicleType < 0 || v->vehicleType >= g_vehicleTypeCount)
     return 0;
   const VehicleType& type = g_vehicleTypes[v->vehicleType];
@@ -66,7 +66,7 @@ void SOL_ElementCoverFor(Soldier* s, i32 tile, u8 subElement, u8 stance, u8 dire
   const i32 r = Map_CoverAtPosition(tile, subElement, static_cast<i8>(stance),
                                     static_cast<i8>(direction), s->side, cover, protection);
   if (element.flags2 & 1) {
-    const Team* team = sol::TeamOf(s);
+    const Team* team = team_access::TeamOf(*s);
     const TeamType* type = nullptr;
     if (team && team->side < 2 && g_teamTypes[team->side] && team->teamType >= 0 &&
         team->teamType < g_teamTypeCount[team->side])
@@ -93,7 +93,7 @@ void SOL_ElementCoverFor(Soldier* s, i32 tile, u8 subElement, u8 stance, u8 dire
 }
 
 i32 SOL_AverageCover(Soldier* s) {
-  const Team* team = sol::TeamOf(s);
+  const Team* team = team_access::TeamOf(*s);
   if (!team) return 0;
   i32 sum = 0, n = 0;
   for (i32 d = 0; d < 8; ++d) {

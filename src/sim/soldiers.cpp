@@ -1,7 +1,7 @@
 // Soldier records and the soldier queries and changes the rest of the simulation shares:
 // finding a soldier, the hit chance of a shot, ammunition and firepower, display codes,
 // surrender and leaving the battle.
-#include "sim/soldier_rules.h"
+#include "sim/team_access.h"
 
 #include <algorithm>
 #include <cstring>
@@ -86,15 +86,16 @@ Soldier* SOL_FindSoldierAt(u32 tile, u8 subElement) {
 
 i32 SOL_HitChance(Soldier* s, SoldierTarget* t) {
   if (t->ammo == 255) return 0;
-  Team* target = t->targetTeam != 0xFFFF ? sol::TeamOf(t->targetPlayer, t->targetTeam) : nullptr;
-  const WeaponItem* item = sol::ItemInSlot(s, t->slot);
-  const WeaponType* w = sol::TypeOf(item);
-  Team* own = sol::TeamOf(s);
+  Team* target =
+      t->targetTeam != 0xFFFF ? team_access::TeamAt(t->targetPlayer, t->targetTeam) : nullptr;
+  const WeaponItem* item = team_access::ItemInSlot(*s, t->slot);
+  const WeaponType* w = team_access::WeaponTypeOf(item);
+  Team* own = team_access::TeamOf(*s);
   const i32 m = MTileOf(s->tile);
   const i32 h = m >= 0 && s->player < kMaxPlayers ? g_mTiles[m].threat[s->player] : 0;
 
   // Drawn on every shot, so that a replay draws the same numbers whatever the team.
-  if (Rand_Next() % 100 < h && !sol::IsMountedTeam(own)) t->aimLevel = 0;
+  if (Rand_Next() % 100 < h && !team_access::IsMounted(own)) t->aimLevel = 0;
   i32 a = t->aimLevel;
   if (!w || t->ammo > 4) return 0;
 
@@ -107,7 +108,7 @@ i32 SOL_HitChance(Soldier* s, SoldierTarget* t) {
 
   i32 k = s->attrE;
   if (own && own->weaponHolder == static_cast<u16>(s->index) && own->fourthMember != 0xFFFF) {
-    const Soldier* spotter = sol::SoldierOf(s->player, own->fourthMember);
+    const Soldier* spotter = team_access::SoldierAt(s->player, own->fourthMember);
     if (spotter && spotter->handAction.code == 8) k = COM_ModifyTrait(k, spotter->attrE >> 2);
   }
   k = COM_ModifyTrait(k, 100 - 100 * static_cast<i32>(s->health));
@@ -117,8 +118,8 @@ i32 SOL_HitChance(Soldier* s, SoldierTarget* t) {
   const u8 toward = Map_OppositeDirection(t->direction);
   if (toward < 10 && s->cover[toward] < 500) k = COM_ModifyTrait(k, -h);
 
-  if (sol::IsVehicleTeam(own)) {
-    if (const Vehicle* v = sol::VehicleOf(own)) {
+  if (team_access::IsVehicleTeam(own)) {
+    if (const Vehicle* v = team_access::VehicleOf(own)) {
       if (v->speed > 20) value /= 2;
       else if (v->speed >= 6) value = 2 * value / 3;
     }
@@ -143,7 +144,8 @@ i32 SOL_HitChance(Soldier* s, SoldierTarget* t) {
   if (legs == 19 || legs == 20) c = COM_ModifyTrait(c, -100);
   else if (legs == 21) c = COM_ModifyTrait(c, w->burst <= 1 ? -200 : -100);
 
-  if (c != 0) c = COM_ModifyTrait(c, target && !sol::IsVehicleTeam(target) ? k - 340 : k - 256);
+  if (c != 0)
+    c = COM_ModifyTrait(c, target && !team_access::IsVehicleTeam(target) ? k - 340 : k - 256);
   c = COM_ModifyTrait(c, 50 * t->rangingShots);
   if ((s->state == 2 || (own && own->teamKind == 10)) && item->weaponType == 55)
     c = COM_ModifyTrait(c, -100);
@@ -158,18 +160,19 @@ bool SOL_CanFireAtRange(Soldier* s, u8 slot, i32 targetTile) {
                                 targetTile, 5, 0);
   };
   if (slot != 255) {
-    const WeaponItem* item = sol::ItemInSlot(s, slot);
-    const WeaponType* type = sol::TypeOf(item);
+    const WeaponItem* item = team_access::ItemInSlot(*s, slot);
+    const WeaponType* type = team_access::WeaponTypeOf(item);
     if (!type || slot > 3) return false;
-    if (!sol::Supplied(s, slot, item, kSmoke, item->vehicle != 255)) return false;
+    if (!team_access::Supplied(*s, slot, *item, kSmoke, item->vehicle != 255)) return false;
     return Weap_CanReach(*type, -1, kSmoke, distanceFor(*type));
   }
-  const bool vehicleTeam = sol::IsVehicleTeam(sol::TeamOf(s));
+  const bool vehicleTeam = team_access::IsVehicleTeam(team_access::TeamOf(*s));
   for (i32 i = 0; i < 4; ++i) {
-    const WeaponItem* item = sol::ItemInSlot(s, i);
-    const WeaponType* type = sol::TypeOf(item);
+    const WeaponItem* item = team_access::ItemInSlot(*s, i);
+    const WeaponType* type = team_access::WeaponTypeOf(item);
     if (!type || (item->flags & 4) || (item->vehicle == 255 && vehicleTeam)) continue;
-    if (sol::Supplied(s, i, item, kSmoke) && Weap_CanReach(*type, -1, kSmoke, distanceFor(*type)))
+    if (team_access::Supplied(*s, i, *item, kSmoke) &&
+        Weap_CanReach(*type, -1, kSmoke, distanceFor(*type)))
       return true;
   }
   return false;
@@ -178,11 +181,12 @@ bool SOL_CanFireAtRange(Soldier* s, u8 slot, i32 targetTile) {
 i32 SOL_BestFirepowerAt(Soldier* s, i32 range, i32 targetKind) {
   i32 best = 0;
   for (i32 slot = 0; slot < 4; ++slot) {
-    const WeaponItem* item = sol::ItemInSlot(s, slot);
-    const WeaponType* type = sol::TypeOf(item);
+    const WeaponItem* item = team_access::ItemInSlot(*s, slot);
+    const WeaponType* type = team_access::WeaponTypeOf(item);
     if (!type || (item->flags & 4)) continue;
     for (i32 a = 0; a < 5; ++a) {
-      if (!sol::Supplied(s, slot, item, a) || !Weap_CanReach(*type, -1, a, range)) continue;
+      if (!team_access::Supplied(*s, slot, *item, a) || !Weap_CanReach(*type, -1, a, range))
+        continue;
       best = std::max(best, s->attrE * Weap_EffectAtRange(*type, range, targetKind, a) / 340);
     }
   }
@@ -196,7 +200,7 @@ i32 SOL_SetupFirepowerAt(const SoldierSetup& e, i32 range, i32 targetKind) {
   const SoldierType& st = g_soldierTypes[e.soldierType];
   i32 best = 0;
   for (i32 slot = 0; slot < 4; ++slot) {
-    const WeaponType* type = sol::WeaponTypeAt(st.weaponType[slot]);
+    const WeaponType* type = team_access::WeaponTypeAt(st.weaponType[slot]);
     if (!type) continue;
     for (i32 a = 0; a < 5; ++a) {
       if (st.ammoUnits[slot][a] <= 0 || !Weap_CanReach(*type, -1, a, range)) continue;
@@ -211,17 +215,17 @@ bool SOL_HasAmmo(Soldier* s, i8 slot) {
   const i32 last = slot == -1 ? 3 : slot;
   if (first < 0 || last > 3) return false;
   for (i32 i = first; i <= last; ++i) {
-    const WeaponItem* item = sol::ItemInSlot(s, i);
+    const WeaponItem* item = team_access::ItemInSlot(*s, i);
     if (!item || (item->flags & 4)) continue;
     for (i32 a : {0, 1, 2, 4})
-      if (sol::Supplied(s, i, item, a)) return true;
+      if (team_access::Supplied(*s, i, *item, a)) return true;
   }
   return false;
 }
 
 bool SOL_SlotHasAmmo(Vehicle* v, i8 mount, i8 place) {
   if (!v || mount < 0 || mount > 1 || place < 0 || place > 2) return false;
-  const WeaponItem* item = sol::ItemAt(v->mountItems[mount][place]);
+  const WeaponItem* item = team_access::ItemAt(v->mountItems[mount][place]);
   if (!item || (item->flags & (2 | 4))) return false;
   if (item->roundsLoaded > 0) return true;
   for (i16 units : v->mountAmmo[mount][place])
@@ -274,13 +278,16 @@ i32 SOL_RoleTextId(const SoldierSetup* e, const TeamType* teamType) {
 
 u8 SOL_SoldiersInSight(Soldier* a, Soldier* b) {
   auto vehicleValue = [](const Soldier* s) -> u32 {
-    const Team* team = sol::TeamOf(s);
-    if (!sol::IsMountedTeam(team)) return 0;
-    const Vehicle* v = sol::VehicleOf(team);
-    if (!v || !g_vehicleTypes || v->vehicleType < 0 || v->vehicleType >= g_vehicleTypeCount) return 0;
+    const Team* team = team_access::TeamOf(*s);
+    if (!team_access::IsMounted(team)) return 0;
+    const Vehicle* v = team_access::VehicleOf(team);
+    if (!v || !g_vehicleTypes || v->vehicleType < 0 || v->vehicleType >= g_vehicleTypeCount)
+      return 0;
     return static_cast<u32>(g_vehicleTypes[v->vehicleType].size);
   };
-  auto onGround = [](const Soldier* s) -> u8 { return sol::IsMountedTeam(sol::TeamOf(s)) ? 1 : 0; };
+  auto onGround = [](const Soldier* s) -> u8 {
+    return team_access::IsMounted(team_access::TeamOf(*s)) ? 1 : 0;
+  };
   u32 hindrance = 0, hinderedTile = 0, reachedTile = 0;
   u8 hinderedElement = 0, reachedElement = 0;
   return Map_TraceTerrainLine(a->tile, a->subElement, static_cast<u8>(a->stance), vehicleValue(a),
@@ -292,7 +299,8 @@ u8 SOL_SoldiersInSight(Soldier* a, Soldier* b) {
 void SOL_Surrender(Soldier* s, i8 captorPlayer, i16 captorTeam, u8 quiet) {
   if (s->soldierType == 255 || s->health >= 3 || !InPlay(s)) return;
   for (i32 slot = 0; slot < 4; ++slot)
-    if (WeaponItem* item = sol::ItemInSlot(s, slot)) SOL_DropWeapon(s, item, static_cast<i8>(slot), 0);
+    if (WeaponItem* item = team_access::ItemInSlot(*s, slot))
+      SOL_DropWeapon(s, item, static_cast<i8>(slot), 0);
   s->state = 33;
   s->stance = 2;  // hands up
   SOL_SetRestAction(s, 1);
@@ -302,12 +310,13 @@ void SOL_Surrender(Soldier* s, i8 captorPlayer, i16 captorTeam, u8 quiet) {
   s->handAction.code = 13;
   s->lastTargetTeam = captorTeam;
   if (captorTeam != -1) {
-    const Team* captor = sol::TeamOf(captorPlayer, captorTeam);
+    const Team* captor = team_access::TeamAt(captorPlayer, captorTeam);
     if (captor && captor->leaderMember != 0xFFFF)
-      if (Soldier* leader = sol::SoldierOf(captorPlayer, captor->leaderMember)) ++leader->meritCount;
+      if (Soldier* leader = team_access::SoldierAt(captorPlayer, captor->leaderMember))
+        ++leader->meritCount;
   }
   if (!quiet) {
-    if (Team* team = sol::TeamOf(s)) {
+    if (Team* team = team_access::TeamOf(*s)) {
       // A team with no free slot keeps him: he surrenders inside it.
       if (team->memberCount == 1) team->status = 2;
       else TAI_DetachSoldier(team, s);
@@ -333,13 +342,13 @@ void SOL_ChangeState(Soldier* s) {
   }
   if (leaves) Map_ClearOccupied(static_cast<i32>(s->tile), static_cast<i8>(s->subElement), 1);
 
-  Team* team = sol::TeamOf(s);
+  Team* team = team_access::TeamOf(*s);
   if (!team) return;
   if (--team->memberCount == 0) {
     for (u16 slot : team->formerMembers) {
-      const Soldier* former = slot == 0xFFFF ? nullptr : sol::SoldierOf(s->player, slot);
+      const Soldier* former = slot == 0xFFFF ? nullptr : team_access::SoldierAt(s->player, slot);
       if (!former || !IsAble(former) || !InPlay(former)) continue;
-      if (Team* giver = sol::TeamOf(former)) TAI_TakeFirstMember(team, giver);
+      if (Team* giver = team_access::TeamOf(*former)) TAI_TakeFirstMember(team, giver);
       TAI_UpdateTeamTotals(team);
       TAI_UpdateTeamPosition(team);
       COM_PlanTeamRoute(team, team->goalTile);
@@ -347,7 +356,7 @@ void SOL_ChangeState(Soldier* s) {
     }
   }
   for (u16 slot : team->members) {
-    const Soldier* m = slot == 0xFFFF ? nullptr : sol::SoldierOf(s->player, slot);
+    const Soldier* m = slot == 0xFFFF ? nullptr : team_access::SoldierAt(s->player, slot);
     if (m && ((IsAble(m) && InPlay(m)) || (m->state == 33 && m->health <= 2))) return;
   }
   team->status = 4;

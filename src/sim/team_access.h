@@ -1,5 +1,6 @@
-// Lookups that the team rules share: a team's soldiers, vehicle and type by their
-// indices (each checked against its table), and the team classes by kind.
+// Lookups that the simulation's rules share: soldiers, teams, vehicles, weapon items and
+// types by their indices (each checked against its table), the team classes by kind,
+// and the ammunition supply test.
 #pragma once
 
 #include "sim/sim_local.h"
@@ -59,6 +60,39 @@ inline const WeaponType* WeaponTypeOf(const WeaponItem& item) {
   return &g_weaponTypes[item.weaponType];
 }
 
+inline Team* TeamOf(const Soldier& soldier) { return TeamAt(soldier.player, soldier.team); }
+
+inline Vehicle* VehicleAt(u8 player, u32 index) {
+  if (player >= kMaxPlayers || !g_vehicles[player] || index >= g_vehicleCount[player])
+    return nullptr;
+  return &g_vehicles[player][index];
+}
+
+// The vehicle a mounted weapon item sits on; null for a hand weapon.
+inline Vehicle* VehicleOfItem(const WeaponItem& item, u8 player) {
+  return item.vehicle == kNoVehicle ? nullptr : VehicleAt(player, item.vehicle);
+}
+
+inline const WeaponType* WeaponTypeAt(i64 type) {
+  if (!g_weaponTypes || type < 0 || type >= g_weaponTypeCount) return nullptr;
+  return &g_weaponTypes[type];
+}
+
+// The item in weapon slot 0..4; null for an empty slot.
+inline WeaponItem* ItemInSlot(const Soldier& soldier, i32 slot) {
+  if (slot < 0 || slot > 4) return nullptr;
+  return ItemAt(soldier.weaponSlots[slot]);
+}
+
+// Forms for a link that may already have come back null.
+inline Vehicle* VehicleOf(const Team* team) { return team ? VehicleOf(*team) : nullptr; }
+inline const VehicleType* VehicleTypeOf(const Vehicle* vehicle) {
+  return vehicle ? VehicleTypeOf(*vehicle) : nullptr;
+}
+inline const WeaponType* WeaponTypeOf(const WeaponItem* item) {
+  return item ? WeaponTypeOf(*item) : nullptr;
+}
+
 // The kind as the rules compare it: -1 for an unset kind.
 inline i32 Kind(const Team& team) { return static_cast<i32>(team.teamKind); }
 
@@ -76,6 +110,27 @@ inline bool IsVehicleTeam(const Team& team) {
 inline bool IsGunCrew(const Team& team) {
   const i32 k = Kind(team);
   return k >= 13 && k <= 21 && team.vehicle != kNoVehicle;
+}
+
+inline bool IsMounted(const Team* team) { return team && IsMounted(*team); }
+inline bool IsVehicleTeam(const Team* team) { return team && IsVehicleTeam(*team); }
+
+inline bool IsGunCrewKind(u32 kind) { return kind >= 13 && kind <= 21; }
+
+// The leader kinds that never take the weapon or the key posts by kind alone.
+inline bool IsLeaderKind(u32 kind) {
+  switch (kind) {
+    case 1: case 3: case 4: case 5: case 6: case 12: case 15: case 18: case 20: case 22:
+    case 24: case 28:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// Can act: a soldier type, health below 3, not captured or gone.
+inline bool CanAct(const Soldier* s) {
+  return s && s->soldierType != 255 && s->health < 3 && (s->state < 33 || s->state > 35);
 }
 
 inline bool IsActive(const Team& team) { return team.status == 0 || team.status == 6; }
@@ -96,6 +151,21 @@ inline MTile* MTileOf(u32 tile) {
   const i32 index = (row / 3) * (g_mapWidth / 3) + column / 3;
   if (column / 3 >= g_mapWidth / 3 || index >= g_mTileCount) return nullptr;
   return &g_mTiles[index];
+}
+
+// Whether the item in the soldier's slot 0..3 is supplied with ammunition type a: his
+// reserve for a hand weapon, the vehicle's stock for a mounted one, or rounds in the
+// weapon loaded with a. With chamberedOnly, rounds count only when one is chambered.
+inline bool Supplied(const Soldier& s, i32 slot, const WeaponItem& item, i32 a,
+                     bool chamberedOnly = false) {
+  if (item.vehicle == kNoVehicle) {
+    if (slot >= 0 && slot < 4 && s.reserveAmmo[slot][a] > 0) return true;
+  } else if (const Vehicle* v = VehicleOfItem(item, s.player)) {
+    if (item.mount < 2 && item.mountSeat < 3 && v->mountAmmo[item.mount][item.mountSeat][a] > 0)
+      return true;
+  }
+  const bool holdsRounds = (item.flags & 8) || (!chamberedOnly && item.roundsLoaded != 0);
+  return holdsRounds && item.loadedAmmo == a;
 }
 
 }  // namespace team_access

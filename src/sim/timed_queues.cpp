@@ -1,6 +1,6 @@
 // The timed-hit and timed-sound rings: effects decided now that happen at a later clock,
 // taken in the order they were pushed.
-#include "sim/soldier_rules.h"
+#include "sim/team_access.h"
 
 #include "sound/sound.h"
 #include "view/view.h"
@@ -45,8 +45,8 @@ void DelayedHitQueue::RunDue() {
     const u32 k = kind[tail];
     const i32 v = value[tail];
     if (k == 0) {
-      if (Soldier* s = sol::SoldierOf(player[tail], static_cast<i32>(target[tail])))
-        SOL_SetHealth(sol::TeamOf(s), s, static_cast<u32>(v), 0);
+      if (Soldier* s = team_access::SoldierAt(player[tail], static_cast<i32>(target[tail])))
+        SOL_SetHealth(team_access::TeamOf(*s), s, static_cast<u32>(v), 0);
     } else if (k == 1 || k == 2) {
       Vehicle* vehicle = nullptr;
       if (player[tail] < kMaxPlayers && g_vehicles[player[tail]] &&

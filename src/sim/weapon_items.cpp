@@ -1,6 +1,6 @@
 // The weapon-item table, the loose-ammunition pool, encumbrance, and putting weapons
 // down and taking them up.
-#include "sim/soldier_rules.h"
+#include "sim/team_access.h"
 
 #include "net/net.h"
 
@@ -19,7 +19,7 @@ void SOL_FreeWeaponItems() {
 }
 
 void Weap_InitWeaponItem(i16 index) {
-  WeaponItem* item = sol::ItemAt(index);
+  WeaponItem* item = team_access::ItemAt(index);
   if (!item) return;
   item->index = index;
   item->weaponType = 0xFFFFFFFF;
@@ -39,9 +39,9 @@ void Weap_InitWeaponItem(i16 index) {
 void SOL_ResetEncumbrance(Soldier* soldier) {
   i32 load = soldier->baseLoad;
   for (i32 slot = 0; slot < 4; ++slot) {
-    const WeaponItem* item = sol::ItemInSlot(soldier, slot);
+    const WeaponItem* item = team_access::ItemInSlot(*soldier, slot);
     if (!item || item->vehicle != 255) continue;
-    const WeaponType* type = sol::TypeOf(item);
+    const WeaponType* type = team_access::WeaponTypeOf(item);
     if (!type) continue;
     for (i32 a = 0; a < 5; ++a) load += soldier->reserveAmmo[slot][a] * type->magazineWeight;
     // The weapon's own weight has no column of its own: it is the fifth further value.

@@ -1,6 +1,6 @@
 // Making the weapon-item table with its standard items. Kept apart from the other item
 // rules: only the battle set-up makes the table.
-#include "sim/soldier_rules.h"
+#include "sim/team_access.h"
 
 #include <cstdlib>
 #include <cstring>
