@@ -2,12 +2,14 @@
 // crew seats of a mounted team and their guns, the share of the team weapon's rounds,
 // the shock of a loss, incoming fire, and what the team's firepower is worth.
 #include "sim/sim_local.h"
-#include "sim/team_links.h"
+#include "sim/team_access.h"
 
 #include "battle/battle.h"
 #include "data/data.h"
 
 #include <cstring>
+
+using team_access::kNoSoldier;
 
 void TAI_ResetTeamSetup(TeamSetup* part) {
   std::memcpy(part->userName, "Unknown", 8);
@@ -66,7 +68,9 @@ void TAI_InitTeamRecord(i16 index, u8 side, i8 player) {
 
 namespace {
 
-bool HoldsPost(const Team* team, u32 soldierSlot) { return CanAct(TeamSoldier(team, soldierSlot)); }
+bool HoldsPost(const Team* team, u32 soldierSlot) {
+  return team_access::CanAct(team_access::SoldierAt(team->player, soldierSlot));
+}
 
 }  // namespace
 
@@ -77,7 +81,7 @@ void TAI_RedistributeWeapons(Team* team) {
   bool free[kTeamMemberSlots] = {};
   i32 able = 0;
   for (i32 k = 0; k < kTeamMemberSlots; ++k) {
-    if (CanAct(TeamMember(team, k))) {
+    if (team_access::CanAct(team_access::MemberAt(*team, k))) {
       free[k] = true;
       ++able;
     }
@@ -86,9 +90,9 @@ void TAI_RedistributeWeapons(Team* team) {
   Soldier* holder = nullptr;
   WeaponItem* item = nullptr;
   for (i32 k = 0; k < kTeamMemberSlots; ++k) {
-    Soldier* s = TeamMember(team, k);
+    Soldier* s = team_access::MemberAt(*team, k);
     if (!s || s->state == 34 || s->state == 35) continue;
-    WeaponItem* held = ItemAt(s->weaponSlots[0]);
+    WeaponItem* held = team_access::ItemAt(s->weaponSlots[0]);
     if (!held) continue;
     if (holder) {
       // Two men with a weapon of their own in hand: the first keeps his.
@@ -109,10 +113,10 @@ void TAI_RedistributeWeapons(Team* team) {
   i32 given = 0;
   auto takeFree = [&](const Soldier* s) {
     for (i32 k = 0; k < kTeamMemberSlots; ++k)
-      if (TeamMember(team, k) == s) free[k] = false;
+      if (team_access::MemberAt(*team, k) == s) free[k] = false;
     ++given;
   };
-  if (toFill[0] && CanAct(holder)) {
+  if (toFill[0] && team_access::CanAct(holder)) {
     team->weaponHolder = static_cast<u16>(holder->index);
     holder->role = 4;
     takeFree(holder);
@@ -125,9 +129,9 @@ void TAI_RedistributeWeapons(Team* team) {
     Soldier* m = nullptr;
     for (i32 k = 0; k < kTeamMemberSlots && !m; ++k) {
       if (!free[k]) continue;
-      Soldier* s = TeamMember(team, k);
-      if (able - given <= r + 1 || s->state == kPreferredState[r] || !IsLeaderKind(s->memberKind) ||
-          r == 2)
+      Soldier* s = team_access::MemberAt(*team, k);
+      if (able - given <= r + 1 || s->state == kPreferredState[r] ||
+          !team_access::IsLeaderKind(s->memberKind) || r == 2)
         m = s;
     }
     if (!m) continue;
@@ -171,7 +175,7 @@ const i32* MountWeaponTypes(const VehicleType& type, i32 mount) {
 }
 
 const WeaponType* PlaceWeaponType(const VehicleType& type, i32 mount, i32 place) {
-  return WeaponTypeAt(MountWeaponTypes(type, mount)[place]);
+  return team_access::WeaponTypeAt(MountWeaponTypes(type, mount)[place]);
 }
 
 bool BadFireStatus(u32 status) {
@@ -207,7 +211,9 @@ class GunPlaces {
   void Take(Place p) {
     if (p.valid()) taken_[p.mount][p.place] = true;
   }
-  WeaponItem* Item(Place p) const { return ItemAt(vehicle_->mountItems[p.mount][p.place]); }
+  WeaponItem* Item(Place p) const {
+    return team_access::ItemAt(vehicle_->mountItems[p.mount][p.place]);
+  }
 
   // The first free place (mount 0 only, or every mount) whose weapon fits.
   template <class Fits>
@@ -279,11 +285,11 @@ bool TAI_CrewmanTakesGun(Vehicle* vehicle, WeaponItem* item, Soldier* soldier) {
 
 void TAI_AssignCrewSeats(Team* team) {
   if (!team) return;
-  Vehicle* vehicle = TeamVehicle(team);
-  const VehicleType* type = TypeOfVehicle(vehicle);
+  Vehicle* vehicle = team_access::VehicleOf(*team);
+  const VehicleType* type = team_access::VehicleTypeOf(vehicle);
   if (!type) return;
   GunPlaces places(vehicle, *type);
-  const bool gunCrew = IsGunCrewTeam(team);
+  const bool gunCrew = team_access::IsGunCrew(*team);
 
   team->weaponHolder = kNoSoldier;
   team->assistant = -1;
@@ -294,11 +300,11 @@ void TAI_AssignCrewSeats(Team* team) {
   static constexpr i32 kSeatOrder[kVehicleCrewSeats] = {
       kGunner, kAssistantGunner, kCommander, kLoader, kAssistantLoader, kDriver, kAssistant};
   for (i32 seat : kSeatOrder) {
-    Soldier* c = TeamSoldier(team, static_cast<u16>(vehicle->seats[seat]));
+    Soldier* c = team_access::SoldierAt(team->player, static_cast<u16>(vehicle->seats[seat]));
     slotZeroBefore[seat] = c ? c->weaponSlots[0] : -1;
-    if (!CanAct(c) || c->moraleState < 4) continue;
+    if (!team_access::CanAct(c) || c->moraleState < 4) continue;
     const Place p = places.ForSeat(seat, c);
-    if (WeaponItem* own = ItemAt(c->weaponSlots[0])) own->holder = kNoSoldier;
+    if (WeaponItem* own = team_access::ItemAt(c->weaponSlots[0])) own->holder = kNoSoldier;
     c->weaponSlots[0] = -1;
     if (!p.valid()) continue;
     WeaponItem* gun = places.Item(p);
@@ -310,12 +316,12 @@ void TAI_AssignCrewSeats(Team* team) {
   }
 
   for (i32 seat = 0; seat < kVehicleCrewSeats; ++seat) {
-    Soldier* c = TeamSoldier(team, static_cast<u16>(vehicle->seats[seat]));
+    Soldier* c = team_access::SoldierAt(team->player, static_cast<u16>(vehicle->seats[seat]));
     if (!c) continue;
-    if (!IsLeaderKind(c->memberKind)) SCN_SetSoldierRole(c, seat, gunCrew);
+    if (!team_access::IsLeaderKind(c->memberKind)) SCN_SetSoldierRole(c, seat, gunCrew);
     SOL_CrewAfterThink(c);
     for (i32 slot = 0; slot < 3; ++slot)
-      if (WeaponItem* w = ItemAt(c->weaponSlots[slot])) INT_SendWeapon(w);
+      if (WeaponItem* w = team_access::ItemAt(c->weaponSlots[slot])) INT_SendWeapon(w);
     if (c->weaponSlots[0] != slotZeroBefore[seat]) SOL_SetRestAction(c, 1);
     INT_SendSoldier(c);
   }
@@ -332,7 +338,7 @@ void TAI_AssignCrewSeats(Team* team) {
 
 void TAI_ReseatVehicleCrew(Team* team) {
   if (!team) return;
-  Vehicle* vehicle = TeamVehicle(team);
+  Vehicle* vehicle = team_access::VehicleOf(*team);
   if (!vehicle) return;
   for (i16& seat : vehicle->seats) seat = -1;
 
@@ -341,9 +347,9 @@ void TAI_ReseatVehicleCrew(Team* team) {
   i32 counted = 0;
   Soldier* commander = nullptr;
   for (i32 k = 0; k < kTeamMemberSlots; ++k) {
-    Soldier* s = TeamMember(team, k);
+    Soldier* s = team_access::MemberAt(*team, k);
     if (!s || s->homeTeam >= 0) continue;
-    if (!CanAct(s)) {
+    if (!team_access::CanAct(s)) {
       s->role = 0xFFFFFFFF;
       continue;
     }
@@ -370,11 +376,11 @@ void TAI_ReseatVehicleCrew(Team* team) {
   }
   auto takeFree = [&](const Soldier* s) {
     for (i32 k = 0; k < kTeamMemberSlots; ++k)
-      if (TeamMember(team, k) == s) free[k] = false;
+      if (team_access::MemberAt(*team, k) == s) free[k] = false;
   };
   auto firstFree = [&]() -> Soldier* {
     for (i32 k = 0; k < kTeamMemberSlots; ++k)
-      if (free[k]) return TeamMember(team, k);
+      if (free[k]) return team_access::MemberAt(*team, k);
     return nullptr;
   };
 
@@ -383,7 +389,7 @@ void TAI_ReseatVehicleCrew(Team* team) {
     commander->role = 2;
     takeFree(commander);
   }
-  const bool gunCrew = IsGunCrewKind(team->teamKind);
+  const bool gunCrew = team_access::IsGunCrewKind(team->teamKind);
   if (vehicle->seats[kDriver] == -1 && !gunCrew) {
     // He is no longer free: the gunner's seat below must not take him back out of it.
     if (Soldier* s = firstFree()) {
@@ -392,7 +398,7 @@ void TAI_ReseatVehicleCrew(Team* team) {
       takeFree(s);
     }
   }
-  const VehicleType* type = TypeOfVehicle(vehicle);
+  const VehicleType* type = team_access::VehicleTypeOf(vehicle);
   if (!type || type->mainGunMount == -1 || type->mainGunPlace == -1) return;
   if (counted < 3 && !gunCrew) {
     TAI_AssignCrewSeats(team);
@@ -416,10 +422,10 @@ void TAI_ShareAmmoLoad(Team* team) {
   u8 cursor = 0;
   while (Soldier* s = TAI_NextTeamMember(team, &cursor)) s->encumbranceLoad = s->encumbrance;
 
-  Soldier* holder = TeamSoldier(team, team->weaponHolder);
+  Soldier* holder = team_access::SoldierAt(team->player, team->weaponHolder);
   if (!holder) return;
-  const WeaponItem* item = ItemAt(holder->weaponSlots[0]);
-  const WeaponType* type = TypeOfItem(item);
+  const WeaponItem* item = team_access::ItemAt(holder->weaponSlots[0]);
+  const WeaponType* type = team_access::WeaponTypeOf(item);
   if (!type || item->vehicle != 255) return;
   i32 sum = 0;
   for (i32 a = 0; a < 5; ++a) sum += holder->reserveAmmo[0][a] * type->magazineWeight;
@@ -447,11 +453,11 @@ void TAI_ApplyMoraleShock(Team* team, i32 amount, u32 level) {
     default: break;
   }
   for (i32 k = 0; k < kTeamMemberSlots; ++k) {
-    Soldier* s = TeamMember(team, k);
+    Soldier* s = team_access::MemberAt(*team, k);
     if (!s) continue;
     if (change != 0) s->moraleValue = COM_ModifyTrait(s->moraleValue, change);
-    if (!IsLeaderKind(s->state) || !CanAct(s)) continue;
-    const Soldier* leader = TeamSoldier(team, team->leaderMember);
+    if (!team_access::IsLeaderKind(s->state) || !team_access::CanAct(s)) continue;
+    const Soldier* leader = team_access::SoldierAt(team->player, team->leaderMember);
     if (!leader || leader->rank < s->rank) team->leaderMember = static_cast<u16>(s->index);
   }
 }
@@ -460,7 +466,7 @@ void TAI_NoteIncomingFire(Team* shooter, Team* target, i8 direction) {
   if (!shooter || !target) return;
   if (BScreen_IsVehicleTeam(shooter))
     target->stressWord |= 0x3800;  // Tank Attack
-  else if (IsGunCrewTeam(shooter))
+  else if (team_access::IsGunCrew(*shooter))
     target->stressWord |= 0x3;  // Gun Attack
 
   const bool toward = direction >= 0 && direction <= 9;
@@ -514,7 +520,7 @@ i32 TAI_TeamFirepower(Team* team, u8 reduce) {
   if (!team || team->tile == 0xFFFFFFFF || (team->status != 0 && team->status != 6) ||
       team->teamKind == 3 || team->ammoLevel == 0)
     return 0;
-  const TeamType* type = TypeOfTeam(team);
+  const TeamType* type = team_access::TypeOf(*team);
   if (!type) return 0;
   i16 f = type->pointValue;
   if (team->ammoLevel < 51)
@@ -522,10 +528,10 @@ i32 TAI_TeamFirepower(Team* team, u8 reduce) {
   else if (team->ammoLevel < 102)
     f = static_cast<i16>(f / 2);
 
-  Vehicle* vehicle = TeamVehicle(team);
+  Vehicle* vehicle = team_access::VehicleOf(*team);
   const bool immobilized = vehicle && (vehicle->damageFlags & 2);
   if (reduce == 1 &&
-      (IsGunCrewTeam(team) || (BScreen_IsVehicleTeam(team) && immobilized) ||
+      (team_access::IsGunCrew(*team) || (BScreen_IsVehicleTeam(team) && immobilized) ||
        ((team->stressWord >> 24) & 0xF) > 1))
     f = static_cast<i16>(f / 4);
 
@@ -538,7 +544,7 @@ i32 TAI_TeamFirepower(Team* team, u8 reduce) {
     const i32 kind = type->memberKind[k];
     const i32 w = KindWeight(kind);
     total = static_cast<i16>(total + w);
-    const Soldier* s = TeamMember(team, k);
+    const Soldier* s = team_access::MemberAt(*team, k);
     if (s && BRun_IsSoldierAble(s)) continue;
     loss = static_cast<i16>(loss + (kind == 2 && team->weaponHolder != kNoSoldier ? 1 : w));
   }
@@ -549,9 +555,9 @@ i32 TAI_TeamFirepower(Team* team, u8 reduce) {
     if (!vehicle) loss = static_cast<i16>(loss + 20);
   }
   if (immobilized) loss = static_cast<i16>(loss + 5);
-  if (const VehicleType* vt = TypeOfVehicle(vehicle)) {
-    const WeaponItem* main =
-        vt->mountCount >= 2 ? ItemAt(vehicle->mountItems[1][0]) : ItemAt(vehicle->mountItems[0][0]);
+  if (const VehicleType* vt = team_access::VehicleTypeOf(vehicle)) {
+    const WeaponItem* main = vt->mountCount >= 2 ? team_access::ItemAt(vehicle->mountItems[1][0])
+                                                 : team_access::ItemAt(vehicle->mountItems[0][0]);
     if (main && (main->flags & 4))
       loss = static_cast<i16>(loss + 10);
     else if (main && (main->flags & 2))

@@ -2,13 +2,15 @@
 // its weapons on another team, its firepower grades, the weapons behind the order
 // buttons, its nearest threat and its exposure toward the enemy. Nothing here allocates.
 #include "sim/sim_local.h"
-#include "sim/team_links.h"
+#include "sim/team_access.h"
 
 #include "battle/battle.h"
 #include "data/data.h"
 #include "net/net.h"
 
 #include <algorithm>
+
+using team_access::kNoSoldier;
 
 namespace {
 
@@ -26,7 +28,7 @@ u8 GroundAt(u32 tile, u8 sub) {
 }
 
 u32 VehicleSize(const Team* team) {
-  const VehicleType* type = TypeOfVehicle(TeamVehicle(team));
+  const VehicleType* type = team_access::VehicleTypeOf(team_access::VehicleOf(*team));
   return type ? static_cast<u32>(type->size) : 0;
 }
 
@@ -42,7 +44,7 @@ struct SightEnd {
 SightEnd SoldierEnd(const Soldier* s) { return {s->tile, s->subElement, static_cast<u8>(s->stance), 0, 0}; }
 
 SightEnd TeamEnd(const Team* team) {
-  const bool mounted = IsMountedTeam(team);
+  const bool mounted = team_access::IsMounted(team);
   return {team->tile, team->subElement, team->posture, mounted ? VehicleSize(team) : 0,
           static_cast<u8>(mounted ? 1 : 0)};
 }
@@ -118,7 +120,7 @@ bool TAI_CheckLineOfSight(Team* team, Team* target, Soldier* targetSoldier, u8 u
   SightSearch search{team, sightTiles, hindrance};
   search.reachTile = search.farTile = tile;
   search.reachSub = search.farSub = subElement;
-  const bool targetMounted = target && IsMountedTeam(target);
+  const bool targetMounted = target && team_access::IsMounted(target);
   // The end points, from one observer: a foot target's men one by one unless only the
   // teams' positions are asked about.
   auto traceFrom = [&](const SightEnd& from) {
@@ -137,7 +139,7 @@ bool TAI_CheckLineOfSight(Team* team, Team* target, Soldier* targetSoldier, u8 u
     }
   };
 
-  if (!IsMountedTeam(team) && useMembers == 1) {
+  if (!team_access::IsMounted(team) && useMembers == 1) {
     u8 cursor = 0;
     while (Soldier* s = TAI_NextTeamMember(team, &cursor)) {
       if (!MemberLooks(team, s, keyMembersOnly)) continue;
@@ -157,14 +159,15 @@ bool TAI_CheckLineOfSight(Team* team, Team* target, Soldier* targetSoldier, u8 u
 
 u32 TAI_CanHurtVehicle(Team* team, Team* target) {
   if (!target) return 2;
-  Vehicle* vehicle = TeamVehicle(target);
-  if (!IsMountedTeam(target) || !vehicle) return 0;
-  if (const VehicleType* type = TypeOfVehicle(vehicle); type && type->vehicleClass == 1) {
+  Vehicle* vehicle = team_access::VehicleOf(*target);
+  if (!team_access::IsMounted(target) || !vehicle) return 0;
+  if (const VehicleType* type = team_access::VehicleTypeOf(vehicle);
+      type && type->vehicleClass == 1) {
     const i32* top = type->mountCount >= 2 ? type->mount1Values : type->mount0Values;
     if (top[5 * 3 + 1] != 0) return 1;  // the top face, armour kind 1
   }
   if (!team) return 0;
-  if (Vehicle* own = TeamVehicle(team); own && IsMountedTeam(team)) {
+  if (Vehicle* own = team_access::VehicleOf(*team); own && team_access::IsMounted(team)) {
     const i16 distance = Map_PositionDistance(static_cast<i32>(team->tile),
                                               static_cast<i8>(team->subElement),
                                               static_cast<i32>(target->tile),
@@ -223,8 +226,8 @@ i32 TAI_MemberFireEffect(Soldier* soldier, i32 range, Team* target, u32 armourMo
   const bool vehicleTeam = InVehicleTeam(soldier);
   for (i32 k = 0; k < 5; ++k) {
     if (slot != 255 && k != slot) continue;
-    const WeaponItem* item = ItemAt(soldier->weaponSlots[k]);
-    const WeaponType* type = TypeOfItem(item);
+    const WeaponItem* item = team_access::ItemAt(soldier->weaponSlots[k]);
+    const WeaponType* type = team_access::WeaponTypeOf(item);
     if (!type || (item->flags & 4)) continue;
     for (i32 a = 0; a < 5; ++a) {
       if (a == 3 || (ammunition != -1 && a != ammunition)) continue;
@@ -250,7 +253,7 @@ i32 TAI_FireEffectOn(Team* team, Soldier* soldier, Team* target, i32 range, u8 w
   i32 armour = 0;
   i32 topArmour = 0;
   if (k == 1 && weighArmour == 1) {
-    Vehicle* vehicle = TeamVehicle(target);
+    Vehicle* vehicle = team_access::VehicleOf(*target);
     u8 direction = 255;
     if (facingArmour == 1) {
       i32 state = 0;
@@ -370,7 +373,7 @@ i32 RangeFor(const WeaponType& type, i32 a) {
 WeaponItem* TAI_BestWeaponOfClass(Team* team, i32 weaponClass, i8 ammunition) {
   if (!team || ammunition < 0 || ammunition > 4) return nullptr;
   const i32 a = ammunition;
-  const bool mounted = IsMountedTeam(team) && TeamVehicle(team);
+  const bool mounted = team_access::IsMounted(team) && team_access::VehicleOf(*team);
   const bool client = net_IsClient();
   WeaponItem* best = nullptr;
   i32 bestRange = 0;
@@ -379,8 +382,8 @@ WeaponItem* TAI_BestWeaponOfClass(Team* team, i32 weaponClass, i8 ammunition) {
     if (mounted && s->homeTeam >= 0) break;
     for (i32 k = 0; k < 4; ++k) {
       if (s->weaponSlots[k] < 0 || s->weaponSlots[k] > 4999) continue;
-      WeaponItem* item = ItemAt(s->weaponSlots[k]);
-      const WeaponType* type = TypeOfItem(item);
+      WeaponItem* item = team_access::ItemAt(s->weaponSlots[k]);
+      const WeaponType* type = team_access::WeaponTypeOf(item);
       if (!type || (weaponClass != -1 && type->weaponClass != weaponClass)) continue;
       bool counts = s->reserveAmmo[k][a] > 0 || item->loadedAmmo == a ||
                     (client && s->target.slot == k && s->target.rangingShots != 0);
@@ -423,14 +426,14 @@ bool TAI_OrderWeaponRange(Team* team, u32 button, u16* outRange, u8 teamKind) {
   for (i32 i = 0; i < kTries[button] && !found; ++i) {
     const Try& t = kButtons[button][i];
     WeaponItem* item = TAI_BestWeaponOfClass(team, t.weaponClass, t.ammunition);
-    const WeaponType* type = TypeOfItem(item);
+    const WeaponType* type = team_access::WeaponTypeOf(item);
     if (!type || (t.withoutFlag40 && (type->flags & 0x40))) continue;
     found = item;
     ammunition = t.ammunition;
   }
   if (!found) return false;
   if (!outRange) return true;
-  const WeaponType& type = *TypeOfItem(found);
+  const WeaponType& type = *team_access::WeaponTypeOf(found);
   i32 range = RangeFor(type, ammunition);
   if (teamKind == 9 || teamKind == 11 || teamKind == 12 || teamKind == 13 || teamKind == 19) {
     // Buttons these teams do not use.
@@ -467,7 +470,7 @@ Team* TAI_NearestContactTeam(Team* team, Soldier* soldier, i16* outDistance) {
       if (TAI_FireEffectOn(team, soldier, enemy, entry.distance, 1, 255, 0, nullptr, -1) == 0 ||
           TAI_FireEffectOn(enemy, nullptr, team, entry.distance, 1, 255, 0, nullptr, -1) == 0)
         continue;
-      const bool mounted = IsMountedTeam(enemy);
+      const bool mounted = team_access::IsMounted(enemy);
       i32 distance = 0;
       if (mounted) {
         distance = Map_PositionDistance(static_cast<i32>(soldier->tile),
@@ -521,9 +524,9 @@ bool TAI_TeamExposedToContacts(Team* team) {
   const u8 directions = team->inSightMask;
   if (directions == 0) return false;
 
-  if (IsMountedTeam(team)) {
+  if (team_access::IsMounted(team)) {
     i32 eye = EyeAt(team->tile, team->subElement, team->posture);
-    if (IsGunCrewTeam(team) && VehicleSize(team) < 2) eye -= 2;
+    if (team_access::IsGunCrew(*team) && VehicleSize(team) < 2) eye -= 2;
     for (i32 d = 0; d < 8; ++d) {
       if (!(directions & (1 << d))) continue;
       i32 tile = static_cast<i32>(team->tile);
@@ -579,8 +582,8 @@ u32 TAI_BestRangeScore(Team* team, u32 mode, i16 distance) {
   while (Soldier* s = TAI_NextTeamMember(team, &cursor)) {
     const bool vehicleTeam = InVehicleTeam(s);
     for (i32 k = 0; k < 5; ++k) {
-      const WeaponItem* item = ItemAt(s->weaponSlots[k]);
-      const WeaponType* type = TypeOfItem(item);
+      const WeaponItem* item = team_access::ItemAt(s->weaponSlots[k]);
+      const WeaponType* type = team_access::WeaponTypeOf(item);
       if (!type || (item->flags & 6) || !(type->useFlags & modeBit)) continue;
       for (i32 a = 0; a < 5; ++a) {
         if (a == 3 || type->ammoKind[a] == -1 || !Supplied(s, *item, k, a, vehicleTeam)) continue;
