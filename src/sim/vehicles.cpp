@@ -1,5 +1,6 @@
 // Vehicle records, the crew's seats and places, armour, damage and the mounted weapons.
 #include "sim/vehicles_local.h"
+#include "sim/team_access.h"
 
 #include "battle/battle.h"
 
@@ -10,23 +11,15 @@
 // Lookups
 
 const VehicleType* Veh_TypeOf(const Vehicle* vehicle) {
-  if (!vehicle || !g_vehicleTypes || vehicle->vehicleType < 0 ||
-      vehicle->vehicleType >= g_vehicleTypeCount)
-    return nullptr;
-  return &g_vehicleTypes[vehicle->vehicleType];
+  return team_access::VehicleTypeOf(vehicle);
 }
 
 Team* Veh_CrewTeamOf(const Vehicle* vehicle) {
-  if (!vehicle || vehicle->player >= kMaxPlayers || !g_teams[vehicle->player]) return nullptr;
-  const i32 slots = std::max(g_teamCount[vehicle->player], g_teamCapacity[vehicle->player]);
-  if (vehicle->crewTeam < 0 || vehicle->crewTeam >= slots) return nullptr;
-  return &g_teams[vehicle->player][vehicle->crewTeam];
+  return vehicle ? team_access::TeamAt(vehicle->player, vehicle->crewTeam) : nullptr;
 }
 
 Soldier* Veh_PlayerSoldier(const Vehicle* vehicle, i32 slot) {
-  if (!vehicle || vehicle->player >= kMaxPlayers || !g_soldiers[vehicle->player]) return nullptr;
-  if (slot < 0 || slot >= g_soldierCount[vehicle->player]) return nullptr;
-  return &g_soldiers[vehicle->player][slot];
+  return vehicle ? team_access::SoldierAt(vehicle->player, static_cast<u32>(slot)) : nullptr;
 }
 
 Soldier* Veh_SeatedSoldier(const Vehicle* vehicle, i32 seat) {
@@ -35,19 +28,15 @@ Soldier* Veh_SeatedSoldier(const Vehicle* vehicle, i32 seat) {
 }
 
 WeaponItem* Veh_MountItem(const Vehicle* vehicle, i32 mount, i32 place) {
-  if (mount < 0 || mount > 1 || place < 0 || place > 2 || !g_weaponItems) return nullptr;
-  const u16 item = vehicle->mountItems[mount][place];
-  if (item >= g_weaponItemCount) return nullptr;
-  return &g_weaponItems[item];
+  if (mount < 0 || mount > 1 || place < 0 || place > 2) return nullptr;
+  return team_access::ItemAt(vehicle->mountItems[mount][place]);
 }
 
 const WeaponType* Veh_ItemWeaponType(const WeaponItem* item) {
-  if (!item || !g_weaponTypes || item->weaponType >= static_cast<u32>(g_weaponTypeCount))
-    return nullptr;
-  return &g_weaponTypes[item->weaponType];
+  return team_access::WeaponTypeOf(item);
 }
 
-bool Veh_OnMap(i32 tile) { return g_mapTiles && tile >= 0 && tile < g_mapTileCount; }
+bool Veh_OnMap(i32 tile) { return team_access::TileOnMap(static_cast<u32>(tile)); }
 
 const ElementType* Veh_ElementAt(i32 tile, u8 sub) {
   if (!Veh_OnMap(tile) || sub > 15 || !g_elementTypes) return nullptr;
