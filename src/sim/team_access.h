@@ -118,15 +118,7 @@ inline bool IsVehicleTeam(const Team* team) { return team && IsVehicleTeam(*team
 inline bool IsGunCrewKind(u32 kind) { return kind >= 13 && kind <= 21; }
 
 // The leader kinds that never take the weapon or the key posts by kind alone.
-inline bool IsLeaderKind(u32 kind) {
-  switch (kind) {
-    case 1: case 3: case 4: case 5: case 6: case 12: case 15: case 18: case 20: case 22:
-    case 24: case 28:
-      return true;
-    default:
-      return false;
-  }
-}
+inline bool IsLeaderKind(u32 kind) { return SCN_IsMarkedKind(static_cast<i32>(kind)); }
 
 // Can act: a soldier type, health below 3, not captured or gone.
 inline bool CanAct(const Soldier* s) {
