@@ -1,6 +1,8 @@
 // Making the weapon-item table with its standard items. Kept apart from the other item
 // rules: only the battle set-up makes the table.
-#include "sim/team_access.h"
+#include "sim/sim_local.h"
+
+#include "data/data.h"
 
 #include <cstdlib>
 #include <cstring>
