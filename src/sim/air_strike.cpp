@@ -51,17 +51,6 @@ bool PointOnMap(i32 x, i32 y, i32* tile, u8* sub) {
   return true;
 }
 
-Vehicle* VehicleSlot(i32 player, i32 slot) {
-  if (player < 0 || player >= kMaxPlayers || !g_vehicles[player]) return nullptr;
-  if (slot < 0 || slot >= g_vehicleCount[player]) return nullptr;
-  return &g_vehicles[player][slot];
-}
-
-const VehicleType* TypeOf(const Vehicle& v) {
-  if (!g_vehicleTypes || v.vehicleType < 0 || v.vehicleType >= g_vehicleTypeCount) return nullptr;
-  return &g_vehicleTypes[v.vehicleType];
-}
-
 // Armour pieces: r = rand % 128 below the first piece's chance moves the protection by its
 // value; otherwise r grows by that chance and the second piece is tested the same way.
 i32 WithArmour(const Soldier& s, i32 protection) {
@@ -92,7 +81,7 @@ void JudgeSoldier(Soldier* s, const WeaponType& type, u8 ammo, u8 sub, i32 time)
 // As a vehicle hit from above: 1 damage kind 1, 2 kind 1 twice, 3 kind 8 for a gun crew's
 // piece, else 16.
 void JudgeVehicle(Vehicle* v, const WeaponType& type, u8 ammo, i32 time) {
-  const VehicleType* vt = TypeOf(*v);
+  const VehicleType* vt = team_access::VehicleTypeOf(*v);
   if (!vt) return;
   const i32 effect = Weap_EffectAtRange(type, 1000, 1, ammo);
   const i32 p = COM_RollPenetration(effect, v->protection[8], vt->value124, 1, 3);
@@ -101,10 +90,8 @@ void JudgeVehicle(Vehicle* v, const WeaponType& type, u8 ammo, i32 time) {
   } else if (p == 2) {
     g_delayedHits.Push(2, v->index, v->player, time, 1);
   } else if (p == 3) {
-    Team* crew = nullptr;
-    if (g_teams[v->player] && v->crewTeam >= 0 && v->crewTeam < g_teamCapacity[v->player])
-      crew = &g_teams[v->player][v->crewTeam];
-    const bool gunCrew = crew && crew->teamKind >= 13 && crew->teamKind <= 21 && crew->vehicle != 255;
+    const Team* crew = team_access::TeamAt(v->player, v->crewTeam);
+    const bool gunCrew = crew && team_access::IsGunCrew(*crew);
     g_delayedHits.Push(1, v->index, v->player, time, gunCrew ? 8 : 16);
   }
 }
@@ -127,8 +114,9 @@ void COM_ExecuteAirStrike(i8 side, i32 x, i32 y, u8 kind) {
   const i8* step = kPassVector[(p + 96) % 128];
 
   const i8 owner = GameState_FindCommanderOfSide(side);
-  Vehicle* aircraft = VehicleSlot(owner, plane ? support.planeVehicle : support.casVehicle);
-  const VehicleType* type = aircraft ? TypeOf(*aircraft) : nullptr;
+  Vehicle* aircraft =
+      team_access::VehicleAt(owner, plane ? support.planeVehicle : support.casVehicle);
+  const VehicleType* type = team_access::VehicleTypeOf(aircraft);
   if (!type) return;
   const i8 local = g_gameState ? static_cast<i8>(g_gameState->localPlayer) : owner;
   if (local != owner) INT_PlaySideSoundAt(151, local, x, y);

@@ -118,12 +118,10 @@ void COM_ResolveFire(Soldier* firer, i8 record, u32 rounds) {
   if (!atSoldier && !atVehicle) {
     result = COM_FireAtPlace(firer, item, rounds, hitChance, t.targetTile, t.targetSubElement);
   } else if (atVehicle) {
-    if (t.targetPlayer >= kMaxPlayers || !g_vehicles[t.targetPlayer] ||
-        t.targetVehicle >= g_vehicleCount[t.targetPlayer])
-      return;
-    const Vehicle& v = g_vehicles[t.targetPlayer][t.targetVehicle];
-    t.targetTeam = static_cast<u16>(v.crewTeam);
-    targetTeam = team_access::TeamAt(t.targetPlayer, v.crewTeam);
+    const Vehicle* v = team_access::VehicleAt(t.targetPlayer, t.targetVehicle);
+    if (!v) return;
+    t.targetTeam = static_cast<u16>(v->crewTeam);
+    targetTeam = team_access::TeamAt(t.targetPlayer, v->crewTeam);
     result = COM_FireAtVehicle(firer, item, rounds, hitChance, firerHeight);
   } else {
     Soldier* s = team_access::SoldierAt(t.targetPlayer, t.targetSoldier);
@@ -226,12 +224,10 @@ i32 COM_FireAtVehicle(Soldier* firer, WeaponItem* item, u32 rounds, i32 hitChanc
                       u32 firerHeight) {
   if (!firer) return -1;
   SoldierTarget& t = firer->target;
-  if (t.targetPlayer >= kMaxPlayers || !g_vehicles[t.targetPlayer] ||
-      t.targetVehicle >= g_vehicleCount[t.targetPlayer] || !g_vehicleTypes)
-    return -1;
-  Vehicle* vehicle = &g_vehicles[t.targetPlayer][t.targetVehicle];
-  if (vehicle->vehicleType < 0 || vehicle->vehicleType >= g_vehicleTypeCount) return -1;
-  const VehicleType& type = g_vehicleTypes[vehicle->vehicleType];
+  Vehicle* vehicle = team_access::VehicleAt(t.targetPlayer, t.targetVehicle);
+  const VehicleType* vehicleType = team_access::VehicleTypeOf(vehicle);
+  if (!vehicleType) return -1;
+  const VehicleType& type = *vehicleType;
   Team* targetTeam = team_access::TeamAt(vehicle->player, vehicle->crewTeam);
   Team* team = FirerTeam(firer);
   const u8 dir = t.direction > 9 ? 9 : t.direction;

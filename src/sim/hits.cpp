@@ -26,21 +26,6 @@ Soldier* TargetSoldier(const Soldier* firer) {
   return team_access::SoldierAt(firer->target.targetPlayer, firer->target.targetSoldier);
 }
 
-Vehicle* TargetVehicle(const Soldier* firer) {
-  const u8 player = firer->target.targetPlayer;
-  const u8 index = firer->target.targetVehicle;
-  if (index == 255 || player >= kMaxPlayers || !g_vehicles[player] ||
-      index >= g_vehicleCount[player])
-    return nullptr;
-  return &g_vehicles[player][index];
-}
-
-const VehicleType* TypeOfVehicle(const Vehicle* vehicle) {
-  if (!g_vehicleTypes || vehicle->vehicleType < 0 || vehicle->vehicleType >= g_vehicleTypeCount)
-    return nullptr;
-  return &g_vehicleTypes[vehicle->vehicleType];
-}
-
 u8 Direction(u8 dir) { return dir > 9 ? 9 : dir; }
 
 // A team member named by a key-member slot, when he exists.
@@ -315,7 +300,7 @@ bool COM_VehicleHasCrewExposed(const Vehicle* vehicle) {
 i16 COM_DamageVehicle(Vehicle* vehicle, Soldier* firer, u8 ammo, i32* effect, i32* protection,
                       i8 dir, u32 grade, u8 location, i8 face, i8 band, const WeaponType* weapon) {
   if (!vehicle || !weapon || ammo > 4) return 0;
-  const VehicleType* type = TypeOfVehicle(vehicle);
+  const VehicleType* type = team_access::VehicleTypeOf(*vehicle);
   if (!type) return 0;
   Team* crew = team_access::TeamAt(vehicle->player, vehicle->crewTeam);
   if (firer && firer->player == vehicle->player && firer->team == vehicle->crewTeam) return 0;
@@ -336,10 +321,7 @@ i16 COM_DamageVehicle(Vehicle* vehicle, Soldier* firer, u8 ammo, i32* effect, i3
   const i32 restOfProtection = *protection;
   *protection += faceArmour;
   if (location == 1 && f <= 1 && crew) {
-    const TeamType* teamType = (crew->side <= 1 && g_teamTypes[crew->side] && crew->teamType >= 0 &&
-                                crew->teamType < g_teamTypeCount[crew->side])
-                                   ? &g_teamTypes[crew->side][crew->teamType]
-                                   : nullptr;
+    const TeamType* teamType = team_access::TypeOf(*crew);
     const i32 k = teamType ? teamType->teamClass : -1;
     // Drawn only for such a turret hit: one time in four.
     if ((k == 11 || k == 12 || k == 13 || k == 19) && Rand_Next() % 4 == 0) *protection += 10;
@@ -438,10 +420,11 @@ i16 COM_DamageVehicle(Vehicle* vehicle, Soldier* firer, u8 ammo, i32* effect, i3
 
 i16 COM_HitVehicle(WeaponItem* item, i32 grade, i16 rounds, i16 heightBand, Soldier* firer) {
   if (!firer) return 0;
-  Vehicle* vehicle = TargetVehicle(firer);
+  Vehicle* vehicle =
+      team_access::VehicleAt(firer->target.targetPlayer, firer->target.targetVehicle);
   const WeaponType* weapon = team_access::WeaponTypeOf(item);
   if (!vehicle || !weapon || firer->target.ammo > 4) return 0;
-  const VehicleType* type = TypeOfVehicle(vehicle);
+  const VehicleType* type = team_access::VehicleTypeOf(*vehicle);
   if (!type) return 0;
   const i32 ammo = firer->target.ammo;
   const i32 range = firer->target.range;

@@ -48,11 +48,7 @@ void DelayedHitQueue::RunDue() {
       if (Soldier* s = team_access::SoldierAt(player[tail], static_cast<i32>(target[tail])))
         SOL_SetHealth(team_access::TeamOf(*s), s, static_cast<u32>(v), 0);
     } else if (k == 1 || k == 2) {
-      Vehicle* vehicle = nullptr;
-      if (player[tail] < kMaxPlayers && g_vehicles[player[tail]] &&
-          target[tail] < g_vehicleCount[player[tail]])
-        vehicle = &g_vehicles[player[tail]][target[tail]];
-      if (vehicle) {
+      if (Vehicle* vehicle = team_access::VehicleAt(player[tail], target[tail])) {
         const u8 damage = static_cast<u8>(v);
         INT_ReportVehicleDamage(vehicle, damage);
         if (k == 2) Veh_ApplyDamage(vehicle, 1, damage, 1);
