@@ -31,9 +31,9 @@ void SOL_StanceChanged(Soldier* s) {
 
 i32 SOL_VehicleCoverFor(Soldier* s, u8 direction, i32* cover, i32* protection) {
   Vehicle* v = team_access::VehicleOf(team_access::TeamOf(*s));
-  if (!v || !g_vehicleTypes || v->vehicleType < 0 || v->vehicleType >= g_vehicleTypeCount)
-    return 0;
-  const VehicleType& type = g_vehicleTypes[v->vehicleType];
+  const VehicleType* vehicleType = team_access::VehicleTypeOf(v);
+  if (!vehicleType) return 0;
+  const VehicleType& type = *vehicleType;
   const i16 seat = Veh_CrewSlotOf(s, v);
   const bool turret = seat >= 1 && seat <= 3 && type.mountCount >= 2;
   const i32* values = turret ? type.mount1Values : type.mount0Values;
@@ -67,10 +67,7 @@ void SOL_ElementCoverFor(Soldier* s, i32 tile, u8 subElement, u8 stance, u8 dire
                                     static_cast<i8>(direction), s->side, cover, protection);
   if (element.flags2 & 1) {
     const Team* team = team_access::TeamOf(*s);
-    const TeamType* type = nullptr;
-    if (team && team->side < 2 && g_teamTypes[team->side] && team->teamType >= 0 &&
-        team->teamType < g_teamTypeCount[team->side])
-      type = &g_teamTypes[team->side][team->teamType];
+    const TeamType* type = team ? team_access::TypeOf(*team) : nullptr;
     *cover = type && type->snowGear ? COM_ModifyTrait(*cover, 25 * type->experienceRating)
                                     : COM_ModifyTrait(*cover, -50);
   }

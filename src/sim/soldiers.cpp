@@ -36,9 +36,7 @@ void SOL_ResetSoldierSetup(SoldierSetup* part) {
 }
 
 void SOL_InitSoldierRecord(i16 index, u8 side, i8 player) {
-  Soldier* s = player >= 0 && player < kMaxPlayers && g_soldiers[player] && index >= 0
-                   ? &g_soldiers[player][index]
-                   : nullptr;
+  Soldier* s = team_access::SoldierAt(static_cast<u8>(player), static_cast<u32>(index));
   if (!s) return;
   SOL_ResetSoldierSetup(s);
   s->index = index;

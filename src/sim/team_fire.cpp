@@ -186,21 +186,13 @@ bool Supplied(const Soldier* s, const WeaponItem& item, i32 slot, i32 a, bool ve
   if (item.vehicle == 255)
     return !vehicleTeam && (loaded || slot == 4 || (slot < 4 && s->reserveAmmo[slot][a] > 0));
   if (loaded) return true;
-  if (s->player >= kMaxPlayers || item.vehicle >= g_vehicleCount[s->player] ||
-      !g_vehicles[s->player] || item.mount > 1 || item.mountSeat > 2)
-    return false;
-  return g_vehicles[s->player][item.vehicle].mountAmmo[item.mount][item.mountSeat][a] > 0;
-}
-
-const Team* TeamOfSoldier(const Soldier* s) {
-  if (s->player >= kMaxPlayers || !g_teams[s->player] || s->team < 0 ||
-      s->team >= g_teamCapacity[s->player])
-    return nullptr;
-  return &g_teams[s->player][s->team];
+  const Vehicle* v = team_access::VehicleOfItem(item, s->player);
+  if (!v || item.mount > 1 || item.mountSeat > 2) return false;
+  return v->mountAmmo[item.mount][item.mountSeat][a] > 0;
 }
 
 bool InVehicleTeam(const Soldier* s) {
-  const Team* team = TeamOfSoldier(s);
+  const Team* team = team_access::TeamOf(*s);
   return team && BScreen_IsVehicleTeam(team);
 }
 
@@ -387,9 +379,9 @@ WeaponItem* TAI_BestWeaponOfClass(Team* team, i32 weaponClass, i8 ammunition) {
       if (!type || (weaponClass != -1 && type->weaponClass != weaponClass)) continue;
       bool counts = s->reserveAmmo[k][a] > 0 || item->loadedAmmo == a ||
                     (client && s->target.slot == k && s->target.rangingShots != 0);
-      if (!counts && item->vehicle != 255 && item->vehicle < g_vehicleCount[s->player] &&
-          g_vehicles[s->player] && item->mount <= 1 && item->mountSeat <= 2)
-        counts = g_vehicles[s->player][item->vehicle].mountAmmo[item->mount][item->mountSeat][a] > 0;
+      if (!counts && item->mount <= 1 && item->mountSeat <= 2)
+        if (const Vehicle* v = team_access::VehicleOfItem(*item, s->player))
+          counts = v->mountAmmo[item->mount][item->mountSeat][a] > 0;
       if (!counts) continue;
       const i32 range = RangeFor(*type, a);
       if (!best || range > bestRange) {

@@ -192,10 +192,7 @@ u32 Veh_CrewSeatOf(Soldier* soldier, Vehicle* vehicle) {
   const i16 seat = Veh_CrewSlotOf(soldier, vehicle);
   switch (seat) {
     case 1: {
-      const Team* team = nullptr;
-      if (soldier->player < kMaxPlayers && g_teams[soldier->player] && soldier->team >= 0 &&
-          soldier->team < std::max(g_teamCount[soldier->player], g_teamCapacity[soldier->player]))
-        team = &g_teams[soldier->player][soldier->team];
+      const Team* team = team_access::TeamOf(*soldier);
       const Soldier* driver = Veh_SeatedSoldier(vehicle, 0);
       if (team && Veh_IsMoveKind(team->currentActivity.kind) && !Able(driver)) return 0;
       if (!Veh_HasWorkingWeapon(vehicle) && driver) return Able(driver) ? 1 : 0;
