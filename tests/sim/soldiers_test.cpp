@@ -64,6 +64,16 @@ TEST_P(InitRecord, AResetSoldierIsDeadRestingAndAimsAtTheOtherSide) {
 
 INSTANTIATE_TEST_SUITE_P(Sides, InitRecord, ::testing::Values(0, 1));
 
+TEST_F(World, ARecordPastThePlayersSoldiersIsNotReset) {
+  g_soldierCount[1] = 2;
+  Soldier& s = S(1, 2);
+  s.memberKind = 3;
+  s.health = 1;
+  SOL_InitSoldierRecord(2, 1, 1);
+  EXPECT_EQ(s.health, 1u);
+  EXPECT_STRNE(s.name, "Unknown");
+}
+
 struct ConditionCase {
   const char* name;
   u32 health;
