@@ -63,10 +63,6 @@ void SOL_UnloadWeapon(Soldier*, WeaponItem*) {}
 
 // ---- the leg choice (leg_choice.cpp)
 bool SOL_ChooseLegAction(Soldier*) { return false; }
-bool SOL_MoveStep(Soldier*, u8) { return false; }
 bool SOL_SeekCover(Soldier*, u8, u8, u8, Team*, u32) { return false; }
 void SOL_Flee(Soldier*) {}
-bool SOL_StartTurn(Soldier*, u8) { return false; }
-u8 SOL_ChooseStance(Team*, Soldier* soldier, u8, u32, u8) { return soldier ? soldier->stance : 2; }
-bool SOL_CheckNearEnemy(Soldier*) { return false; }
 // ---- end of the leg choice

@@ -1,0 +1,541 @@
+// The legs of a soldier: where he goes and how (the leg choice, moving with the team,
+// the route, cover, flight), the step search toward his destination, the stance he
+// takes, turning to watch, and the enemy near enough to go for.
+#include "sim/sim_local.h"
+#include "sim/team_access.h"
+
+#include "data/data.h"
+
+namespace {
+
+using namespace team_access;
+
+constexpr u32 kNoTile = 0xFFFFFFFFu;
+
+constexpr u8 kSneak = SOL_ACT_MOVE_SLOW;
+constexpr u8 kMove = SOL_ACT_MOVE_AVG;
+constexpr u8 kRun = SOL_ACT_MOVE_FAST;
+
+// Element flags.
+constexpr u8 kWall = 4;
+constexpr u8 kBuilding = 8;
+constexpr u8 kSunk = 16;
+constexpr u8 kBridge = 128;
+constexpr u8 kMined = 8;    // flags2
+constexpr u8 kTrench = 16;  // flags2
+
+Team* TeamOfSoldier(const Soldier& s) { return TeamAt(s.player, s.team); }
+
+const ElementType* ElementOf(u32 tile, u8 sub) {
+  if (!TileOnMap(tile) || !g_elementTypes || sub > 15) return nullptr;
+  const i16 type = Map_ElementTypeAt(static_cast<i32>(tile), sub);
+  if (type < 0 || type >= g_elementTypeCount) return nullptr;
+  return &g_elementTypes[type];
+}
+u8 Flags(u32 tile, u8 sub) {
+  const ElementType* e = ElementOf(tile, sub);
+  return e ? e->flags : 0;
+}
+u8 Flags2(u32 tile, u8 sub) {
+  const ElementType* e = ElementOf(tile, sub);
+  return e ? e->flags2 : 0;
+}
+bool StanceAllowed(u32 tile, u8 sub, u32 stance) {
+  const ElementType* e = ElementOf(tile, sub);
+  return e && stance < 3 && e->soldierMove[stance] != 0;
+}
+
+bool SoldierAble(const Soldier& s) {
+  return s.soldierType < g_soldierTypeCount && s.health < 3 &&
+         s.state != 33 && s.state != 34 && s.state != 35;
+}
+
+// The class the path step costs take: the team type's, 1 for a vehicle's crew.
+u8 MoverClass(const Team& team) {
+  if (Kind(team) == 3) return 1;
+  const TeamType* type = TypeOf(team);
+  return static_cast<u8>(type ? type->teamClass : 0);
+}
+
+i32 RegionThreat(const Team& team, u32 tile) {
+  const MTile* region = MTileOf(tile);
+  return region && team.player < kMaxPlayers ? region->threat[team.player] : 0;
+}
+
+// The direction toward the enemy's home edge.
+u8 EnemyEdgeDirection(const Team& team) {
+  return g_homeEdgeDirection[team.side == 0 ? 1 : 0] & 7;
+}
+
+// The team's first contact and what the team knows of it; null for none.
+Team* FirstContact(const Team& team, const TeamContactEntry** entry) {
+  if (entry) *entry = nullptr;
+  if (team.player >= kMaxPlayers || !g_teamContacts[team.player] || team.index < 0 ||
+      team.index >= g_teamCapacity[team.player])
+    return nullptr;
+  const TeamContactRecord& record = g_teamContacts[team.player][team.index];
+  if (record.nearestTeam < 0 || record.nearestPlayer >= kMaxPlayers) return nullptr;
+  Team* enemy = TeamAt(record.nearestPlayer, record.nearestTeam);
+  if (!enemy) return nullptr;
+  if (entry && record.entries[record.nearestPlayer])
+    *entry = &record.entries[record.nearestPlayer][record.nearestTeam];
+  return enemy;
+}
+
+// The contact value of the first contact; 512 (no contact) without one.
+i32 FirstContactValue(const Team& team) {
+  const TeamContactEntry* entry = nullptr;
+  return FirstContact(team, &entry) && entry ? entry->value : 512;
+}
+
+bool IsAt(const Soldier& s, u32 tile, u8 sub) { return s.tile == tile && s.subElement == sub; }
+
+bool IsLastPlace(const Soldier& s, u32 tile, u8 sub) {
+  return (tile == s.prevTile1 && sub == s.prevSubElement1) ||
+         (tile == s.prevTile2 && sub == s.prevSubElement2);
+}
+
+// The place being left becomes the last place left.
+void ShiftLastPlaces(Soldier& s) {
+  s.prevTile2 = s.prevTile1;
+  s.prevSubElement2 = s.prevSubElement1;
+  s.prevTile1 = s.tile;
+  s.prevSubElement1 = s.subElement;
+}
+
+bool IsMoveCode(u32 code) { return code >= kSneak && code <= kRun; }
+
+// One candidate of the step search.
+struct Step {
+  u32 tile = kNoTile;
+  u8 sub = 255;
+  u8 direction = 255;
+  i32 duration = 0;
+};
+
+}  // namespace
+
+// ===========================================================================
+// The step
+
+void SOL_CheckStepAround(u32 tile, u8 subElement, u32 destTile, u8 destSubElement, u8 direction,
+                         u8* left, u8* right) {
+  // A way round is open when the side step is not barred and brings the soldier nearer.
+  auto open = [&](i32 turn) -> u8 {
+    i32 t = static_cast<i32>(tile);
+    u8 e = subElement;
+    const i8 side = static_cast<i8>((direction + turn) & 7);
+    if (Map_StepPosition(side, &t, &e, 1) != 1) return 0;
+    if (INT_PathStepCost(0, static_cast<i32>(tile), t, subElement, e) == 0) return 0;
+    const i16 from = Map_PositionDistance(static_cast<i32>(tile), static_cast<i8>(subElement),
+                                          static_cast<i32>(destTile),
+                                          static_cast<i8>(destSubElement), 0);
+    const i16 via = Map_PositionDistance(t, static_cast<i8>(e), static_cast<i32>(destTile),
+                                         static_cast<i8>(destSubElement), 0);
+    return via < from ? 1 : 0;
+  };
+  if (left) *left = direction <= 7 ? open(-1) : 0;
+  if (right) *right = direction <= 7 ? open(1) : 0;
+}
+
+bool SOL_MoveStep(Soldier* soldier, u8 kind) {
+  if (!soldier) return false;
+  Soldier& s = *soldier;
+  Team* team = TeamOfSoldier(s);
+  if (!team || !TileOnMap(s.tile)) return false;
+
+  if (kind != kSneak && RegionThreat(*team, s.tile) > 20) kind = kRun;
+  SOL_CheckNearEnemy(&s);
+
+  if (IsAt(s, s.destTile, s.destSubElement)) {
+    s.legMode = 5;
+    if (!SOL_SetStance(&s, SOL_ChooseStance(team, &s, 1, s.tile, s.subElement)) &&
+        !SOL_StartTurn(&s, 255))
+      SOL_SetRestAction(&s, 0);
+    ShiftLastPlaces(s);
+    return true;
+  }
+
+  const bool stalled = s.routeStall > 2;
+  Step step;
+  if (s.nextStepTile != kNoTile) {
+    const i32 t = COM_StepDuration(&s, kind, s.nextStepTile,
+                                   static_cast<i8>(s.nextStepSubElement), nullptr, nullptr,
+                                   nullptr);
+    if (t > 0 || stalled) {
+      step = {s.nextStepTile, s.nextStepSubElement, s.nextStepDirection, t > 0 ? t : 5};
+    } else {
+      s.nextStepTile = kNoTile;
+      s.nextStepSubElement = 255;
+      s.nextStepDirection = 255;
+    }
+  }
+
+  if (step.tile == kNoTile) {
+    const u8 mover = MoverClass(*team);
+    i32 noState = -1;
+    const u8 d0 = Map_DirectionToPosition(static_cast<i32>(s.tile), static_cast<i8>(s.subElement),
+                                          static_cast<i32>(s.destTile),
+                                          static_cast<i8>(s.destSubElement), &noState) & 7;
+    u8 left = 0;
+    u8 right = 0;
+    SOL_CheckStepAround(s.tile, s.subElement, s.destTile, s.destSubElement, d0, &left, &right);
+    i32 sense;
+    if (right && !left) sense = 1;
+    else if (left && !right) sense = -1;
+    else sense = (Rand_Next() & 1) ? 1 : -1;  // drawn only when neither way alone is open
+    const bool wayRound = left != right;
+
+    const ElementType* here = ElementOf(s.tile, s.subElement);
+    const ElementType* dest = ElementOf(s.destTile, s.destSubElement);
+    const bool destBridge = dest && (dest->flags & kBridge);
+    Step best;
+    i32 bestValue = -1;
+    i32 sweepState = 1;
+    i32 direction = d0;
+    for (i32 i = 0; i < 7; ++i) {
+      const i32 tries = i + 1;
+      if (i > 0) {
+        if ((best.tile == kNoTile || stalled) && wayRound) {
+          direction = Map_NextSweepDirection(direction, &sweepState, sense > 0 ? 1 : 0);
+        } else {
+          const i32 k = (i + 1) / 2;
+          direction = (d0 + ((i & 1) ? sense : -sense) * k) & 7;
+        }
+      }
+      i32 tile = static_cast<i32>(s.tile);
+      u8 sub = s.subElement;
+      if (Map_StepPosition(static_cast<i8>(direction), &tile, &sub, 1) != 1) continue;
+      const u32 ct = static_cast<u32>(tile);
+      if (!stalled &&
+          INT_PathStepCost(mover, static_cast<i32>(s.tile), tile, s.subElement, sub) == 0)
+        continue;
+      const ElementType* element = ElementOf(ct, sub);
+      const bool building = element && (element->flags & kBuilding);
+      const bool isDest = ct == s.destTile && sub == s.destSubElement;
+      i32 t = COM_StepDuration(&s, kind, ct, static_cast<i8>(sub), nullptr, nullptr, nullptr);
+      if (direction & 1) t = t * 45 / 64;
+      if (building) t /= 2;
+      if (t == 0) {
+        if (isDest && StanceAllowed(ct, sub, s.stance)) {
+          s.legMode = 3;
+          break;
+        }
+        continue;
+      }
+      i32 score = COM_PlaceCoverScore(&s, nullptr, s.tile, s.subElement, ct, sub, s.threatMask,
+                                      team->avoidMask, 0, 0, 0, 0, 0, 0,
+                                      static_cast<i8>(s.stance), 0);
+      if (destBridge && !(element && (element->flags & kBridge))) t *= 4;
+      if (element && (element->flags2 & kMined)) t *= 8;
+      if (element && here && (element->flags & kSunk) && (here->flags & kSunk)) score *= 4;
+      if (i == 0) score *= 2;
+      if (building) score *= 2;
+      if (s.suppression > 0) score *= s.suppression + 1;
+      if (isDest) {
+        best = {ct, sub, static_cast<u8>(direction), t};
+        break;
+      }
+      const i32 value = score / t;
+      if (value > bestValue && !IsLastPlace(s, ct, sub)) {
+        if (best.tile != kNoTile && tries > 3) break;
+        best = {ct, sub, static_cast<u8>(direction), t};
+        bestValue = value;
+      }
+      if (tries >= 3 && best.tile != kNoTile) break;
+    }
+    if (best.tile == kNoTile) {
+      ++s.routeStall;
+    } else {
+      s.nextStepTile = best.tile;
+      s.nextStepSubElement = best.sub;
+      s.nextStepDirection = best.direction;
+      step = best;
+    }
+  }
+
+  bool result = false;
+  if (step.tile != kNoTile && step.duration > 0) {
+    result = true;
+    SoldierAction& leg = s.legAction;
+    const bool sameStep = IsMoveCode(leg.code) && leg.targetTile == step.tile &&
+                          leg.targetSubElement == step.sub;
+    bool started = SOL_SetStance(&s, SOL_ChooseStance(team, &s, kind, step.tile, step.sub));
+    if (!started && !sameStep) started = SOL_StartTurn(&s, step.direction);
+    if (!started) {
+      const u32 hands = s.handAction.code;
+      if (s.stance == 0 && team->currentActivity.kind == 17 &&
+          (hands == SOL_ACT_FIRE || hands == SOL_ACT_AIM || hands == SOL_ACT_LOAD)) {
+        SOL_SetRestAction(&s, 0);
+      } else {
+        if (!sameStep) {
+          ++leg.sequence;
+          leg.elapsed = 0;
+        }
+        leg.code = kind;
+        leg.duration = step.duration;
+        leg.targetTile = step.tile;
+        leg.targetSubElement = step.sub;
+        leg.direction = step.direction;
+      }
+    }
+  }
+  if (s.legMode == 3 || IsMoveCode(s.legAction.code)) ShiftLastPlaces(s);
+  return result;
+}
+
+// ===========================================================================
+// Stance and turning
+
+u8 SOL_ChooseStance(Team* team, Soldier* soldier, u8 kind, u32 tile, u8 subElement) {
+  if (!soldier) return 2;
+  Soldier& s = *soldier;
+  if (s.state == 33) return 2;
+  if (s.suppression == 5) return 0;
+  if (!team) return static_cast<u8>(s.stance < 3 ? s.stance : 2);
+
+  const bool danger = team->contactMask != 0 || RegionThreat(*team, tile) > 20;
+  const bool avoid = team->avoidMask != 0 && team->exposureSum > 0;
+  const bool pressed = s.moraleState == 2 || s.suppression >= 3 || (danger && s.legMode == 4);
+  const u32 activity = team->currentActivity.kind;
+  const bool hiding = activity == 5 || activity == 11;
+
+  i32 threat;
+  if (team->contactMask) threat = Map_DirectionFromMask(team->contactMask, team->side);
+  else if (team->avoidMask) threat = Map_DirectionFromMask(team->avoidMask, team->side);
+  else threat = EnemyEdgeDirection(*team);
+  i32 bestCover = -1, bestProtection = -1;
+  u8 coverStance = 2, protectionStance = 2;
+  for (u8 st = 0; st < 3; ++st) {
+    if (!StanceAllowed(tile, subElement, st)) continue;
+    i32 cover = 0, protection = 0;
+    Map_CoverAtPosition(static_cast<i32>(tile), subElement, static_cast<i8>(st),
+                        static_cast<i8>(threat), team->side, &cover, &protection);
+    if (cover > bestCover) bestCover = cover, coverStance = st;
+    if (protection > bestProtection) bestProtection = protection, protectionStance = st;
+  }
+
+  u8 stance;
+  if (s.legMode == 2) {
+    if (!danger && !(Flags2(tile, subElement) & kMined)) {
+      if (hiding) {
+        stance = coverStance;
+      } else {
+        const i8 style = COM_GoalMoveStyle(team);
+        stance = style == 1 ? 1 : style == 2 ? 0 : 2;
+      }
+    } else {
+      stance = kind == kRun ? 1 : 0;
+    }
+  } else if (pressed) {
+    stance = protectionStance;
+  } else if (danger || avoid) {
+    if (kind == kRun) {
+      stance = 1;
+    } else {
+      stance = protectionStance;
+      if (stance == 0) {
+        stance = 0;
+        const bool foxhole = IsAt(s, tile, subElement) && (Flags(tile, subElement) & kSunk) &&
+                             (Flags2(tile, subElement) & kTrench);
+        bool wall = false;
+        if (threat >= 0 && threat <= 7) {
+          i32 t = static_cast<i32>(tile);
+          u8 e = subElement;
+          if (Map_StepPosition(static_cast<i8>(threat), &t, &e, 1) == 1) {
+            const ElementType* w = ElementOf(static_cast<u32>(t), e);
+            wall = w && (w->flags & kWall) && w->height >= 2;
+          }
+        }
+        if (s.nearEnemyDistance < 10 || foxhole || wall) stance = 1;
+      }
+    }
+  } else {
+    stance = hiding ? coverStance : 1;
+  }
+
+  const u32 hands = s.handAction.code;
+  if (!IsMounted(*team) && !pressed && (hands == SOL_ACT_AIM || hands == SOL_ACT_FIRE)) {
+    const WeaponItem* item = s.target.slot < 5 ? ItemAt(s.weaponSlots[s.target.slot]) : nullptr;
+    const WeaponType* weapon = item ? WeaponTypeOf(*item) : nullptr;
+    if (s.target.slot == 0 || (weapon && (weapon->flags & 4))) stance = 1;
+  }
+
+  if (!StanceAllowed(tile, subElement, stance)) {
+    static const u8 kNearest[3][2] = {{1, 2}, {0, 2}, {1, 0}};
+    for (const u8 other : kNearest[stance])
+      if (StanceAllowed(tile, subElement, other)) return other;
+  }
+  return stance;
+}
+
+u8 SOL_PickWatchDirection(Team* team, u8 facing, u8 mask) {
+  if (facing <= 7 && (mask & (1u << facing))) return facing;
+  if (!team) return facing;
+  const TeamContactEntry* entry = nullptr;
+  if (FirstContact(*team, &entry) && entry && entry->direction <= 7) return entry->direction;
+  const u8 edge = EnemyEdgeDirection(*team);
+  if (mask & (1u << edge)) return edge;
+  if (mask == 0) return facing;
+  // The way round is a coin toss.
+  const u8 clockwise = static_cast<u8>(Rand_Next() & 1);
+  i32 direction = edge;
+  i32 state = 1;
+  for (i32 i = 0; i < 16; ++i) {
+    direction = Map_NextSweepDirection(direction, &state, clockwise);
+    if (mask & (1u << (direction & 7))) return static_cast<u8>(direction & 7);
+  }
+  return facing;
+}
+
+bool SOL_StartTurn(Soldier* soldier, u8 direction) {
+  if (!soldier) return false;
+  Soldier& s = *soldier;
+  Team* team = TeamOfSoldier(s);
+  u8 target = direction;
+  if (direction == 255) {
+    if (s.handAction.code == SOL_ACT_REST || s.handAction.code == 0) {
+      if (team && team->contactMask)
+        target = SOL_PickWatchDirection(team, s.facing, team->contactMask);
+      else if (team && s.avoidMask && team->givenOrder.kind != 12 && team->givenOrder.kind != 5)
+        target = SOL_PickWatchDirection(team, s.facing, s.avoidMask);
+      else
+        target = team ? static_cast<u8>(team->facing & 7) : s.facing;
+    } else {
+      target = s.handAction.direction;
+    }
+  }
+  if (target > 7 || s.facing > 7 || target == s.facing) return false;
+  // The soldier keeps no half-step of his facing: he turns by whole directions.
+  u8 next = s.facing;
+  i32 nextState = -1;
+  const u16 steps = Map_SweepStepsBetween(s.facing, -1, target, -1, &next, &nextState);
+  SoldierAction& leg = s.legAction;
+  if (leg.code == SOL_ACT_TURN && leg.direction == next) return false;
+  leg.code = SOL_ACT_TURN;
+  leg.elapsed = 0;
+  leg.duration = s.stance == 0 ? 5 : steps <= 1 ? 0 : 3;
+  leg.targetTile = s.tile;
+  leg.targetSubElement = s.subElement;
+  leg.direction = next;
+  ++leg.sequence;
+  return true;
+}
+
+// ===========================================================================
+// The near enemy
+
+bool SOL_CheckNearEnemy(Soldier* soldier) {
+  if (!soldier) return false;
+  Soldier& s = *soldier;
+  s.nearEnemyDistance = 200;
+  auto clear = [&] {
+    s.nearEnemySoldier = 0xFFFF;
+    s.nearEnemyPlayer = -1;
+    s.nearEnemyVehicle = 255;
+    s.nearEnemyVehiclePlayer = -1;
+    s.inContact = 0;
+    return false;
+  };
+  Team* team = TeamOfSoldier(s);
+  if (!team || !SoldierAble(s)) return clear();
+  const TeamContactEntry* entry = nullptr;
+  Team* enemy = FirstContact(*team, &entry);
+  if (!enemy || !entry || entry->value >= 30) return clear();
+
+  const i16 d = Map_PositionDistance(static_cast<i32>(team->goalTile),
+                                     static_cast<i8>(team->goalSubElement),
+                                     static_cast<i32>(enemy->tile),
+                                     static_cast<i8>(enemy->subElement), 0);
+  auto noteVehicle = [&] {
+    s.nearEnemyVehicle = enemy->vehicle;
+    s.nearEnemyVehiclePlayer = static_cast<i8>(enemy->player);
+    s.inContact = 1;
+    return true;
+  };
+  Soldier* near = nullptr;
+  if (IsVehicleTeam(*enemy)) {
+    const bool charges = s.reserveAmmo[3][1] > 0 || s.reserveAmmo[3][4] >= 1;
+    const i32 kind = Kind(*team);
+    if (charges && kind != 5 && kind != 10 && d >= 7 && d <= 15) {
+      // The dice are thrown only for a soldier below Heroic.
+      const bool bold = s.moraleState >= 5 || COM_RollDice512() < s.moraleValue;
+      const Vehicle* vehicle = VehicleOf(*enemy);
+      const i32 hull = vehicle ? Map_FacingToDirection(vehicle->hullFacing) : -1;
+      if (bold && vehicle && hull != entry->direction) {
+        s.nearEnemyDistance = 8;
+        const i16 far = Map_PositionDistance(static_cast<i32>(s.tile), static_cast<i8>(s.subElement),
+                                             static_cast<i32>(vehicle->tile),
+                                             static_cast<i8>(vehicle->subElement), 0);
+        i32 tile = static_cast<i32>(s.tile);
+        u8 sub = s.subElement;
+        Map_PointAlongLine(static_cast<i32>(s.tile), static_cast<i8>(s.subElement),
+                           static_cast<i32>(vehicle->tile), static_cast<i8>(vehicle->subElement),
+                           static_cast<i16>(far / 2), &tile, &sub);
+        s.destTile = static_cast<u32>(tile);
+        s.destSubElement = sub;
+        return noteVehicle();
+      }
+    }
+    const i32 nearRange = d - 8 > 8 ? d - 8 : 8;
+    if (TAI_FireEffectOn(team, nullptr, enemy, nearRange, 1, 255, 0, nullptr, -1) > 0 &&
+        TAI_FireEffectOn(team, nullptr, enemy, d, 1, 255, 0, nullptr, -1) <= 0 &&
+        COM_StoredTargetTeam(team->givenOrder) == enemy) {
+      s.nearEnemyDistance = 8;
+      const Vehicle* vehicle = VehicleOf(*enemy);
+      const u32 vt = vehicle ? vehicle->tile : enemy->tile;
+      const u8 vs = vehicle ? vehicle->subElement : enemy->subElement;
+      const i16 far = Map_PositionDistance(static_cast<i32>(s.tile), static_cast<i8>(s.subElement),
+                                           static_cast<i32>(vt), static_cast<i8>(vs), 0);
+      i32 tile = static_cast<i32>(s.tile);
+      u8 sub = s.subElement;
+      Map_PointAlongLine(static_cast<i32>(s.tile), static_cast<i8>(s.subElement),
+                         static_cast<i32>(vt), static_cast<i8>(vs),
+                         static_cast<i16>(far < 8 ? far : 8), &tile, &sub);
+      s.destTile = static_cast<u32>(tile);
+      s.destSubElement = sub;
+      return noteVehicle();
+    }
+  } else {
+    for (i32 k = 0; k < kTeamMemberSlots; ++k) {
+      Soldier* m = MemberAt(*enemy, k);
+      if (!m || !SoldierAble(*m)) continue;
+      const i16 dm = Map_PositionDistance(static_cast<i32>(s.tile), static_cast<i8>(s.subElement),
+                                          static_cast<i32>(m->tile),
+                                          static_cast<i8>(m->subElement), 0);
+      if (dm < s.nearEnemyDistance) {
+        s.nearEnemyDistance = dm;
+        near = m;
+      }
+    }
+  }
+  if (s.nearEnemyDistance >= 9 || !near) return clear();
+
+  if (s.moraleState >= 4) {
+    const bool inBuilding = Flags(s.tile, s.subElement) & kBuilding;
+    const bool enemyInBuilding = Flags(near->tile, near->subElement) & kBuilding;
+    const bool moving = s.legMode == 2 || s.legMode == 4;
+    bool readyGun = false;
+    if (s.target.slot < 5) {
+      const WeaponItem* item = ItemAt(s.weaponSlots[s.target.slot]);
+      const WeaponType* weapon = item ? WeaponTypeOf(*item) : nullptr;
+      readyGun = weapon && item->loadedAmmo >= 0 && !(weapon->flags & 2);
+    }
+    if ((inBuilding && !enemyInBuilding) || (s.nearEnemyDistance > 5 && !moving && readyGun)) {
+      s.inContact = 0;
+      return false;
+    }
+    s.destTile = near->tile;
+    s.destSubElement = near->subElement;
+    s.nearEnemySoldier = static_cast<u16>(near->index);
+    s.nearEnemyPlayer = static_cast<i8>(near->player);
+    s.inContact = 1;
+    return true;
+  }
+  if (IsActive(*enemy) && ReactionLevel(*enemy) < 2) {
+    SOL_Surrender(&s, static_cast<i8>(enemy->player), enemy->index, 0);
+    TAI_UpdateTeamTotals(team);
+  }
+  s.inContact = 0;
+  return false;
+}
