@@ -260,6 +260,7 @@ struct TeamOrder {
 struct Waypoint {
   u32 tile;  // -1 unused
   u8 subElement;
+  u8 flag;  // 1: reached before the next waypoint is taken
 };
 
 // The set-up part comes first, as in the set-up entry it was built from.

@@ -63,6 +63,4 @@ void SOL_UnloadWeapon(Soldier*, WeaponItem*) {}
 
 // ---- the leg choice (leg_choice.cpp)
 bool SOL_ChooseLegAction(Soldier*) { return false; }
-bool SOL_SeekCover(Soldier*, u8, u8, u8, Team*, u32) { return false; }
-void SOL_Flee(Soldier*) {}
 // ---- end of the leg choice

@@ -109,6 +109,7 @@ void Mix(Digest& d, const TeamOrder& r) {
 void Mix(Digest& d, const Waypoint& r) {
   Mix(d, r.tile);
   Mix(d, r.subElement);
+  Mix(d, r.flag);
 }
 
 void Mix(Digest& d, const SoldierSetup& r) {

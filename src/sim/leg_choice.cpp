@@ -539,3 +539,197 @@ bool SOL_CheckNearEnemy(Soldier* soldier) {
   s.inContact = 0;
   return false;
 }
+
+// ===========================================================================
+// The route, cover and flight
+
+namespace {
+
+TeamTarget TargetOf(const Team* team) {
+  if (!team) return {0xFFFF, 255};
+  return {static_cast<u16>(team->index), team->player};
+}
+
+// The soldier's own target team when it is active.
+Team* SoldierTargetTeam(const Soldier& s) {
+  if (s.target.targetTeam == 0xFFFF || s.target.targetPlayer >= g_numSides ||
+      s.target.targetPlayer >= kMaxPlayers)
+    return nullptr;
+  Team* t = TeamAt(s.target.targetPlayer, s.target.targetTeam);
+  return t && s.target.targetTeam < g_teamCount[s.target.targetPlayer] && IsActive(*t) ? t
+                                                                                        : nullptr;
+}
+
+void SetDestination(Soldier& s, u32 tile, u8 sub) {
+  if (s.destTile != tile || s.destSubElement != sub) s.destDistance = 999;
+  s.destTile = tile;
+  s.destSubElement = sub;
+}
+
+bool NearRouteEnd(const Team& team, const Soldier& s) {
+  return s.waypointIndex >= team.routeCount - 1;
+}
+
+i16 DistanceTo(const Soldier& s, u32 tile, u8 sub) {
+  return Map_PositionDistance(static_cast<i32>(s.tile), static_cast<i8>(s.subElement),
+                              static_cast<i32>(tile), static_cast<i8>(sub), 0);
+}
+
+}  // namespace
+
+void SOL_FollowTeamRoute(Team* team, Soldier* soldier) {
+  if (!team || !soldier) return;
+  Soldier& s = *soldier;
+  const i16 last = team->routeCount < kTeamRouteWaypoints ? team->routeCount
+                                                         : static_cast<i16>(kTeamRouteWaypoints - 1);
+  if (last >= 1 && s.waypointIndex >= 0 && s.waypointIndex <= last) {
+    const Waypoint& here = team->route[s.waypointIndex];
+    const i16 d = DistanceTo(s, here.tile, here.subElement);
+    bool advance = d <= (s.waypointIndex == 0 ? 6 : 3);
+    if (!advance && s.waypointIndex < last && !here.flag) {
+      const Waypoint& next = team->route[s.waypointIndex + 1];
+      advance = DistanceTo(s, next.tile, next.subElement) < d &&
+                INT_PathStepCost(MoverClass(*team), static_cast<i32>(s.tile),
+                                 static_cast<i32>(next.tile), s.subElement, next.subElement) > 0;
+    }
+    if (advance) ++s.waypointIndex;
+  }
+  if (s.waypointIndex >= 1 && s.waypointIndex <= last) {
+    const Waypoint& w = team->route[s.waypointIndex];
+    SetDestination(s, w.tile, w.subElement);
+  } else {
+    SetDestination(s, team->goalTile, team->goalSubElement);
+    const i32 next = team->routeIndex + 1;
+    s.waypointIndex = static_cast<i16>(next < team->routeCount ? next : team->routeCount);
+  }
+}
+
+bool SOL_SeekCover(Soldier* soldier, u8 kind, u8 flagA, u8 flagB, Team* threatTeam,
+                   u32 threatTile) {
+  if (!soldier) return false;
+  Soldier& s = *soldier;
+  Team* team = TeamOfSoldier(s);
+  if (!team) return false;
+
+  Team* threat = threatTeam && IsActive(*threatTeam) ? threatTeam : nullptr;
+  if (!threat) {
+    Team* first = FirstContact(*team, nullptr);
+    if (first && first->status < 2) threat = first;
+  }
+  if (!threat) threat = SoldierTargetTeam(s);
+  if (!threat && (threatTile == kNoTile || threatTile == s.tile)) flagA = flagB = 0;
+
+  Soldier* holder = team->weaponHolder != 0xFFFF ? SoldierAt(team->player, team->weaponHolder)
+                                                 : nullptr;
+  if (holder && holder != &s && team->assistant == s.index && s.moraleState >= 4)
+    return SOL_MoveToCoverNear(team, holder, &s);
+
+  if (s.inContact) return SOL_MoveStep(&s, kRun);
+  const TeamTarget target = TargetOf(threat);
+  s.threatMask = COM_ThreatDirections(team, &target, 0);
+  u32 place = s.tile;
+  u8 placeSub = s.subElement;
+  const bool isHolder = team->weaponHolder == static_cast<u16>(s.index);
+  s.destValue = COM_ScorePosition(team, &s, nullptr, &place, &placeSub, s.destTile,
+                                  s.destSubElement, flagA, flagB, isHolder ? 0 : s.attrE, threat,
+                                  threatTile, 0, 0, 0);
+  if (s.destValue > 0) SetDestination(s, place, placeSub);
+  const u8 stepKind = s.nearEnemyDistance < 10 ? kRun : kind;
+  if (!IsAt(s, s.destTile, s.destSubElement) && NearRouteEnd(*team, s)) s.legMode = 4;
+  return SOL_MoveStep(&s, stepKind);
+}
+
+bool SOL_MoveToCoverNear(Team* team, Soldier* holder, Soldier* member) {
+  if (!team || !holder || !member) return false;
+  Soldier& m = *member;
+  u8 kind = kMove;
+  if (holder->legAction.code == kRun || team->currentActivity.kind == 18) kind = kRun;
+  else if (holder->legAction.code == kSneak) kind = kSneak;
+
+  if (holder->legMode == 2) {
+    SetDestination(m, holder->destTile, holder->destSubElement);
+    m.legMode = 2;
+  } else if (holder->state != 34) {
+    Team* threat = holder->target.targetTeam != 0xFFFF ? SoldierTargetTeam(*holder) : nullptr;
+    const TeamTarget target = TargetOf(threat);
+    m.threatMask = COM_ThreatDirections(team, &target, 0);
+    const bool settled = DistanceTo(m, holder->tile, holder->subElement) <= 3 &&
+                         (m.legMode == 4 || m.legMode == 5);
+    if (team->assistant == m.index && !settled) {
+      u32 place = m.tile;
+      u8 placeSub = m.subElement;
+      i32 score = COM_ScorePosition(team, &m, nullptr, &place, &placeSub, holder->tile,
+                                    holder->subElement, 0, 0, m.attrE, threat, kNoTile, 0, 0, 1);
+      if (score <= 0)
+        score = COM_ScorePosition(team, &m, nullptr, &place, &placeSub, holder->tile,
+                                  holder->subElement, 0, 0, m.attrE, threat, kNoTile, 0, 0, 0);
+      m.legMode = 4;
+      if (score > 0) {
+        m.destValue = score;
+        SetDestination(m, place, placeSub);
+      }
+    }
+  } else {
+    SetDestination(m, holder->destTile, holder->destSubElement);
+  }
+  return SOL_MoveStep(&m, kind);
+}
+
+void SOL_Flee(Soldier* soldier) {
+  if (!soldier) return;
+  Soldier& s = *soldier;
+  Team* team = TeamOfSoldier(s);
+  if (!team) return;
+  if (team->memberCount >= 2 && team->currentActivity.kind != 3) {
+    // Without a free team slot he flees within his own team.
+    if (Team* split = TAI_DetachSoldier(team, &s)) {
+      split->stressWord &= ~(1u << 7);
+      team = split;
+    }
+  }
+  if (team->aiUnit) INT_ReportOrderResult(team, 5);
+  if (!(team->stressWord & (1u << 7)) && g_battle) {
+    const i32 own = team->side == 0 ? 0 : 1;
+    const i32 other = 1 - own;
+    const i32 x = g_battle->zoneX[own][0] + (g_battle->zoneX[other][1] - g_battle->zoneX[own][0]) / 2;
+    const i32 y = g_battle->zoneY[own][0] + (g_battle->zoneY[other][1] - g_battle->zoneY[own][0]) / 2;
+    if (x >= 0 && y >= 0 && x < g_mapWidth && y < g_mapHeight)
+      COM_PlanTeamRoute(team, static_cast<u32>(y * g_mapWidth + x));
+    team->stressWord |= 1u << 7;
+  }
+  if (s.waypointIndex >= 0 && s.waypointIndex < kTeamRouteWaypoints &&
+      s.waypointIndex <= team->routeCount && team->route[s.waypointIndex].tile != kNoTile)
+    SetDestination(s, team->route[s.waypointIndex].tile, 5);
+
+  if (s.legMode == 2) {
+    Team* parent = team->parentTeam >= 0 ? TeamAt(team->player, team->parentTeam) : nullptr;
+    for (i8 slot = 0; slot < 4 && s.encumbrance * 3 > s.attrP; ++slot) {
+      WeaponItem* item = ItemAt(s.weaponSlots[slot]);
+      if (!item) continue;
+      SOL_DropWeapon(&s, item, slot, 0);
+      if (slot == 0 && parent) TAI_RedistributeWeapons(parent);
+      if (s.state != 33) SOL_SetRestAction(&s, 1);
+    }
+  }
+
+  const TeamContactEntry* entry = nullptr;
+  const bool fleeing = team->currentActivity.kind == 3 || ReactionLevel(*team) >= 2;
+  if (s.state != 33 && fleeing && FirstContact(*team, &entry) && entry && entry->value < 20) {
+    for (i32 p = 0; p < g_numSides && p < kMaxPlayers && s.state != 33; ++p) {
+      if (INT_PlayerToSide(static_cast<i8>(p)) == team->side || !g_teams[p]) continue;
+      for (i32 t = 0; t < g_teamCount[p]; ++t) {
+        Team* enemy = TeamAt(static_cast<u8>(p), t);
+        if (!enemy || !OnMap(*enemy) || !IsActive(*enemy) || ReactionLevel(*enemy) >= 2) continue;
+        if (DistanceTo(s, enemy->tile, enemy->subElement) > 15) continue;
+        SOL_Surrender(&s, static_cast<i8>(p), static_cast<i16>(t), 0);
+        break;
+      }
+    }
+  }
+  if (s.state == 33) return;
+  if (DistanceTo(s, s.destTile, s.destSubElement) <= 6 && s.waypointIndex < team->routeCount)
+    ++s.waypointIndex;
+  s.legMode = 2;
+  s.suppression = 1;
+  SOL_MoveStep(&s, kRun);
+}

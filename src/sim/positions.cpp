@@ -200,12 +200,13 @@ void COM_PlanTeamRoute(Team* team, u32 targetTile) {
     for (AiLocation* at = found; at && n < kTeamRouteWaypoints; at = at->link, ++n) {
       team->route[n].tile = static_cast<u32>(at->tileIndex);
       team->route[n].subElement = at->tilePosition == 255 ? team->subElement : at->tilePosition;
+      team->route[n].flag = 0;
     }
     team->routeCount = static_cast<i16>(n > 0 ? n - 1 : 0);
     Ai_LocationFreeChain(found);
   } else {
-    team->route[0] = {team->tile, team->subElement};
-    team->route[1] = {targetTile, fallbackSub};
+    team->route[0] = {team->tile, team->subElement, 0};
+    team->route[1] = {targetTile, fallbackSub, 0};
     team->routeCount = 1;
   }
   u8 cursor = 0;

@@ -21,8 +21,8 @@ constexpr i32 kScriptPeriod = 20;
 // Worked out once from the run and reviewed: any change to a rule's draws or arithmetic
 // moves them. A deliberate change of the rules updates them in the same commit.
 constexpr std::array<u64, kSteps / kEvery> kDigests = {
-    0x6b6b80cd448d28a8ull, 0x864b60b9bd3ce490ull, 0x0a12592476b7f33dull,
-    0x9c0056bb270c255eull, 0x582a0838b475e85cull, 0x413a002736a82dd0ull,
+    0x27cbbfe456ff24baull, 0xbdf50142cba19b70ull, 0x83fce05c0b4d28b6ull,
+    0xdbb35616f81fbb0dull, 0x7e1b766f780ed648ull, 0x1a9e727ddf869adcull,
 };
 
 // The first soldier of the other side who can still act, counted from `from`.

@@ -381,4 +381,187 @@ TEST_F(LegWorld, TheWatchDirectionSweepsFromTheEnemyEdgeByACoinToss) {
   EXPECT_EQ(Rand_GetSeed(), 1);
 }
 
+// ---------------------------------------------------------------------------
+// Following the route
+
+struct RouteCase {
+  const char* name;
+  i16 index;
+  i32 wp0x, wp1x, wp2x;
+  u8 wp1flag;
+  i16 indexAfter;
+  i32 destX;  // -1: the team's goal
+};
+void PrintTo(const RouteCase& c, std::ostream* os) { *os << c.name; }
+
+class FollowRoute : public LegWorld, public ::testing::WithParamInterface<RouteCase> {};
+
+// The soldier stands at element (21, 21); waypoints lie along his row, 2 units an element.
+TEST_P(FollowRoute, TheWaypointIndexAdvancesAndSetsTheDestination) {
+  const RouteCase& c = GetParam();
+  Soldier& s = Me();
+  Team& team = MyTeam();
+  const i32 xs[4] = {c.wp0x, c.wp1x, c.wp2x, 45};
+  for (i32 i = 0; i < 4; ++i) {
+    const Spot p = At(xs[i], 21);
+    team.route[i] = {p.tile, p.sub, 0};
+  }
+  team.route[1].flag = c.wp1flag;
+  team.routeCount = 3;
+  team.routeIndex = 1;
+  const Spot goal = At(45, 45);
+  team.goalTile = goal.tile;
+  team.goalSubElement = goal.sub;
+  s.waypointIndex = c.index;
+  s.destDistance = 12;
+  SOL_FollowTeamRoute(&team, &s);
+  EXPECT_EQ(s.waypointIndex, c.indexAfter);
+  const Spot dest = c.destX < 0 ? goal : At(c.destX, 21);
+  EXPECT_EQ(s.destTile, dest.tile);
+  EXPECT_EQ(s.destSubElement, dest.sub);
+  EXPECT_EQ(s.destDistance, 999);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FollowRoute,
+    ::testing::Values(
+        // Waypoint 1 one element away (2): reached.
+        RouteCase{"waypoint_within_3_reached", 1, 21, 22, 33, 0, 2, 33},
+        // Waypoint 0 three elements away (6): reached.
+        RouteCase{"waypoint0_within_6_reached", 0, 24, 29, 33, 0, 1, 29},
+        // Waypoint 1 is 16 away behind him, waypoint 2 only 8 ahead: taken.
+        RouteCase{"nearer_next_waypoint_taken", 1, 21, 13, 25, 0, 2, 25},
+        RouteCase{"flagged_waypoint_must_be_reached", 1, 21, 13, 25, 1, 1, 13},
+        // Waypoint 2 at 10 is no nearer than waypoint 1 at 8.
+        RouteCase{"farther_next_waypoint_not_taken", 1, 21, 25, 26, 0, 1, 25},
+        // Past the last waypoint: the goal, the index the team's route index + 1.
+        RouteCase{"past_the_route_the_goal", 4, 21, 25, 33, 0, 2, -1}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------------------
+// Cover near the weapon holder
+
+TEST_F(LegWorld, TheSecondKeyMemberGoesWhereTheMovingHolderGoes) {
+  Team& team = MyTeam();
+  Soldier& holder = Me();
+  Soldier& second = AddMember(team, 1, 1, 17, 21);
+  second.stance = 0;
+  second.prevTile1 = second.prevTile2 = kNoTile;
+  second.nextStepTile = kNoTile;
+  team.weaponHolder = 0;
+  team.assistant = 1;
+  holder.legMode = 2;
+  const Spot far = At(41, 25);
+  SetDestination(holder, far);
+  second.destTile = second.tile;
+  second.destSubElement = second.subElement;
+  second.moraleState = 4;
+  SOL_SeekCover(&second, 20, 0, 0, nullptr, kNoTile);
+  EXPECT_EQ(second.destTile, far.tile);
+  EXPECT_EQ(second.destSubElement, far.sub);
+  EXPECT_EQ(second.legMode, 2u);
+  EXPECT_EQ(second.destDistance, 999);
+}
+
+TEST_F(LegWorld, ASecondKeyMemberBelowNormalChoosesHisOwnCover) {
+  Team& team = MyTeam();
+  Soldier& holder = Me();
+  Soldier& second = AddMember(team, 1, 1, 17, 21);
+  second.prevTile1 = second.prevTile2 = kNoTile;
+  second.nextStepTile = kNoTile;
+  team.weaponHolder = 0;
+  team.assistant = 1;
+  holder.legMode = 2;
+  const Spot far = At(41, 25);
+  SetDestination(holder, far);
+  second.destTile = second.tile;
+  second.destSubElement = second.subElement;
+  second.moraleState = 3;
+  SOL_SeekCover(&second, 20, 0, 0, nullptr, kNoTile);
+  EXPECT_NE(second.destTile, far.tile);
+}
+
+// ---------------------------------------------------------------------------
+// Flight
+
+class Flight : public LegWorld {
+ protected:
+  void SetUp() override {
+    LegWorld::SetUp();
+    // The own zone's columns 0..3, the other side's 6..9: the flight heads for column
+    // 0 + (9 - 0) / 2 = 4; rows 0..11 and 0..5: row 0 + (5 - 0) / 2 = 2.
+    g_battle->zoneX[0][0] = 0;
+    g_battle->zoneX[0][1] = 3;
+    g_battle->zoneX[1][0] = 6;
+    g_battle->zoneX[1][1] = 9;
+    g_battle->zoneY[0][0] = 0;
+    g_battle->zoneY[0][1] = 11;
+    g_battle->zoneY[1][0] = 0;
+    g_battle->zoneY[1][1] = 5;
+    Soldier& other = AddMember(MyTeam(), 1, 1, 17, 21);
+    other.stance = 0;
+    Me().legMode = 1;
+  }
+  // Team slots 1..7 of player 0 in use, each with bit 7 of its stress word set.
+  void FillTeamSlots() {
+    for (i32 t = 1; t < team_test::kTeamSlots; ++t) MakeTeam(t).stressWord = 1u << 7;
+  }
+};
+
+TEST_F(Flight, WithoutAFreeTeamSlotHeFleesWithinHisTeam) {
+  FillTeamSlots();
+  Soldier& s = Me();
+  SOL_Flee(&s);
+  EXPECT_EQ(s.team, 0);
+  EXPECT_EQ(MyTeam().memberCount, 2);
+  EXPECT_TRUE(MyTeam().stressWord & (1u << 7));
+  EXPECT_EQ(MyTeam().routeCount, 1);
+  EXPECT_EQ(MyTeam().route[1].tile, TileAt(4, 2));
+  EXPECT_EQ(s.destTile, TileAt(4, 2));
+  EXPECT_EQ(s.destSubElement, 5);
+  EXPECT_EQ(s.legMode, 2u);
+  EXPECT_EQ(s.suppression, 1);
+  for (i32 t = 1; t < team_test::kTeamSlots; ++t) EXPECT_EQ(TeamNo(t).stressWord, 1u << 7) << t;
+}
+
+TEST_F(Flight, WithAFreeSlotHeSplitsOffAndOnlyTheNewTeamPlansTheFlight) {
+  Soldier& s = Me();
+  SOL_Flee(&s);
+  EXPECT_EQ(s.team, 1);
+  Team& split = TeamNo(1);
+  EXPECT_EQ(split.parentTeam, 0);
+  EXPECT_TRUE(split.stressWord & (1u << 7));
+  EXPECT_EQ(split.route[1].tile, TileAt(4, 2));
+  EXPECT_EQ(s.destTile, TileAt(4, 2));
+  EXPECT_FALSE(MyTeam().stressWord & (1u << 7));
+  EXPECT_EQ(MyTeam().routeCount, 0);
+}
+
+TEST_F(Flight, ASoldierOfARoutingTeamDoesNotSplitOff) {
+  MyTeam().currentActivity.kind = 3;
+  Soldier& s = Me();
+  SOL_Flee(&s);
+  EXPECT_EQ(s.team, 0);
+  EXPECT_TRUE(MyTeam().stressWord & (1u << 7));
+}
+
+TEST_F(Flight, ARoutingSoldierSurrendersToAnActiveEnemyWithin15) {
+  MyTeam().currentActivity.kind = 3;
+  Team& enemy = EnemyFootTeam(28, 21);  // 14 away
+  MakeFirstContact(enemy, 10, 2);
+  Soldier& s = Me();
+  SOL_Flee(&s);
+  EXPECT_EQ(s.state, 33u);
+  EXPECT_EQ(s.lastTargetTeam, 0);
+}
+
+TEST_F(Flight, NoSurrenderToAnEnemyBeyond15) {
+  MyTeam().currentActivity.kind = 3;
+  Team& enemy = EnemyFootTeam(29, 21);  // 16 away
+  MakeFirstContact(enemy, 10, 2);
+  Soldier& s = Me();
+  SOL_Flee(&s);
+  EXPECT_EQ(s.state, 7u);
+}
+
 }  // namespace

@@ -214,9 +214,9 @@ TEST_F(Entry, OwnPlaceAndFacingAndTheMapEdge) {
 
 TEST_F(Entry, WaypointReachedByPlaceOrNearness) {
   Team& t = teams_[0];
-  t.route[0] = {5, 5};
-  t.route[1] = {static_cast<u32>(TileOf(6, 5)), ElementOf(6, 5)};
-  t.route[2] = {0, 0};
+  t.route[0] = {5, 5, 0};
+  t.route[1] = {static_cast<u32>(TileOf(6, 5)), ElementOf(6, 5), 0};
+  t.route[2] = {0, 0, 0};
   EXPECT_TRUE(Veh_TeamAtWaypoint(&vehicles_[0], 0));
   // Enterable and 2 away: not yet.
   EXPECT_FALSE(Veh_TeamAtWaypoint(&vehicles_[0], 1));
