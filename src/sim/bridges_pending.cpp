@@ -62,5 +62,4 @@ void SOL_UnloadWeapon(Soldier*, WeaponItem*) {}
 
 
 // ---- the leg choice (leg_choice.cpp)
-bool SOL_ChooseLegAction(Soldier*) { return false; }
 // ---- end of the leg choice

@@ -733,3 +733,201 @@ void SOL_Flee(Soldier* soldier) {
   s.suppression = 1;
   SOL_MoveStep(&s, kRun);
 }
+
+// ===========================================================================
+// Moving with the team and the leg choice
+
+namespace {
+
+// The flanking arcs turn by the low byte of the activity's target slot.
+u8 ArcTurn(const Team& team) { return static_cast<u8>(team.currentActivity.targetTeam & 0xFF); }
+
+bool InMask(u8 mask, u8 direction) { return direction <= 7 && (mask & (1u << direction)); }
+
+u8 DirectionBetween(u32 tileA, u8 subA, u32 tileB, u8 subB) {
+  i32 noState = -1;
+  return Map_DirectionToPosition(static_cast<i32>(tileA), static_cast<i8>(subA),
+                                 static_cast<i32>(tileB), static_cast<i8>(subB), &noState);
+}
+
+void StopFlanking(Team& team, Soldier& s) {
+  if (team.flankers > 0) --team.flankers;
+  s.flankFlag = 0;
+}
+
+bool NearGoal(Team& team, Soldier& s) { return COM_IsNearTeamGoal(&team, &s, s.tile, s.subElement); }
+
+bool FollowRouteAndStep(Team& team, Soldier& s, u8 kind) {
+  SOL_FollowTeamRoute(&team, &s);
+  s.legMode = 2;
+  return SOL_MoveStep(&s, kind);
+}
+
+}  // namespace
+
+bool SOL_MoveWithTeam(Soldier* soldier, u8 kind, u8 flagA, u8 flagB, u8 threatPlayer,
+                      u16 threatTeam, u32 threatTile) {
+  if (!soldier) return false;
+  Soldier& s = *soldier;
+  Team* teamPtr = TeamOfSoldier(s);
+  if (!teamPtr) return false;
+  Team& team = *teamPtr;
+  // The threat comes from an order or an activity: a player or slot outside the tables
+  // is none.
+  Team* threat = nullptr;
+  if (threatTeam != 0xFFFF && threatPlayer < g_numSides && threatPlayer < kMaxPlayers &&
+      threatTeam < g_teamCount[threatPlayer])
+    threat = TeamAt(threatPlayer, threatTeam);
+
+  Soldier* holder = team.weaponHolder != 0xFFFF ? SoldierAt(team.player, team.weaponHolder)
+                                                : nullptr;
+  if (holder && holder != &s && team.assistant == s.index && s.moraleState >= 4 &&
+      holder->waypointIndex >= team.routeCount && SOL_MoveToCoverNear(&team, holder, &s))
+    return true;
+
+  const u32 activity = team.currentActivity.kind;
+  if (team.flankers < team.memberCount / 2) {
+    const i16 fromTeam = DistanceTo(s, team.tile, team.subElement);
+    if (s.flankFlag == 1) {
+      const bool turnsBack =
+          (activity == 14 || activity == 18) && fromTeam >= 9 &&
+          InMask(COM_RotateDirectionMask(0xC7, ArcTurn(team)),
+                 DirectionBetween(s.tile, s.subElement, team.tile, team.subElement));
+      if (turnsBack) {
+        StopFlanking(team, s);
+      } else if (DistanceTo(s, team.goalTile, team.goalSubElement) >= 13 && !NearGoal(team, s)) {
+        if (s.legMode == 4) return SOL_MoveStep(&s, kind);
+      } else {
+        StopFlanking(team, s);
+      }
+    } else if (s.legMode == 2 && s.state != 2) {
+      // The dice come after his own tests and before the team's.
+      const i32 dice = COM_RollDice512();
+      if (dice <= s.attrE && fromTeam >= 5 && activity == 14 &&
+          InMask(COM_RotateDirectionMask(0x83, ArcTurn(team)),
+                 DirectionBetween(team.tile, team.subElement, s.tile, s.subElement))) {
+        SetDestination(s, s.tile, s.subElement);
+        s.flankFlag = 1;
+        ++team.flankers;
+        s.legMode = 4;
+        return SOL_SeekCover(&s, kind, flagA, flagB, threat, threatTile);
+      }
+    }
+  } else if (s.flankFlag == 1) {
+    StopFlanking(team, s);
+  }
+
+  if (s.legMode == 4) {
+    const bool destFree = Map_IsPositionFree(static_cast<i32>(s.destTile),
+                                             static_cast<i8>(s.destSubElement),
+                                             static_cast<i32>(s.tile),
+                                             static_cast<i8>(s.subElement), 0) == 0;
+    if (!destFree || s.inContact) return SOL_SeekCover(&s, kind, flagA, flagB, threat, threatTile);
+    if (FirstContactValue(team) < 30) return SOL_SeekCover(&s, kind, flagA, flagB, threat, threatTile);
+    if (NearRouteEnd(team, s) && NearGoal(team, s)) {
+      const i16 last = team.routeCount;
+      if (last >= 0 && last < kTeamRouteWaypoints && team.route[last].flag &&
+          s.waypointIndex <= last)
+        ++s.waypointIndex;
+      return SOL_MoveStep(&s, kind);
+    }
+    return FollowRouteAndStep(team, s, kind);
+  }
+  if (s.legMode == 5) {
+    if (s.inContact) return SOL_SeekCover(&s, kind, flagA, flagB, threat, threatTile);
+    if (NearRouteEnd(team, s) && NearGoal(team, s)) {
+      SetDestination(s, s.tile, s.subElement);
+      return SOL_MoveStep(&s, kind);
+    }
+    return FollowRouteAndStep(team, s, kind);
+  }
+  const bool routeGoesOn = s.waypointIndex < team.routeCount;
+  if ((routeGoesOn || !NearGoal(team, s)) && !s.inContact) return FollowRouteAndStep(team, s, kind);
+  SetDestination(s, team.goalTile, team.goalSubElement);
+  return SOL_SeekCover(&s, kind, flagA, flagB, threat, threatTile);
+}
+
+bool SOL_ChooseLegAction(Soldier* soldier) {
+  if (!soldier) return false;
+  Soldier& s = *soldier;
+  Team* teamPtr = TeamOfSoldier(s);
+  if (!teamPtr) return false;
+  Team& team = *teamPtr;
+
+  const u32 hands = s.handAction.code;
+  const bool reloading = hands == SOL_ACT_RELOAD;
+  if (hands == SOL_ACT_AIM || hands == SOL_ACT_FIRE || hands == SOL_ACT_LOAD) {
+    const WeaponItem* item = s.target.slot < 5 ? ItemAt(s.weaponSlots[s.target.slot]) : nullptr;
+    const WeaponType* weapon = item ? WeaponTypeOf(*item) : nullptr;
+    if (hands == SOL_ACT_AIM || !weapon || !(weapon->flags & 1))
+      return SOL_SetStance(&s, SOL_ChooseStance(&team, &s, 1, s.tile, s.subElement));
+  }
+
+  if (team.status == 1 && team.memberCount == 1 && team.parentTeam >= 0 &&
+      !(team.stressWord & (1u << 7))) {
+    Team* followed = TeamAt(team.player, team.parentTeam);
+    if (followed && IsActive(*followed) &&
+        !(team.goalTile == followed->tile && team.routeCount > 0 && s.routeStall <= 2)) {
+      COM_PlanTeamRoute(&team, followed->tile);
+      const u32 order = followed->givenOrder.kind == 11 || followed->givenOrder.kind == 5 ? 11 : 18;
+      TAI_SetTeamOrder(&team, order, followed->tile, followed->subElement, nullptr, 1, 0);
+      INT_SetAiUnitStatus(followed, 1);
+    }
+  }
+
+  const TeamOrder& act = team.currentActivity;
+  bool result = false;
+  switch (act.kind) {
+    case 1:
+      SetDestination(s, s.tile, s.subElement);
+      s.legMode = 1;
+      result = SOL_MoveWithTeam(&s, kMove, 0, 1, 255, 0xFFFF, kNoTile);
+      if (!result) {
+        SOL_SetRestAction(&s, 0);
+        result = true;
+      }
+      break;
+    case 2:
+      SetDestination(s, s.tile, s.subElement);
+      s.legMode = 1;
+      break;
+    case 3:
+    case 20:
+      SOL_Flee(&s);
+      result = true;
+      break;
+    case 4: case 5: case 6: case 7: case 8: case 11: case 12: case 14: case 15: case 16:
+    case 17: case 18: case 19: {
+      const u32 k = act.kind;
+      const u8 flagB = k == 4 || k == 11 || (k == 5 && ReactionLevel(team) > 1) ? 1 : 0;
+      const u8 flagA = k == 7 || k == 8 || k == 17 || k == 19 ? 1 : 0;
+      u8 kind;
+      if (k == 11 || k == 5 || k == 12) kind = kSneak;
+      else if (Kind(team) == 4 && team.exposure == 0 && k != 18) kind = kSneak;
+      else if (k == 18) kind = kRun;
+      else if (team.contactMask) kind = kSneak;
+      else kind = ReactionLevel(team) <= 1 ? kMove : kRun;
+      const bool wasInCover = s.legMode == 5;
+      result = SOL_MoveWithTeam(&s, kind, flagA, flagB, act.targetPlayer, act.targetTeam, act.tile);
+      if (wasInCover && s.legMode == 2 && k != 18) {
+        // Leaving cover outside a Run is the one time these dice are thrown.
+        if (COM_RollDice512() < s.attrE) {
+          i32 delay = 4 * s.teamSlot;
+          if (team.leaderMember == static_cast<u16>(s.index)) delay += 4 * team.memberCount;
+          s.legAction.duration += delay;
+        }
+      }
+      break;
+    }
+    default:
+      result = SOL_MoveWithTeam(&s, kRun, 0, 0, 255, 0xFFFF, kNoTile);
+      break;
+  }
+
+  const u32 legs = s.legAction.code;
+  if (reloading && s.handAction.code == SOL_ACT_RELOAD && legs != SOL_ACT_REST &&
+      legs != SOL_ACT_PRONE && legs != SOL_ACT_CROUCH && legs != SOL_ACT_STAND &&
+      legs != SOL_ACT_DIG)
+    SOL_SetRestAction(&s, 1);
+  return result;
+}

@@ -564,4 +564,154 @@ TEST_F(Flight, NoSurrenderToAnEnemyBeyond15) {
   EXPECT_EQ(s.state, 7u);
 }
 
+// ---------------------------------------------------------------------------
+// Flanking
+
+struct FlankCase {
+  const char* name;
+  u16 targetSlot;
+  i32 x;
+  i32 attrE;
+  u32 activity;
+  bool flanks;
+};
+void PrintTo(const FlankCase& c, std::ostream* os) { *os << c.name; }
+
+class FlankStart : public LegWorld, public ::testing::WithParamInterface<FlankCase> {};
+
+// The team stands at (29, 21); west of it is direction 6, east 2. Without a target the
+// arc 0x83 turns 255 times, as 7: directions 6, 7, 0; with target slot 2 it turns to
+// 1, 2, 3. The flanking dice are the turn's first draw: 189 from seed 1.
+TEST_P(FlankStart, TheArcTheDistanceAndTheDiceDecide) {
+  const FlankCase& c = GetParam();
+  Team& team = MyTeam();
+  AddMember(team, 1, 1, 29, 25);
+  const Spot p = At(29, 21);
+  team.tile = p.tile;
+  team.subElement = p.sub;
+  team.currentActivity.kind = c.activity;
+  team.currentActivity.targetTeam = c.targetSlot;
+  Soldier& s = Me();
+  Place(s, c.x, 21);
+  s.attrE = c.attrE;
+  SOL_MoveWithTeam(&s, 20, 0, 0, 255, 0xFFFF, kNoTile);
+  EXPECT_EQ(s.flankFlag, c.flanks ? 1 : 0);
+  EXPECT_EQ(team.flankers, c.flanks ? 1 : 0);
+  if (c.flanks) EXPECT_EQ(s.legMode == 4 || s.legMode == 5, true);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FlankStart,
+    ::testing::Values(FlankCase{"no_target_west_flanks", 0xFFFF, 21, 189, 14, true},
+                      FlankCase{"no_target_dice_189_beats_188", 0xFFFF, 21, 188, 14, false},
+                      FlankCase{"no_target_east_stays", 0xFFFF, 37, 511, 14, false},
+                      FlankCase{"target2_east_flanks", 2, 37, 511, 14, true},
+                      FlankCase{"target2_west_stays", 2, 21, 511, 14, false},
+                      FlankCase{"within_4_of_the_team_stays", 0xFFFF, 27, 511, 14, false},
+                      FlankCase{"running_team_stays", 0xFFFF, 21, 511, 18, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(LegWorld, FlankersNeverExceedHalfTheTeam) {
+  Team& team = MyTeam();
+  for (i32 k = 1; k < 5; ++k) {
+    Soldier& m = AddMember(team, k, k, 21 - 2 * k, 21);
+    m.stance = 0;
+    m.facing = 2;
+    m.legMode = 2;
+    m.prevTile1 = m.prevTile2 = kNoTile;
+    m.nextStepTile = kNoTile;
+  }
+  const Spot p = At(29, 21);
+  team.tile = p.tile;
+  team.subElement = p.sub;
+  // Five members: at most two flank.
+  i32 most = 0;
+  for (i32 round = 0; round < 4; ++round) {
+    for (i32 k = 0; k < 5; ++k) {
+      Soldier& m = SoldierNo(k);
+      m.attrE = 511;
+      if (m.legMode != 4 && m.legMode != 2) m.legMode = 2;
+      SOL_MoveWithTeam(&m, 20, 0, 0, 255, 0xFFFF, kNoTile);
+      i32 flagged = 0;
+      for (i32 j = 0; j < 5; ++j) flagged += SoldierNo(j).flankFlag;
+      EXPECT_LE(team.flankers, 2) << "round " << round << " member " << k;
+      EXPECT_EQ(flagged, team.flankers) << "round " << round << " member " << k;
+      if (team.flankers > most) most = team.flankers;
+    }
+  }
+  EXPECT_EQ(most, 2);
+}
+
+// ---------------------------------------------------------------------------
+// Leaving cover
+
+struct DelayCase {
+  const char* name;
+  i32 attrE;
+  bool leader;
+  u32 activity;
+  u32 legCode;
+  i32 duration;
+};
+void PrintTo(const DelayCase& c, std::ostream* os) { *os << c.name; }
+
+class LeaveCover : public LegWorld, public ::testing::WithParamInterface<DelayCase> {};
+
+// The soldier in member slot 3 of a one-man team leaves cover toward the goal 10
+// elements east: a Move step of 7, a Run step of 7 / 3 = 2, at least 3. The dice (1..511)
+// fall below attrE 512 always and below 0 never. The delay: 4 x 3 = 12, for the leader
+// 4 x 1 more.
+TEST_P(LeaveCover, TheStartIsDelayedFourUnitsPerSlot) {
+  const DelayCase& c = GetParam();
+  Team& team = MyTeam();
+  Soldier& s = Me();
+  team.members[0] = team_test::kNone;
+  team.members[3] = 0;
+  s.teamSlot = 3;
+  if (c.leader) team.leaderMember = 0;
+  team.currentActivity.kind = c.activity;
+  s.legMode = 5;
+  s.attrE = c.attrE;
+  EXPECT_TRUE(SOL_ChooseLegAction(&s));
+  EXPECT_EQ(s.legMode, 2u);
+  EXPECT_EQ(s.legAction.code, c.legCode);
+  EXPECT_EQ(s.legAction.duration, c.duration);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LeaveCover,
+    ::testing::Values(DelayCase{"slot3_delayed_12", 512, false, 14, 20, 19},
+                      DelayCase{"slot3_leader_delayed_16", 512, true, 14, 20, 23},
+                      DelayCase{"dice_not_below_attrE", 0, true, 14, 20, 7},
+                      DelayCase{"run_not_delayed", 512, true, 18, 21, 3}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(LegWorld, StartingAStepBreaksOffTheReload) {
+  Soldier& s = Me();
+  s.handAction.code = SOL_ACT_RELOAD;
+  EXPECT_TRUE(SOL_ChooseLegAction(&s));
+  EXPECT_EQ(s.legAction.code, 20u);
+  EXPECT_EQ(s.handAction.code, static_cast<u32>(SOL_ACT_REST));
+}
+
+TEST_F(LegWorld, DiggingInKeepsTheReload) {
+  Soldier& s = Me();
+  MyTeam().currentActivity.kind = 2;
+  s.handAction.code = SOL_ACT_RELOAD;
+  EXPECT_FALSE(SOL_ChooseLegAction(&s));
+  EXPECT_EQ(s.legMode, 1u);
+  EXPECT_EQ(s.destTile, s.tile);
+  EXPECT_EQ(s.handAction.code, static_cast<u32>(SOL_ACT_RELOAD));
+}
+
+TEST_F(LegWorld, AimingLegsOnlyChangeStance) {
+  Soldier& s = Me();
+  s.handAction.code = SOL_ACT_AIM;
+  s.legMode = 2;
+  // Moving, no danger, no goal: prone; he lies already, so nothing starts.
+  EXPECT_FALSE(SOL_ChooseLegAction(&s));
+  EXPECT_EQ(s.legAction.code, 1u);
+  EXPECT_EQ(s.nextStepTile, kNoTile);
+}
+
 }  // namespace
