@@ -24,8 +24,6 @@ constexpr u8 kBridge = 128;
 constexpr u8 kMined = 8;    // flags2
 constexpr u8 kTrench = 16;  // flags2
 
-Team* TeamOfSoldier(const Soldier& s) { return TeamAt(s.player, s.team); }
-
 const ElementType* ElementOf(u32 tile, u8 sub) {
   if (!TileOnMap(tile) || !g_elementTypes || sub > 15) return nullptr;
   const i16 type = Map_ElementTypeAt(static_cast<i32>(tile), sub);
@@ -43,11 +41,6 @@ u8 Flags2(u32 tile, u8 sub) {
 bool StanceAllowed(u32 tile, u8 sub, u32 stance) {
   const ElementType* e = ElementOf(tile, sub);
   return e && stance < 3 && e->soldierMove[stance] != 0;
-}
-
-bool SoldierAble(const Soldier& s) {
-  return s.soldierType < g_soldierTypeCount && s.health < 3 &&
-         s.state != 33 && s.state != 34 && s.state != 35;
 }
 
 // The class the path step costs take: the team type's, 1 for a vehicle's crew.
@@ -141,7 +134,7 @@ void SOL_CheckStepAround(u32 tile, u8 subElement, u32 destTile, u8 destSubElemen
 bool SOL_MoveStep(Soldier* soldier, u8 kind) {
   if (!soldier) return false;
   Soldier& s = *soldier;
-  Team* team = TeamOfSoldier(s);
+  Team* team = TeamOf(s);
   if (!team || !TileOnMap(s.tile)) return false;
 
   if (kind != kSneak && RegionThreat(*team, s.tile) > 20) kind = kRun;
@@ -356,7 +349,7 @@ u8 SOL_ChooseStance(Team* team, Soldier* soldier, u8 kind, u32 tile, u8 subEleme
 
   const u32 hands = s.handAction.code;
   if (!IsMounted(*team) && !pressed && (hands == SOL_ACT_AIM || hands == SOL_ACT_FIRE)) {
-    const WeaponItem* item = s.target.slot < 5 ? ItemAt(s.weaponSlots[s.target.slot]) : nullptr;
+    const WeaponItem* item = s.target.slot < 5 ? ItemInSlot(s, s.target.slot) : nullptr;
     const WeaponType* weapon = item ? WeaponTypeOf(*item) : nullptr;
     if (s.target.slot == 0 || (weapon && (weapon->flags & 4))) stance = 1;
   }
@@ -391,7 +384,7 @@ u8 SOL_PickWatchDirection(Team* team, u8 facing, u8 mask) {
 bool SOL_StartTurn(Soldier* soldier, u8 direction) {
   if (!soldier) return false;
   Soldier& s = *soldier;
-  Team* team = TeamOfSoldier(s);
+  Team* team = TeamOf(s);
   u8 target = direction;
   if (direction == 255) {
     if (s.handAction.code == SOL_ACT_REST || s.handAction.code == 0) {
@@ -437,8 +430,8 @@ bool SOL_CheckNearEnemy(Soldier* soldier) {
     s.inContact = 0;
     return false;
   };
-  Team* team = TeamOfSoldier(s);
-  if (!team || !SoldierAble(s)) return clear();
+  Team* team = TeamOf(s);
+  if (!team || !CanAct(&s)) return clear();
   const TeamContactEntry* entry = nullptr;
   Team* enemy = FirstContact(*team, &entry);
   if (!enemy || !entry || entry->value >= 30) return clear();
@@ -499,7 +492,7 @@ bool SOL_CheckNearEnemy(Soldier* soldier) {
   } else {
     for (i32 k = 0; k < kTeamMemberSlots; ++k) {
       Soldier* m = MemberAt(*enemy, k);
-      if (!m || !SoldierAble(*m)) continue;
+      if (!m || !CanAct(m)) continue;
       const i16 dm = Map_PositionDistance(static_cast<i32>(s.tile), static_cast<i8>(s.subElement),
                                           static_cast<i32>(m->tile),
                                           static_cast<i8>(m->subElement), 0);
@@ -517,7 +510,7 @@ bool SOL_CheckNearEnemy(Soldier* soldier) {
     const bool moving = s.legMode == 2 || s.legMode == 4;
     bool readyGun = false;
     if (s.target.slot < 5) {
-      const WeaponItem* item = ItemAt(s.weaponSlots[s.target.slot]);
+      const WeaponItem* item = ItemInSlot(s, s.target.slot);
       const WeaponType* weapon = item ? WeaponTypeOf(*item) : nullptr;
       readyGun = weapon && item->loadedAmmo >= 0 && !(weapon->flags & 2);
     }
@@ -608,7 +601,7 @@ bool SOL_SeekCover(Soldier* soldier, u8 kind, u8 flagA, u8 flagB, Team* threatTe
                    u32 threatTile) {
   if (!soldier) return false;
   Soldier& s = *soldier;
-  Team* team = TeamOfSoldier(s);
+  Team* team = TeamOf(s);
   if (!team) return false;
 
   Team* threat = threatTeam && IsActive(*threatTeam) ? threatTeam : nullptr;
@@ -678,7 +671,7 @@ bool SOL_MoveToCoverNear(Team* team, Soldier* holder, Soldier* member) {
 void SOL_Flee(Soldier* soldier) {
   if (!soldier) return;
   Soldier& s = *soldier;
-  Team* team = TeamOfSoldier(s);
+  Team* team = TeamOf(s);
   if (!team) return;
   if (team->memberCount >= 2 && team->currentActivity.kind != 3) {
     // Without a free team slot he flees within his own team.
@@ -769,7 +762,7 @@ bool SOL_MoveWithTeam(Soldier* soldier, u8 kind, u8 flagA, u8 flagB, u8 threatPl
                       u16 threatTeam, u32 threatTile) {
   if (!soldier) return false;
   Soldier& s = *soldier;
-  Team* teamPtr = TeamOfSoldier(s);
+  Team* teamPtr = TeamOf(s);
   if (!teamPtr) return false;
   Team& team = *teamPtr;
   // The threat comes from an order or an activity: a player or slot outside the tables
@@ -850,14 +843,14 @@ bool SOL_MoveWithTeam(Soldier* soldier, u8 kind, u8 flagA, u8 flagB, u8 threatPl
 bool SOL_ChooseLegAction(Soldier* soldier) {
   if (!soldier) return false;
   Soldier& s = *soldier;
-  Team* teamPtr = TeamOfSoldier(s);
+  Team* teamPtr = TeamOf(s);
   if (!teamPtr) return false;
   Team& team = *teamPtr;
 
   const u32 hands = s.handAction.code;
   const bool reloading = hands == SOL_ACT_RELOAD;
   if (hands == SOL_ACT_AIM || hands == SOL_ACT_FIRE || hands == SOL_ACT_LOAD) {
-    const WeaponItem* item = s.target.slot < 5 ? ItemAt(s.weaponSlots[s.target.slot]) : nullptr;
+    const WeaponItem* item = s.target.slot < 5 ? ItemInSlot(s, s.target.slot) : nullptr;
     const WeaponType* weapon = item ? WeaponTypeOf(*item) : nullptr;
     if (hands == SOL_ACT_AIM || !weapon || !(weapon->flags & 1))
       return SOL_SetStance(&s, SOL_ChooseStance(&team, &s, 1, s.tile, s.subElement));

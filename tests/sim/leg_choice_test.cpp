@@ -597,7 +597,9 @@ TEST_P(FlankStart, TheArcTheDistanceAndTheDiceDecide) {
   SOL_MoveWithTeam(&s, 20, 0, 0, 255, 0xFFFF, kNoTile);
   EXPECT_EQ(s.flankFlag, c.flanks ? 1 : 0);
   EXPECT_EQ(team.flankers, c.flanks ? 1 : 0);
-  if (c.flanks) EXPECT_EQ(s.legMode == 4 || s.legMode == 5, true);
+  if (c.flanks) {
+    EXPECT_TRUE(s.legMode == 4 || s.legMode == 5);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
