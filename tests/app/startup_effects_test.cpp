@@ -5,6 +5,7 @@
 #include "app/errors_fixture.h"
 #include "battle/battle.h"
 #include "data/data.h"
+#include "gfx/cursors_fixture.h"
 #include "front/front.h"
 #include "sound/sound.h"
 #include "support/install_fixture.h"
@@ -64,6 +65,8 @@ class StartupEffects : public ::testing::Test {
   void TearDown() override {
     if (g_mainWindow) sys::destroy_window(g_mainWindow);
     g_mainWindow = nullptr;
+    // The start loaded the cursors; the next sys::init frees them under the game's pointers.
+    cursor_test::ResetCursorState();
     Tbl_FreeDataTables();
     Path_FreeDataFolders();
     File_FreeFolderStrings();
