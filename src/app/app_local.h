@@ -66,6 +66,8 @@ bool App_IsOnCdRom();
 extern u32 g_appActive;
 extern u32 g_appDeactivated;
 extern u32 g_skipFirstActivation;
+// The main window's accelerator table, inside the resource library (Input_InitAccelerators).
+extern const std::vector<sys::Accelerator>* g_accelerators;
 extern u32 g_mouseButtonKeys[2];
 extern u8 g_numpadDigitPending;
 extern i32 g_cursorOffsetX;

@@ -29,9 +29,9 @@ u32 g_imeAvailable = 0;
 u32 g_cmdLineHost = 0;
 u32 g_cmdLineJoin = 0;
 
-namespace {
-
 const std::vector<sys::Accelerator>* g_accelerators = nullptr;
+
+namespace {
 
 // Command-line words, each kept in a bounded buffer of its own.
 constexpr size_t kWordCapacity = 64;

@@ -318,6 +318,8 @@ bool Battle_ReadEngagementEntry(ByteSource* in, EngagementEntry* entry);
 
 // The chance out of 128 that a round is issued, by a roster's ammunition level.
 extern u32 g_ammoChanceTable[4];
+// Set by the first Battle_InitGameData: later calls load nothing.
+extern bool g_gameDataLoaded;
 // The scenario's victory-location values where they lie in 50..200, else 0.
 extern i32 g_victoryValues[kVictoryLocations];
 void Battle_LoadVictoryValues(Battle* battle);

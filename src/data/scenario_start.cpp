@@ -8,13 +8,12 @@
 
 u32 g_ammoChanceTable[4] = {};
 i32 g_victoryValues[kVictoryLocations] = {};
+bool g_gameDataLoaded = false;
 
 namespace {
 
 constexpr i32 kLowestVictoryValue = 50;
 constexpr i32 kHighestVictoryValue = 200;
-
-bool g_gameDataLoaded = false;
 
 }  // namespace
 

@@ -5,6 +5,7 @@
 #include "app/errors_fixture.h"
 #include "battle/battle.h"
 #include "data/data.h"
+#include "gfx/cursors_fixture.h"
 #include "front/front.h"
 #include "sound/sound.h"
 #include "support/install_fixture.h"
@@ -59,11 +60,22 @@ class StartupEffects : public ::testing::Test {
     ASSERT_TRUE(App_ChangeToHomeFolder());
     Res_LoadLibrary();
     ASSERT_NE(Res_GetModule(), nullptr);
+    savedSkipFirstActivation_ = g_skipFirstActivation;
+    savedAppActive_ = g_appActive;
+    savedAppDeactivated_ = g_appDeactivated;
   }
 
   void TearDown() override {
     if (g_mainWindow) sys::destroy_window(g_mainWindow);
     g_mainWindow = nullptr;
+    // The start loaded the cursors; the next sys::init frees them under the game's pointers.
+    cursor_test::ResetCursorState();
+    // The accelerators lie in the library freed below; the first activation is a fresh
+    // program's.
+    g_accelerators = nullptr;
+    g_skipFirstActivation = savedSkipFirstActivation_;
+    g_appActive = savedAppActive_;
+    g_appDeactivated = savedAppDeactivated_;
     Tbl_FreeDataTables();
     Path_FreeDataFolders();
     File_FreeFolderStrings();
@@ -79,6 +91,9 @@ class StartupEffects : public ::testing::Test {
   std::vector<std::unique_ptr<ScopedEnv>> env_;
   fs::path trace_;
   std::string previousFolder_;
+  u32 savedSkipFirstActivation_ = 1;
+  u32 savedAppActive_ = 0;
+  u32 savedAppDeactivated_ = 0;
 };
 
 TEST_F(StartupEffects, EachStepLeavesItsMark) {

@@ -25,6 +25,9 @@ class BattleMapLoad : public ::testing::Test {
     std::memset(battle_.get(), 0, sizeof(Battle));
     std::memset(battle_->settings.controlGrid, 10, sizeof battle_->settings.controlGrid);
   }
+  // The loaded element table goes with the test: a later test that points the table at
+  // its own records would lose it.
+  void TearDown() override { Tbl_FreeDataTables(); }
   map_test::SampleData sample_;
   std::unique_ptr<Battle> battle_;
 };

@@ -141,6 +141,9 @@ class SampleSightLines : public ::testing::Test {
     ASSERT_EQ(Tbl_LoadElements(), 1);
     ASSERT_EQ(Map_LoadMapTileData(sample_.MapPath("VelmontCrossing").c_str()), 1);
   }
+  // The loaded element table goes with the test: a later test that points the table at
+  // its own records would lose it.
+  void TearDown() override { Tbl_FreeDataTables(); }
 
   // 200 lines from a fixed sequence, with every eye kind, and a few fires and vehicles
   // put on the map.

@@ -21,6 +21,9 @@ class SampleBattleMap : public ::testing::Test {
     ASSERT_EQ(Tbl_LoadElements(), 1);
     ASSERT_EQ(Map_LoadMapTileData(sample_.MapPath("VelmontCrossing").c_str()), 1);
   }
+  // The loaded element table goes with the test: a later test that points the table at
+  // its own records would lose it.
+  void TearDown() override { Tbl_FreeDataTables(); }
 
   // Tile of element coordinates (x, y).
   static i32 TileAt(i32 x, i32 y) { return (y / 4) * g_mapWidth + x / 4; }

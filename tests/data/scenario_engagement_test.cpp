@@ -184,7 +184,29 @@ const char kDataLibrary[] = R"({
   "dialogs": {}, "accelerators": {}
 })";
 
-TEST(GameDataStart, LoadsOnceTheTablesGroupsAndPools) {
+// The start-up load runs once per process: each test begins as a fresh program and puts
+// back the flag, the chance table and the map list for the tests after it.
+class GameDataStart : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    savedLoaded_ = g_gameDataLoaded;
+    std::memcpy(savedChances_, g_ammoChanceTable, sizeof savedChances_);
+    std::memcpy(savedMapNames_, g_mapNames, sizeof savedMapNames_);
+    g_gameDataLoaded = false;
+  }
+  void TearDown() override {
+    g_gameDataLoaded = savedLoaded_;
+    std::memcpy(g_ammoChanceTable, savedChances_, sizeof savedChances_);
+    std::memcpy(g_mapNames, savedMapNames_, sizeof savedMapNames_);
+  }
+
+ private:
+  bool savedLoaded_ = false;
+  u32 savedChances_[4] = {};
+  decltype(g_mapNames) savedMapNames_ = {};
+};
+
+TEST_F(GameDataStart, LoadsOnceTheTablesGroupsAndPools) {
   report_test::GameRun run;
   ASSERT_TRUE(run.Start("", kDataLibrary));
   ASSERT_TRUE(run.OpenDataFolders());
@@ -202,7 +224,7 @@ TEST(GameDataStart, LoadsOnceTheTablesGroupsAndPools) {
   BG_FreeBattleGroups();
 }
 
-TEST(GameDataStart, WithoutTablesTheStartGoesOnWithMinusOne) {
+TEST_F(GameDataStart, WithoutTablesTheStartGoesOnWithMinusOne) {
   report_test::GameRun run;
   ASSERT_TRUE(run.Start("", kDataLibrary));
   ASSERT_TRUE(run.OpenDataFolders());

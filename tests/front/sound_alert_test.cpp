@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -36,11 +37,33 @@ class SoundAlert : public ::testing::Test {
     ASSERT_TRUE(tqvm_test::WriteFile(
         run_.game() / "TQVM.INI", "[TQVM]\nShowDSAlert=" + std::to_string(showAlert) +
                                       "\nPlaySounds=1\nPlayMusic=1\nPlayVideos=1\n"));
+    SaveSettings();
     ASSERT_TRUE(Settings_OpenFile());
     Settings_ReadAll();
   }
   void TearDown() override {
     if (!oldFolder_.empty()) tqvm_test::fs::current_path(oldFolder_);
+    if (settingsSaved_) RestoreSettings();
+  }
+  // The settings file stays open on the installation that goes with this test: a later
+  // Settings_Set would write to a folder that no longer exists and show a box.
+  void SaveSettings() {
+    std::memcpy(savedPath_, g_settingsPath, sizeof savedPath_);
+    savedOpen_ = g_settingsFileOpen;
+    for (u32 i = 0; i < SETTING_COUNT; ++i) {
+      savedValues_[i] = g_settingsTable[i].value;
+      savedLoaded_[i] = g_settingsTable[i].loaded;
+    }
+    settingsSaved_ = true;
+  }
+  void RestoreSettings() {
+    Settings_CloseFile();
+    std::memcpy(g_settingsPath, savedPath_, sizeof savedPath_);
+    g_settingsFileOpen = savedOpen_;
+    for (u32 i = 0; i < SETTING_COUNT; ++i) {
+      g_settingsTable[i].value = savedValues_[i];
+      g_settingsTable[i].loaded = savedLoaded_[i];
+    }
   }
   std::string SettingsFile() const { return tqvm_test::ReadFile(run_.game() / "TQVM.INI"); }
   static bool Holds(const std::string& file, const std::string& line) {
@@ -57,6 +80,11 @@ class SoundAlert : public ::testing::Test {
   std::string library_;
   std::unique_ptr<tqvm_test::ScopedEnv> config_;
   tqvm_test::fs::path oldFolder_;
+  bool settingsSaved_ = false;
+  char savedPath_[kSettingsPathSize] = {};
+  u32 savedOpen_ = 0;
+  u32 savedValues_[SETTING_COUNT] = {};
+  u32 savedLoaded_[SETTING_COUNT] = {};
 };
 
 TEST_F(SoundAlert, OkWithTheBoxLeftClearKeepsTheAlert) {

@@ -6,6 +6,7 @@
 #include "ai/ai.h"
 #include "sim/team_fixture.h"
 
+#include <algorithm>
 #include <array>
 #include <vector>
 
@@ -69,6 +70,9 @@ class PositionsWorld : public TeamWorld {
  protected:
   void SetUp() override {
     TeamWorld::SetUp();
+    std::copy(std::begin(g_tileRings), std::end(g_tileRings), savedRings_);
+    std::copy(std::begin(g_elementNeighbourMask), std::end(g_elementNeighbourMask), savedNeighbours_);
+    std::copy(std::begin(g_scanArcMasks), std::end(g_scanArcMasks), savedArcs_);
     BuildRings();
     const u8 arcs[6] = {0, 0x01, 0x83, 0xC7, 0xEF, 0xFF};
     std::copy(std::begin(arcs), std::end(arcs), g_scanArcMasks);
@@ -108,6 +112,10 @@ class PositionsWorld : public TeamWorld {
   }
 
   void TearDown() override {
+    // The rings and masks are the map loader's: a later test may read them unbuilt.
+    std::copy(std::begin(savedRings_), std::end(savedRings_), g_tileRings);
+    std::copy(std::begin(savedNeighbours_), std::end(savedNeighbours_), g_elementNeighbourMask);
+    std::copy(std::begin(savedArcs_), std::end(savedArcs_), g_scanArcMasks);
     g_elementTypes = savedElements_;
     g_elementTypeCount = savedElementCount_;
     g_regionsAllOpen = savedAllOpen_;
@@ -137,6 +145,9 @@ class PositionsWorld : public TeamWorld {
   std::vector<ElementType> elements_;
 
  private:
+  TileRing savedRings_[4] = {};
+  u16 savedNeighbours_[16] = {};
+  u8 savedArcs_[6] = {};
   std::array<std::vector<TeamContactRecord>, 2> records_;
   std::array<std::array<std::vector<TeamContactEntry>, team_test::kTeamSlots>, 2> entries_;
   ElementType* savedElements_ = nullptr;

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <memory>
 #include <vector>
 
@@ -70,6 +72,10 @@ class TeamWorld : public ::testing::Test {
     g_mapWidth = g_mapHeight = kMapSide;
     g_mTiles = mTiles_.data();
     g_mTileCount = static_cast<i32>(mTiles_.size());
+    // No tile rings, as in a process of its own: a blast here reaches no tile. A test
+    // before may have built them with the real tables.
+    std::copy(std::begin(g_tileRings), std::end(g_tileRings), savedRings_);
+    for (TileRing& ring : g_tileRings) ring = TileRing{};
     const i16 radius[9] = {0, 15, 20, 25, 30, 35, 40, 45, 50};
     std::copy(std::begin(radius), std::end(radius), g_commandRadius);
     g_homeEdgeDirection[0] = 6;
@@ -190,7 +196,13 @@ class TeamWorld : public ::testing::Test {
   }
 
   void TearDown() override {
+    // A terrain change logs itself in the battle.
+    if (battle_) {
+      delete[] battle_->mapChangeLog;
+      battle_->mapChangeLog = nullptr;
+    }
     g_battle = savedBattle_;
+    std::copy(std::begin(savedRings_), std::end(savedRings_), g_tileRings);
     for (i32 p = 0; p < 2; ++p) {
       g_soldiers[p] = nullptr;
       g_teams[p] = nullptr;
@@ -305,6 +317,7 @@ class TeamWorld : public ::testing::Test {
   i32 nextItem_ = 6;
   std::unique_ptr<Battle> battle_;
   Battle* savedBattle_ = nullptr;
+  TileRing savedRings_[4] = {};
 };
 
 }  // namespace team_test

@@ -121,6 +121,9 @@ class VehicleWorld : public ::testing::Test {
     mTiles_.assign(2, MTile{});
     g_mTiles = mTiles_.data();
     g_mTileCount = 1;
+    // No tile rings: a blast here reaches no tile, and a mine's roll is the last draw.
+    // A test before may have built them with the real tables.
+    for (TileRing& ring : g_tileRings) ring = TileRing{};
 
     VehicleType tank{};
     for (i32& w : tank.mount0WeaponType) w = -1;
@@ -301,6 +304,7 @@ class VehicleWorld : public ::testing::Test {
     u8 settingUp;
     i32 seed;
     i32 clock;
+    TileRing tileRings[4];
   };
   void Save() {
     s_ = Saved{g_elementTypes, g_elementTypeCount, g_mapTiles, g_mapWidth, g_mapHeight,
@@ -308,7 +312,8 @@ class VehicleWorld : public ::testing::Test {
                g_weaponTypes, g_weaponTypeCount, g_weaponItems, g_weaponItemCount,
                {g_teamTypes[0], g_teamTypes[1]}, {g_teamTypeCount[0], g_teamTypeCount[1]},
                {}, {}, {}, {}, {}, {}, {}, g_numSides, g_battleSettingUp, Rand_GetSeed(),
-               g_battleClock};
+               g_battleClock, {}};
+    for (i32 r = 0; r < 4; ++r) s_.tileRings[r] = g_tileRings[r];
     for (i32 p = 0; p < kMaxPlayers; ++p) {
       s_.soldiers[p] = g_soldiers[p];
       s_.soldierCount[p] = g_soldierCount[p];
@@ -351,6 +356,7 @@ class VehicleWorld : public ::testing::Test {
     g_battleSettingUp = s_.settingUp;
     Rand_SetSeed(s_.seed);
     g_battleClock = s_.clock;
+    for (i32 r = 0; r < 4; ++r) g_tileRings[r] = s_.tileRings[r];
     g_simHooks.clear();
   }
   Saved s_{};
