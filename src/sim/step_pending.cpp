@@ -27,16 +27,6 @@ void SOL_SoldierThink(Soldier* soldier, i8 record) {
   if (soldier) SOL_SetRestAction(soldier, static_cast<u8>(record));
 }
 
-// ---- the team pass (team_pass.cpp)
-// The team runs its given order as it stands.
-u8 TAI_TeamThink(Battle*, Team* team) {
-  if (!team) return 0;
-  team->runOrder = team->givenOrder;
-  team->currentActivity = team->givenOrder;
-  return 0;
-}
-bool TAI_RouteLeadsHome(Team*) { return false; }
-
 // ---- the periodic update
 // Nothing changes yet; the battle goes on.
 u8 COM_UpdateTeamsAndSoldiers(Battle*) {
