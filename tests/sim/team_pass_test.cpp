@@ -370,7 +370,9 @@ TEST_P(Acknowledgement, AFreshAttackSaysTheFirstThatApplies) {
   TAI_TeamThink(nullptr, &t);
   EXPECT_EQ(t.currentActivity.kind, 17u);
   EXPECT_EQ(Count(g_simHooks, "hook INT_TeamMessage"), c.text ? 1 : 0) << g_simHooks;
-  if (c.text) EXPECT_EQ(Count(g_simHooks, Message(c.text, c.level, c.cue)), 1) << g_simHooks;
+  if (c.text) {
+    EXPECT_EQ(Count(g_simHooks, Message(c.text, c.level, c.cue)), 1) << g_simHooks;
+  }
   EXPECT_EQ(Count(g_simHooks, "hook INT_ReportOrderResult 0:0 9"), c.attrE < 0 ? 1 : 0);
 }
 
@@ -726,6 +728,48 @@ TEST_F(TeamPass, AnAssaultMetByTheEnemyAttacksFromWhereItIs) {
   EXPECT_EQ(t.runOrder.serial, 6u);
   EXPECT_EQ(Count(g_simHooks, Message("t28763", 2, 29)), 1);
   EXPECT_EQ(ReactionLevelOf(t), 1u);
+  // One roll from seed 1: the draws 24836 and 14008.
+  EXPECT_EQ(Rand_GetSeed(), 74231263);
+}
+
+TEST_F(TeamPass, ATeamUnderFireItCanAnswerAttacksTheEnemyAfterOneRoll) {
+  Team& t = Squad();
+  ArmSquad(340);
+  Team& e = Enemy(21, 9);  // 24 units east
+  Soldier& rifleman = SoldierNo(0, 1);
+  WeaponItem& item = Give(rifleman, 0, static_cast<u32>(weaponTypes_.size() - 1));
+  item.loadedAmmo = 0;
+  item.roundsLoaded = 5;
+  rifleman.attrE = 340;
+  e.ammoLevel = 512;
+  TypeNo(0, 1).pointValue = 100;  // the enemy's team type: a threat worth fearing
+  TeamContactEntry& entry = Entry(t, 1, 1);
+  entry.distance = 24;
+  entry.direction = 2;
+  entry.inSight = entry.known = 1;
+  t.contactNoticed = 1;
+  t.routeCount = 2;
+  // Command, threat, morale and experience 0: the roll always answers.
+  const TeamOrder run = t.runOrder;
+
+  EXPECT_EQ(TAI_DecideTeamOrder(nullptr, &t), 1);
+  EXPECT_EQ(t.runOrder.kind, 17u);
+  EXPECT_EQ(t.runOrder.tile, e.tile);
+  EXPECT_EQ(t.runOrder.subElement, e.subElement);
+  EXPECT_EQ(t.runOrder.targetTeam, 1);
+  EXPECT_EQ(t.runOrder.targetPlayer, 1);
+  EXPECT_EQ(t.runOrder.serial, run.serial + 1);
+  EXPECT_EQ(t.routeCount, 0);
+  EXPECT_EQ(t.goalTile, kSquadTile);  // kept
+  EXPECT_EQ(ReactionLevelOf(t), 1u);
+  EXPECT_EQ(Count(g_simHooks, "hook INT_ReportOrderResult 0:0 2"), 1);
+  EXPECT_EQ(Rand_GetSeed(), 74231263);
+
+  // Already attacking it: the dice are still rolled, nothing more is decided.
+  Rand_SetSeed(0);
+  EXPECT_EQ(TAI_DecideTeamOrder(nullptr, &t), 0);
+  EXPECT_EQ(t.runOrder.serial, run.serial + 1);
+  EXPECT_EQ(Rand_GetSeed(), 31415622);
 }
 
 struct HiddenAttackCase {
