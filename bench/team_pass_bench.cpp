@@ -1,0 +1,129 @@
+// The team pass of a team of the meeting engagement on its map that has a Move order and
+// meets its first contact, so that the own decision (cover search, report, message) and
+// the moving handler run (budget 10 us). Counts the heap allocations made meanwhile.
+#include "app/app.h"
+#include "core/random.h"
+#include "data/data.h"
+#include "data/units_setup.h"
+#include "front/front.h"
+#include "sample_installation.h"
+#include "sim/sim.h"
+
+#include "allocation_count.h"
+
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+// The simulation's own pass and set-up step, declared here as their topic headers are
+// private to it.
+u8 TAI_TeamThink(Battle* battle, Team* team);
+void TAI_UpdateTeamPosition(Team* team);
+extern i32 g_clockStep;
+extern u8 g_firstStepPending;
+void COM_RunBattleStep(Battle* battle, u16 n);
+
+namespace {
+
+using bench_support::g_allocations;
+using bench_support::g_install;
+
+bool Open() { return bench_support::OpenSampleInstallation() && Battle_InitGameData() == 1; }
+
+// The team where the placement would put it, its members on the team tile's elements.
+void Place(Team& team, u32 tile) {
+  team.tile = team.goalTile = tile;
+  team.subElement = team.goalSubElement = 5;
+  i32 member = 0;
+  for (u16 m : team.members) {
+    if (m == 0xFFFF || m >= g_soldierCount[team.player]) continue;
+    Soldier& s = g_soldiers[team.player][m];
+    s.tile = s.destTile = tile;
+    s.subElement = s.destSubElement = static_cast<u8>((member++ * 5) % 16);
+  }
+  TAI_UpdateTeamPosition(&team);
+}
+
+void BM_TeamThink(benchmark::State& state) {
+  const std::string path = (g_install->game / "Data" / "Battles" / "VelmontMeeting").string();
+  g_battleScenario = new BattleScenario;
+  Battle_Recreate(&g_battle);
+  units_test::SideRosters sides;
+  if (Battle_LoadEngagement(path.c_str(), g_battle, true) != 1 ||
+      !units_test::FindSideRosters(&sides) ||
+      Map_LoadMapTileData((std::string(Path_GetBuffer(1)) + g_battleScenario->GetMapName() +
+                           ".txt")
+                              .c_str()) != 1) {
+    state.SkipWithError("the meeting engagement or its map did not load");
+    return;
+  }
+  GameState gameState{};
+  g_gameState = &gameState;
+  g_numSides = 2;
+  Rand_SetSeed(1);
+  units_test::MakeWeaponItems(sides);
+  units_test::BuildSides(sides);
+  g_battleClock = 0;
+  g_clockStep = 5;
+  g_firstStepPending = 1;
+  g_battleSettingUp = 1;
+  COM_RunBattleStep(g_battle, 0);
+  g_firstStepPending = 0;
+  g_battleSettingUp = 0;
+  g_battleClock = 100;
+
+  if (!g_teamContacts[0]) COM_AllocTeamContactTables();
+  // Player 0's first team in the middle of the map, player 1's eight tiles east of it.
+  Team& team = g_teams[0][0];
+  Team& enemy = g_teams[1][0];
+  const u32 tile = static_cast<u32>((g_mapHeight / 2) * g_mapWidth + g_mapWidth / 2);
+  Place(team, tile);
+  Place(enemy, tile + 8);
+  TeamContactEntry& seen = g_teamContacts[0][0].entries[1][0];
+  seen.distance = 64;
+  seen.direction = 2;
+  seen.inSight = seen.known = 1;
+  g_teamContacts[0][0].nearestInSightTeam = 0;
+  g_teamContacts[0][0].nearestInSightPlayer = 1;
+
+  TeamOrder move{};
+  move.kind = 14;
+  move.tile = tile + 20;
+  move.subElement = 5;
+  move.targetTeam = 0xFFFF;
+  move.targetPlayer = 255;
+  move.serial = 10;
+  const Team start = team;
+  // As in the game: no call lines kept.
+  g_keepCallLines = false;
+  u8 result = 0;
+  const long before = g_allocations.load();
+  for (auto _ : state) {
+    team.givenOrder = team.runOrder = team.currentActivity = move;
+    team.tile = start.tile;
+    team.subElement = start.subElement;
+    team.facing = 6;
+    team.stressWord = 0;
+    team.contactMask = 0x04;  // the first contact, east
+    team.contactNoticed = 0;
+    team.alertState = 1;
+    team.newOrder = 1;
+    team.goal = nullptr;
+    result = TAI_TeamThink(g_battle, &team);
+    benchmark::DoNotOptimize(result);
+  }
+  bench_support::CheckNoAllocation(state, before, "the team pass allocated");
+  g_keepCallLines = true;
+  state.counters["activity"] = team.currentActivity.kind;
+  state.counters["result"] = result;
+  Map_FreeMapTiles();
+  SCN_ReleaseScenarioData();
+  g_gameState = nullptr;
+  delete g_battleScenario;
+  g_battleScenario = nullptr;
+}
+BENCHMARK(BM_TeamThink)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+int main(int argc, char** argv) { bench_support::RunBenchmarks(argc, argv, Open); }
