@@ -187,9 +187,11 @@ void DecideBeforeFirstContact(Team* team, i32 threat, bool moving) {
 
   team->contactNoticed = 1;
   if (!moving) return;
-  Decided(team);
+  // The report may give the team a new order, which clears the decision of a team with a
+  // command value: it is marked after the report, as in every other branch.
   SetReactionLevel(team, 1);
   React(team);
+  Decided(team);
   i32 cover = -1;
   if (TAI_AverageCover(team) < 199 || !TAI_TeamHasAmmo(team))
     cover = COM_FindCoverPosition(team, team->tile, team->contactMask, nullptr);

@@ -580,6 +580,18 @@ INSTANTIATE_TEST_SUITE_P(Sides, ObeyOption,
                          ::testing::Values(ObeyCase{"obeying side", 1, 0},
                                            ObeyCase{"free side", 0, 1}));
 
+TEST_F(TeamPass, AMovingTeamWithACommandValueRunsForCoverAtFirstContact) {
+  Team& t = Squad();
+  t.commandValue = 2;  // the report's new order clears the decision of such a team
+  t.givenOrder = t.runOrder = t.currentActivity = Order(14, At(41, 9), 6);
+  t.contactMask = 0x04;
+  EXPECT_EQ(TAI_DecideTeamOrder(nullptr, &t), 1);
+  EXPECT_EQ(t.runOrder.kind, 18u);  // no cover and no ammunition
+  EXPECT_EQ(t.runOrder.subElement, 5);
+  EXPECT_EQ(Count(g_simHooks, Message("t28761", 2, 4)), 1);
+  EXPECT_EQ(Count(g_simHooks, "hook INT_ReportOrderResult 0:0 2"), 1);
+}
+
 TEST_F(TeamPass, AnObeyingSideKeepsEveryGivenOrderThroughThePass) {
   Team& t = Squad();
   state_.obeyOrders[0] = 1;
