@@ -1,6 +1,7 @@
 // The team pass of a team of the meeting engagement on its map that has a Move order and
-// meets its first contact, so that the own decision (cover search, report, message) and
-// the moving handler run (budget 10 us). Counts the heap allocations made meanwhile.
+// meets its first contact (budget 10 us): at first sight of a distant enemy the own
+// decision looks and the moving handler starts the move; in contact the own decision
+// reacts (report, cover search, message) and the team defends. Counts the heap allocations made meanwhile.
 #include "app/app.h"
 #include "core/random.h"
 #include "data/data.h"
@@ -97,18 +98,32 @@ void BM_TeamThink(benchmark::State& state) {
   // As in the game: no call lines kept.
   g_keepCallLines = false;
   u8 result = 0;
-  const long before = g_allocations.load();
-  for (auto _ : state) {
-    team.givenOrder = team.runOrder = team.currentActivity = move;
+  TeamOrder defend = move;
+  defend.kind = 12;
+  defend.tile = start.tile;
+  defend.subElement = start.subElement;
+  const bool contact = state.range(0) == 1;
+  auto reset = [&] {
+    team.givenOrder = team.runOrder = move;
+    // At first sight of a distant enemy the team goes on with its Move; in contact it
+    // reacts while moving.
+    team.currentActivity = contact ? move : defend;
     team.tile = start.tile;
     team.subElement = start.subElement;
     team.facing = 6;
     team.stressWord = 0;
-    team.contactMask = 0x04;  // the first contact, east
+    team.contactMask = contact ? 0x04 : 0;  // the first contact, east
     team.contactNoticed = 0;
     team.alertState = 1;
     team.newOrder = 1;
     team.goal = nullptr;
+  };
+  // Once before: the resource library caches the texts it is first asked for.
+  reset();
+  TAI_TeamThink(g_battle, &team);
+  const long before = g_allocations.load();
+  for (auto _ : state) {
+    reset();
     result = TAI_TeamThink(g_battle, &team);
     benchmark::DoNotOptimize(result);
   }
@@ -116,13 +131,15 @@ void BM_TeamThink(benchmark::State& state) {
   g_keepCallLines = true;
   state.counters["activity"] = team.currentActivity.kind;
   state.counters["result"] = result;
+  state.counters["run"] = team.runOrder.kind;
   Map_FreeMapTiles();
   SCN_ReleaseScenarioData();
   g_gameState = nullptr;
   delete g_battleScenario;
   g_battleScenario = nullptr;
 }
-BENCHMARK(BM_TeamThink)->Unit(benchmark::kMicrosecond);
+// {0: first sight, the moving handler; 1: contact, the own decision reacts}.
+BENCHMARK(BM_TeamThink)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
