@@ -784,6 +784,44 @@ TEST_F(TeamPass, ATeamUnderFireItCanAnswerAttacksTheEnemyAfterOneRoll) {
   EXPECT_EQ(Rand_GetSeed(), 31415622);
 }
 
+TEST_F(TeamPass, AFootTeamUnderFireItCannotAnswerBreaksAwayFromTheEnemy) {
+  Team& t = Squad();  // no weapons
+  Team& e = Enemy(21, 9);  // 24 units east
+  Soldier& rifleman = SoldierNo(0, 1);
+  WeaponItem& item = Give(rifleman, 0, static_cast<u32>(weaponTypes_.size() - 1));
+  item.loadedAmmo = 0;
+  item.roundsLoaded = 5;
+  rifleman.attrE = 340;
+  e.ammoLevel = 512;
+  TypeNo(0, 1).pointValue = 100;
+  TeamContactEntry& entry = Entry(t, 1, 1);
+  entry.distance = 24;
+  entry.direction = 2;
+  entry.inSight = entry.known = 1;
+  t.contactNoticed = 1;
+  const u32 serial = t.runOrder.serial;
+
+  EXPECT_EQ(TAI_DecideTeamOrder(nullptr, &t), 1);
+  EXPECT_EQ(t.runOrder.kind, 4u);
+  EXPECT_NE(t.runOrder.tile, kSquadTile);  // a tile toward home, away from the enemy
+  EXPECT_EQ(t.runOrder.tile % 12 < 2, true);
+  EXPECT_EQ(t.runOrder.subElement, 5);
+  EXPECT_EQ(t.runOrder.serial, serial + 1);
+  EXPECT_EQ(ReactionLevelOf(t), 5u);
+  EXPECT_EQ(Count(g_simHooks, "hook INT_ReportOrderResult 0:0 5"), 1);
+  EXPECT_EQ(Count(g_simHooks, "hook INT_TeamMessage"), 0);  // a foot enemy
+
+  // Already breaking: no new order.
+  t.currentActivity.kind = 4;
+  t.stressWord = 0;
+  EXPECT_EQ(TAI_DecideTeamOrder(nullptr, &t), 0);
+
+  // Inside a building the team stays.
+  t.currentActivity.kind = 12;
+  TileNo(kSquadTile).buildingCode = 0x04;
+  EXPECT_EQ(TAI_DecideTeamOrder(nullptr, &t), 0);
+}
+
 struct HiddenAttackCase {
   const char* name;
   u32 seeEnemy;
