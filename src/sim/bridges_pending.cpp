@@ -56,7 +56,6 @@ bool SOL_AssistGunner(Soldier*) { return false; }
 bool SOL_WorkWeaponSlots(Team*, Soldier*, SoldierTarget*, u8) { return false; }
 bool SOL_EngageTarget(Soldier*) { return false; }
 bool SOL_OperateWeapon(Soldier*) { return false; }
-void SOL_UnloadWeapon(Soldier*, WeaponItem*) {}
 // ---- end of working the weapon
 
 

@@ -1,0 +1,386 @@
+// Working the weapon: the hand action starts and their durations, and unloading.
+//
+// Draws of the game generator, worked out from core/random.h: from seed 1 the draws are
+// 24836, 14008, 20239, 7475; from seed 0 they are 1, 24836, ...; from seed 12345678 they
+// are 11755, 4526, ... So a dice roll 1..511 is 4 + 184 + 1 = 189 from seed 1 and
+// 235 + 174 + 1 = 410 from seed 12345678.
+#include <ostream>
+
+#include "core/random.h"
+#include "sim/team_fixture.h"
+
+namespace {
+
+using team_test::TileAt;
+
+constexpr u16 kNone = 0xFFFF;
+
+// The seed after n draws from `seed`, by the generator itself.
+i32 SeedAfter(i32 seed, i32 n) {
+  const i32 saved = Rand_GetSeed();
+  Rand_SetSeed(seed);
+  for (i32 i = 0; i < n; ++i) Rand_Next();
+  const i32 after = Rand_GetSeed();
+  Rand_SetSeed(saved);
+  return after;
+}
+
+// Class 1, AP direct fire only, brackets 20/40/80/160; loads in 20, reloads in 30, fires
+// in 40, sets up in 30.
+WeaponType Rifle() {
+  WeaponType w{};
+  w.weaponClass = 1;
+  w.burst = 1;
+  w.roundsPerUnit = 10;
+  w.loadTime = 20;
+  w.loadTimeSlot3 = 30;
+  w.fireTime = 40;
+  w.setupTime = 30;
+  for (i32& k : w.ammoKind) k = -1;
+  w.ammoKind[0] = 0;
+  w.ammoKind[1] = 0;
+  w.ammoKind[3] = 0;
+  for (i32 a : {0, 1, 3}) {
+    w.baseValue[a] = 400;
+    const i16 ends[4] = {20, 40, 80, 160};
+    const i32 values[4] = {100, 90, 60, 40};
+    for (i32 b = 0; b < 4; ++b) {
+      w.bracketEnd[b][a] = ends[b];
+      w.bracketValue[b][a] = values[b];
+    }
+  }
+  return w;
+}
+
+enum : i16 { kOpenElement = 0, kWallElement = 1 };
+
+class WeaponWork : public team_test::TeamWorld {
+ protected:
+  void SetUp() override {
+    TeamWorld::SetUp();
+    savedSeed_ = Rand_GetSeed();
+    savedClock_ = g_battleClock;
+    savedElements_ = g_elementTypes;
+    savedElementCount_ = g_elementTypeCount;
+    elements_[kWallElement].flags = 4;
+    g_elementTypes = elements_;
+    g_elementTypeCount = 2;
+    weaponTypes_.assign(60, Rifle());
+    g_weaponTypes = weaponTypes_.data();
+    g_weaponTypeCount = 60;
+
+    // Soldier 0 of a rifle team at element (20, 20), attributes 256, at rest.
+    team_ = &MakeTeam(0);
+    s_ = &AddMember(*team_, 0, 0, 20, 20);
+    s_->attrE = s_->attrI = 256;
+    s_->suppression = 1;
+    s_->stance = 2;
+    s_->legAction.code = s_->handAction.code = SOL_ACT_REST;
+    s_->handAction.sequence = 7;
+    s_->moveDistance = 999;
+    team_->currentActivity.targetTeam = kNone;
+    team_->currentActivity.targetPlayer = 255;
+    item_ = &Give(*s_, 0, 1);
+    item_->flags = 16;
+    s_->target = SoldierTarget{};
+    s_->target.slot = 0;
+    s_->target.ammo = 0;
+    s_->target.targetSoldier = kNone;
+    s_->target.targetVehicle = 255;
+    s_->target.targetTeam = kNone;
+    s_->target.targetTile = TileAt(7, 5);
+    s_->target.targetSubElement = 5;
+    s_->target.range = 10;
+    s_->target.hitChance = 400;
+    g_battleClock = 100;
+  }
+  void TearDown() override {
+    g_elementTypes = savedElements_;
+    g_elementTypeCount = savedElementCount_;
+    Rand_SetSeed(savedSeed_);
+    g_battleClock = savedClock_;
+    TeamWorld::TearDown();
+  }
+
+  WeaponType& TypeOfItem(const WeaponItem& item) { return weaponTypes_[item.weaponType]; }
+
+  // A loaded weapon aimed at a team 10 away: with its load time below 20 it fires at once.
+  void ReadyToFireAtTeam() {
+    item_->flags = 16 | 8;
+    item_->loadedAmmo = 0;
+    TypeOfItem(*item_).loadTime = 10;
+    Team& enemy = MakeTeam(1, 0, 1);
+    s_->target.targetTeam = static_cast<u16>(enemy.index);
+    s_->target.targetPlayer = 1;
+  }
+
+  ElementType elements_[2] = {};
+  Team* team_ = nullptr;
+  Soldier* s_ = nullptr;
+  WeaponItem* item_ = nullptr;
+
+ private:
+  i32 savedSeed_ = 0;
+  i32 savedClock_ = 0;
+  ElementType* savedElements_ = nullptr;
+  i16 savedElementCount_ = 0;
+};
+
+// ===========================================================================
+// The hand action starts
+
+TEST_F(WeaponWork, AimLastsTwentyFourFromSeedOneAndTwentyFiveFromSeedZero) {
+  Rand_SetSeed(1);
+  SOL_StartAim(s_);
+  EXPECT_EQ(s_->handAction.code, static_cast<u32>(SOL_ACT_AIM));
+  EXPECT_EQ(s_->handAction.duration, 24);
+  EXPECT_EQ(s_->handAction.elapsed, 0);
+  EXPECT_EQ(s_->handAction.sequence, 8);
+  EXPECT_EQ(s_->fireStatus, 1u);
+
+  s_->handAction.code = SOL_ACT_REST;
+  Rand_SetSeed(0);
+  SOL_StartAim(s_);
+  EXPECT_EQ(s_->handAction.duration, 25);
+}
+
+// Out of reach the hands rest instead, and the aim time is not drawn.
+TEST_F(WeaponWork, AimOutOfReachRestsWithoutADraw) {
+  s_->target.range = 161;
+  s_->handAction.code = SOL_ACT_FIRE;
+  Rand_SetSeed(1);
+  SOL_StartAim(s_);
+  EXPECT_EQ(s_->handAction.code, static_cast<u32>(SOL_ACT_REST));
+  EXPECT_EQ(Rand_GetSeed(), 1);
+}
+
+TEST_F(WeaponWork, RepairLastsSixtyFourWithStatusTwenty) {
+  Rand_SetSeed(1);
+  SOL_StartRepair(s_, 2);
+  EXPECT_EQ(s_->handAction.code, static_cast<u32>(SOL_ACT_REPAIR));
+  EXPECT_EQ(s_->handAction.duration, 64);
+  EXPECT_EQ(s_->fireStatus, 20u);
+  EXPECT_EQ(s_->target.slot, 2);
+  EXPECT_EQ(s_->handAction.sequence, 8);
+}
+
+// Loading chambers a round from the magazine: 24836 % 2 + 256 / 128 + 20.
+TEST_F(WeaponWork, LoadTakesTheLoadTimeOrForSmokeTheSlotThreeTime) {
+  item_->roundsLoaded = 5;
+  item_->loadedAmmo = 0;
+  Rand_SetSeed(1);
+  SOL_StartLoad(s_, &TypeOfItem(*item_));
+  EXPECT_EQ(s_->handAction.code, static_cast<u32>(SOL_ACT_LOAD));
+  EXPECT_EQ(s_->handAction.duration, 22);
+  EXPECT_EQ(s_->fireStatus, 2u);
+
+  item_->loadedAmmo = 3;
+  Rand_SetSeed(1);
+  SOL_StartLoad(s_, &TypeOfItem(*item_));
+  EXPECT_EQ(s_->handAction.duration, 32);
+}
+
+TEST_F(WeaponWork, LoadingAnEmptyMagazineRestsWithoutADraw) {
+  item_->roundsLoaded = 0;
+  s_->handAction.code = SOL_ACT_AIM;
+  Rand_SetSeed(1);
+  SOL_StartLoad(s_, &TypeOfItem(*item_));
+  EXPECT_EQ(s_->handAction.code, static_cast<u32>(SOL_ACT_REST));
+  EXPECT_EQ(Rand_GetSeed(), 1);
+}
+
+struct SetUpCase {
+  const char* name;
+  i32 weaponClass;
+  i16 moveDistance;
+  i32 duration;
+  i32 draws;
+};
+void PrintTo(const SetUpCase& c, std::ostream* os) { *os << c.name; }
+
+class SettingUp : public WeaponWork, public ::testing::WithParamInterface<SetUpCase> {};
+
+// rand() % 2 + (512 - 256) / 128 + setupTime, except for a machine gun or mortar after a
+// short move, which takes 50 a unit moved and draws nothing.
+TEST_P(SettingUp, TakesTheSetUpTimeOrFiftyAUnitMoved) {
+  const SetUpCase& c = GetParam();
+  WeaponType& w = TypeOfItem(*item_);
+  w.weaponClass = c.weaponClass;
+  s_->moveDistance = c.moveDistance;
+  Rand_SetSeed(1);
+  SOL_StartSettingUp(s_, &w);
+  EXPECT_EQ(s_->handAction.code, static_cast<u32>(SOL_ACT_SETTING_UP));
+  EXPECT_EQ(s_->handAction.duration, c.duration);
+  EXPECT_EQ(s_->fireStatus, 27u);
+  EXPECT_EQ(Rand_GetSeed(), SeedAfter(1, c.draws));
+}
+
+INSTANTIATE_TEST_SUITE_P(WeaponWork, SettingUp,
+                         ::testing::Values(SetUpCase{"Rifle", 1, 999, 32, 1},
+                                           SetUpCase{"MachineGunAfterAMoveOfThree", 7, 3, 150, 0},
+                                           SetUpCase{"MachineGunThatDidNotMove", 7, 0, 0, 0},
+                                           SetUpCase{"MortarAfterAMoveOfFive", 8, 5, 250, 0},
+                                           SetUpCase{"MachineGunAfterAMoveOfSix", 7, 6, 32, 1}));
+
+struct ReloadCase {
+  const char* name;
+  u32 teamKind;
+  bool vehicle;
+  bool holder;       // the soldier is the team's weapon holder
+  bool secondKey;    // the team has a second key member
+  bool loaderWorks;  // ... working as Loader
+  i32 weaponClass;
+  i16 fullStrength;  // of the team's type
+  i16 members;
+  i32 clock;
+  i8 lastAmmo;
+  i32 duration;
+  i32 draws;
+};
+void PrintTo(const ReloadCase& c, std::ostream* os) { *os << c.name; }
+
+class Reload : public WeaponWork, public ::testing::WithParamInterface<ReloadCase> {};
+
+// d = loadTimeSlot3 30 + 24836 % 5 (1) + (512 - 256) / 64 (4) = 35, then by team.
+TEST_P(Reload, TakesTheBaseTimeShapedByTheTeam) {
+  const ReloadCase& c = GetParam();
+  team_->teamKind = c.teamKind;
+  team_->teamType = 2;
+  TypeNo(2).fullStrength = c.fullStrength;
+  if (c.vehicle) team_->vehicle = 0;
+  if (c.holder) team_->weaponHolder = static_cast<u16>(s_->index);
+  if (c.secondKey) {
+    Soldier& second = AddMember(*team_, 1, 1, 22, 20);
+    team_->assistant = second.index;
+    second.handAction.code = c.loaderWorks ? SOL_ACT_LOADER : SOL_ACT_REST;
+  }
+  team_->memberCount = c.members;
+  TypeOfItem(*item_).weaponClass = c.weaponClass;
+  item_->lastAmmoType = c.lastAmmo;
+  s_->target.ammo = 0;
+  g_battleClock = c.clock;
+  Rand_SetSeed(1);
+  SOL_StartReload(s_, &TypeOfItem(*item_));
+  EXPECT_EQ(s_->handAction.code, static_cast<u32>(SOL_ACT_RELOAD));
+  EXPECT_EQ(s_->handAction.duration, c.duration);
+  EXPECT_EQ(s_->fireStatus, 2u);
+  EXPECT_EQ(Rand_GetSeed(), SeedAfter(1, c.draws));
+}
+
+INSTANTIATE_TEST_SUITE_P(WeaponWork, Reload,
+                         ::testing::Values(ReloadCase{"RifleTeamAfterClockThirty", 7, false, false,
+                                                      false, false, 1, 2, 2, 30, 0, 35, 1},
+                                           ReloadCase{"OtherTypeInTheFirstThirtyUnits", 7, false,
+                                                      false, false, false, 1, 2, 2, 29, 1, 2, 0},
+                                           ReloadCase{"SameTypeInTheFirstThirtyUnits", 7, false,
+                                                      false, false, false, 1, 2, 2, 29, 0, 35, 1},
+                                           ReloadCase{"VehicleTeamNonHolder", 22, true, false, true,
+                                                      false, 1, 4, 2, 100, 0, 70, 1},
+                                           ReloadCase{"VehicleHolderWithSecondKeyMember", 22, true,
+                                                      true, true, false, 1, 4, 2, 100, 0, 52, 1},
+                                           ReloadCase{"VehicleHolderAlone", 22, true, true, false,
+                                                      false, 1, 4, 1, 100, 0, 105, 1},
+                                           ReloadCase{"AntiTankNonClassFourWithoutLoader", 5, false,
+                                                      false, true, false, 6, 2, 2, 100, 0, 70, 1},
+                                           ReloadCase{"AntiTankNonClassFourWithLoader", 5, false,
+                                                      false, true, true, 6, 2, 2, 100, 0, 35, 1},
+                                           ReloadCase{"AntiTankClassFourWithLoader", 5, false,
+                                                      false, true, true, 4, 2, 2, 100, 0, 23, 1},
+                                           ReloadCase{"AntiTankClassFourWithoutLoader", 5, false,
+                                                      false, true, false, 4, 2, 2, 100, 0, 35, 1},
+                                           ReloadCase{"GunCrewOfFourWithThree", 14, true, false,
+                                                      false, false, 1, 4, 3, 100, 0, 61, 1},
+                                           ReloadCase{"GunCrewWithoutFullStrength", 14, true, false,
+                                                      false, false, 1, 0, 3, 100, 0, 35, 1}));
+
+struct FireCase {
+  const char* name;
+  i32 fireCycle;
+  bool teamTarget;
+  i32 blind;
+  i32 duration;
+  u32 status;
+};
+void PrintTo(const FireCase& c, std::ostream* os) { *os << c.name; }
+
+class Fire : public WeaponWork, public ::testing::WithParamInterface<FireCase> {};
+
+TEST_P(Fire, LastsTheFireTimeWithTheStatusOfItsTarget) {
+  const FireCase& c = GetParam();
+  WeaponType& w = TypeOfItem(*item_);
+  w.fireCycle = c.fireCycle;
+  if (c.teamTarget) {
+    MakeTeam(1, 0, 1);
+    s_->target.targetTeam = 1;
+    s_->target.targetPlayer = 1;
+  }
+  s_->target.blind = c.blind;
+  Rand_SetSeed(1);
+  SOL_StartFire(s_, &w);
+  EXPECT_EQ(s_->handAction.code, static_cast<u32>(SOL_ACT_FIRE));
+  EXPECT_EQ(s_->handAction.duration, c.duration);
+  EXPECT_EQ(s_->fireStatus, c.status);
+  EXPECT_EQ(Rand_GetSeed(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(WeaponWork, Fire,
+                         ::testing::Values(FireCase{"AtATeam", 1, true, 0, 40, 4},
+                                           FireCase{"FireCycleTwoHalves", 2, true, 0, 20, 4},
+                                           FireCase{"AtAPlace", 1, false, 0, 40, 5},
+                                           FireCase{"BlindAtAPlace", 1, false, 1, 40, 6}));
+
+TEST_F(WeaponWork, FireOutOfReachRests) {
+  s_->target.range = 161;
+  SOL_StartFire(s_, &TypeOfItem(*item_));
+  EXPECT_EQ(s_->handAction.code, static_cast<u32>(SOL_ACT_REST));
+}
+
+// The shot's target becomes the activity's target only while the activity has none.
+TEST_F(WeaponWork, FireGivesTheActivityItsTargetWhenItHasNone) {
+  MakeTeam(1, 0, 1);
+  MakeTeam(2, 0, 1);
+  s_->target.targetTeam = 1;
+  s_->target.targetPlayer = 1;
+  SOL_StartFire(s_, &TypeOfItem(*item_));
+  EXPECT_EQ(team_->currentActivity.targetTeam, 1);
+  EXPECT_EQ(team_->currentActivity.targetPlayer, 1);
+
+  s_->target.targetTeam = 2;
+  SOL_StartFire(s_, &TypeOfItem(*item_));
+  EXPECT_EQ(team_->currentActivity.targetTeam, 1);
+}
+
+TEST_F(WeaponWork, UnloadingReturnsOneReserveUnitWhateverTheRounds) {
+  WeaponItem& pistol = Give(*s_, 1, 1);
+  pistol.flags = 16 | 8;
+  pistol.loadedAmmo = 1;
+  pistol.roundsLoaded = 30;
+  s_->reserveAmmo[1][1] = 2;
+  SOL_UnloadWeapon(s_, &pistol);
+  EXPECT_EQ(pistol.flags, 16u);
+  EXPECT_EQ(pistol.roundsLoaded, 0);
+  EXPECT_EQ(s_->reserveAmmo[1][1], 3);
+  EXPECT_EQ(s_->reserveAmmo[0][1], 0);
+
+  SOL_UnloadWeapon(s_, &pistol);
+  EXPECT_EQ(s_->reserveAmmo[1][1], 3);
+}
+
+TEST_F(WeaponWork, UnloadingAVehicleWeaponReturnsTheUnitToItsMount) {
+  team_->teamKind = 22;
+  team_->vehicle = 0;
+  Vehicle& v = VehicleNo(0);
+  item_->vehicle = 0;
+  item_->mount = 1;
+  item_->mountSeat = 2;
+  item_->flags = 16 | 8;
+  item_->loadedAmmo = 3;
+  item_->roundsLoaded = 0;
+  v.mountAmmo[1][2][3] = 4;
+  SOL_UnloadWeapon(s_, item_);
+  EXPECT_EQ(v.mountAmmo[1][2][3], 5);
+  EXPECT_EQ(s_->reserveAmmo[0][3], 0);
+  EXPECT_EQ(item_->flags, 16u);
+}
+
+}  // namespace
