@@ -1,6 +1,6 @@
 // Working the weapon: the hand actions that set up, load, aim, fire, reload and repair,
-// and taking the load out of a weapon.
-#include "data/data.h"
+// and the step from a weapon's state to the next of them, with the bearing test of a
+// vehicle's mounts.
 #include "sim/sim_local.h"
 #include "sim/team_access.h"
 
@@ -9,8 +9,11 @@ using namespace team_access;
 namespace {
 
 constexpr u32 kLoaded = 8;
+constexpr u32 kSetUp = 16;
 constexpr u16 kNoTeam = 0xFFFF;
+constexpr i16 kNoFacing = -1;  // 0xFFFF as stored
 constexpr u8 kSmoke = 3;
+constexpr u32 kActivityAttack = 17;
 
 Team* TeamOfSoldier(const Soldier* s) {
   return s->team >= 0 ? TeamAt(s->player, s->team) : nullptr;
@@ -24,6 +27,13 @@ WeaponItem* ItemInSlot(const Soldier* s, u32 slot) {
 Vehicle* VehicleOfItem(const Team* team, const WeaponItem& item) {
   if (!team || item.vehicle == kNoVehicle || team->vehicle != item.vehicle) return nullptr;
   return VehicleOf(*team);
+}
+
+// Rest is what SOL_SetRestAction leaves: code 1, or 2 for a cowering soldier.
+bool Resting(const SoldierAction& a) { return a.code == SOL_ACT_REST || a.code == SOL_ACT_COWER; }
+bool LegsMoving(const Soldier* s) {
+  const u32 c = s->legAction.code;
+  return c == SOL_ACT_MOVE_SLOW || c == SOL_ACT_MOVE_AVG || c == SOL_ACT_MOVE_FAST;
 }
 
 Soldier* SecondKeyMember(const Team* team) {
@@ -46,6 +56,35 @@ void Begin(Soldier* s, u32 code, i32 duration, u32 fireStatus) {
 }
 
 void RestHands(Soldier* s) { SOL_SetRestAction(s, 1); }
+
+// Shortest turn between two facings of 128 steps.
+i32 FacingGap(i32 a, i32 b) {
+  const i32 d = ((a - b) % 128 + 128) % 128;
+  return d > 64 ? 128 - d : d;
+}
+
+const ElementType* ElementAt(u32 tile, u8 sub) {
+  if (!TileOnMap(tile) || !g_elementTypes) return nullptr;
+  const i16 type = Map_ElementTypeAt(static_cast<i32>(tile), sub);
+  return type >= 0 && type < g_elementTypeCount ? &g_elementTypes[type] : nullptr;
+}
+
+bool WallAt(u32 tile, u8 sub) {
+  const ElementType* e = ElementAt(tile, sub);
+  return e && (e->flags & 4);
+}
+
+// Byte 3 + place of the mount's bytes: the directions the weapon covers, relative to the
+// mount's facing (0: only straight along it).
+u8 ArcByte(const VehicleType& type, const WeaponItem& item) {
+  if (item.mount > 1 || item.mountSeat > 2) return 0;
+  return (item.mount == 0 ? type.mount0Bytes : type.mount1Bytes)[3 + item.mountSeat];
+}
+
+i16 MountFacing(const Vehicle& v, u8 mount) { return mount == 1 ? v.turretFacing : v.hullFacing; }
+i16& MountAimFacing(Vehicle& v, u8 mount) {
+  return mount == 1 ? v.turretAimFacing : v.hullAimFacing;
+}
 
 bool StartSettingUp(Soldier* s, const WeaponType* w) {
   if (!w) return false;
@@ -135,6 +174,68 @@ bool StartFire(Soldier* s, const WeaponType* w) {
   return true;
 }
 
+enum class Bearing { kBears, kRefused, kCrewTurned, kCrewIdle };
+
+Bearing CrewStep(Soldier* s) {
+  return SOL_CrewThink(s) ? Bearing::kCrewTurned : Bearing::kCrewIdle;
+}
+
+// A mounted weapon fires only where its mount bears; otherwise the mount is given the
+// facing to aim at and, for the crewmen who turn it, the crew step runs at once.
+Bearing MountBears(Soldier* s, const WeaponItem& item, Vehicle& v) {
+  const VehicleType* type = VehicleTypeOf(v);
+  if (!type || item.mount > 1) return Bearing::kRefused;
+  const SoldierAction& hands = s->handAction;
+  const i32 f = Map_FacingToPosition(static_cast<i32>(v.tile), static_cast<i8>(v.subElement), 5, 5,
+                                     static_cast<i32>(hands.targetTile),
+                                     static_cast<i8>(hands.targetSubElement), 5, 5);
+  const i32 fDirection = Map_FacingToDirection(f);
+  const u8 arc = ArcByte(*type, item);
+  const i32 facing = MountFacing(v, item.mount) & 127;
+  bool bears;
+  if (arc == 0) {
+    bears = FacingGap(facing, f) <= 3;
+  } else {
+    const u8 turned = COM_RotateDirectionMask(arc, static_cast<u8>(Map_FacingToDirection(facing)));
+    bears = (turned >> fDirection) & 1;
+  }
+  const u32 seat = Veh_CrewSeatOf(s, &v);
+  const bool laysMount = seat == 0 || seat == 2;
+  const bool kindAbove1 = type->value4 > 1;
+  i16& aim = MountAimFacing(v, item.mount);
+  if (!bears && !laysMount) {
+    if (aim == kNoFacing) aim = static_cast<i16>(f);
+    s->fireStatus = 22;
+    return CrewStep(s);
+  }
+  if (!bears) {
+    aim = static_cast<i16>(f);
+    if (item.mount == 1 && type->mount1Values[29] != 2) v.hullAimFacing = static_cast<i16>(f);
+    s->fireStatus = 22;
+    if (seat == 2 || kindAbove1) return CrewStep(s);
+    return Bearing::kRefused;
+  }
+  if (laysMount && v.driveState != 2 && arc == 0 &&
+      (WallAt(v.tile, v.subElement) || WallAt(v.frontTile, v.frontSubElement))) {
+    s->fireStatus = 22;
+    return Bearing::kRefused;
+  }
+  const bool turretCrew = seat >= 1 && seat <= 3;
+  if (kindAbove1 && !turretCrew && arc <= 1 &&
+      Veh_BehindWall(&v, fDirection, static_cast<i8>(arc))) {
+    s->fireStatus = 22;
+    return Bearing::kRefused;
+  }
+  return Bearing::kBears;
+}
+
+// Every start ends here: a crew weapon whose loader is at work goes a quarter faster.
+bool AfterStart(Soldier* s, const Team* team, const WeaponItem& item, bool started) {
+  if (started && item.crew != kNoTeam && LoaderWorking(team))
+    s->handAction.duration -= s->handAction.duration >> 2;
+  return started;
+}
+
 }  // namespace
 
 void SOL_StartSettingUp(Soldier* soldier, const WeaponType* weapon) {
@@ -166,4 +267,162 @@ void SOL_UnloadWeapon(Soldier* soldier, WeaponItem* item) {
   }
   Vehicle* v = VehicleOfItem(TeamOfSoldier(soldier), *item);
   if (v && item->mount < 2 && item->mountSeat < 3) ++v->mountAmmo[item->mount][item->mountSeat][a];
+}
+
+bool SOL_OperateWeapon(Soldier* s) {
+  if (!s) return false;
+  Team* team = TeamOfSoldier(s);
+  SoldierTarget& t = s->target;
+  WeaponItem* item = ItemInSlot(s, t.slot);
+  const WeaponType* w = item ? WeaponTypeOf(*item) : nullptr;
+  if (!w) return false;
+
+  if (item->weaponType == 55 || item->weaponType == 57)
+    return AfterStart(s, team, *item, StartFire(s, w));
+
+  bool started = false;
+  bool toSuppression = false;
+  if (!(item->flags & kSetUp)) {
+    if (s->legMode != 5) {
+      RestHands(s);
+      return false;
+    }
+    started = StartSettingUp(s, w);
+  } else if (!(item->flags & kLoaded) && item->roundsLoaded >= 1) {
+    if (!Resting(s->legAction) && !(w->flags & 1)) {
+      s->fireStatus = 17;
+      RestHands(s);
+      return false;
+    }
+    item->loadedAmmo = item->lastAmmoType = static_cast<i8>(t.ammo);
+    started = StartLoad(s, w);
+  } else if (!(item->flags & kLoaded)) {
+    if (LegsMoving(s)) {
+      s->fireStatus = 17;
+      RestHands(s);
+      return false;
+    }
+    if (item->vehicle != kNoVehicle) {
+      const Vehicle* v = VehicleOfItem(team, *item);
+      if (v && item->mount < 2 && item->mountSeat < 3 && t.ammo < 5 &&
+          v->mountAmmo[item->mount][item->mountSeat][t.ammo] > 0) {
+        started = StartReload(s, w);
+        item->loadedAmmo = static_cast<i8>(t.ammo);
+      } else {
+        toSuppression = true;
+      }
+    } else {
+      if (t.slot > 3 || t.ammo > 4 || s->reserveAmmo[t.slot][t.ammo] < 1) {
+        s->fireStatus = 26;
+        RestHands(s);
+        return false;
+      }
+      if (t.range < 8) {
+        s->fireStatus = 17;
+        RestHands(s);
+        return false;
+      }
+      item->loadedAmmo = static_cast<i8>(t.ammo);
+      started = StartReload(s, w);
+    }
+  }
+  if (started) return AfterStart(s, team, *item, true);
+
+  if (!toSuppression) {
+    if (w->weaponClass == 5 && t.targetSoldier == kNoSoldier && t.targetVehicle == kNoVehicle &&
+        TileOnMap(t.targetTile) && (g_mapTiles[t.targetTile].fire & 16) &&
+        g_battleClock - (team ? team->stepTime : 0) > 20) {
+      s->fireStatus = 23;
+      RestHands(s);
+      return false;
+    }
+    if (Vehicle* v = VehicleOfItem(team, *item)) {
+      const Bearing bearing = MountBears(s, *item, *v);
+      if (bearing != Bearing::kBears) return bearing == Bearing::kCrewTurned;
+    }
+  }
+
+  // The suppression draw happens only for a soldier who is not Good.
+  if (s->suppression > 1 && Rand_Next() % s->suppression != 0) return false;
+  if (!(item->flags & kLoaded) && item->weaponType != 57) return false;
+
+  const bool legsRest = Resting(s->legAction);
+  bool decided = true;
+  if (s->stance == 0 && (w->flags & 4)) {
+    started = StartAim(s);
+    if (legsRest) SOL_SetStance(s, 1);
+  } else if (t.targetTeam != kNoTeam && t.range < 40 && w->loadTime < 20) {
+    started = StartFire(s, w);
+  } else if (legsRest && s->handAction.code != SOL_ACT_AIM) {
+    const bool poor = t.hitChance < t.targetCover || t.hitChance < 229;
+    const bool atUnit = t.targetSoldier != kNoSoldier || t.targetVehicle != kNoVehicle;
+    const MTile* m = MTileOf(s->tile);
+    const i32 threat = m && s->player < kMaxPlayers ? m->threat[s->player] : 0;
+    // The dice decide only for a poor shot with a weapon that cannot fire on the move.
+    if (poor && !(w->flags & 1) && COM_RollDice512() <= s->attrE)
+      started = StartAim(s);
+    else if (t.aimLevel != 0)
+      started = StartFire(s, w);
+    else if (atUnit && s->suppression == 1 && threat < 20)
+      started = StartAim(s);
+    else
+      decided = false;
+  } else {
+    decided = false;
+  }
+  if (!decided) {
+    u8 reason = 0;
+    const i8 use = SOL_CheckAmmoUse(s, item, w, &t, &reason);
+    if (use == 1)
+      started = StartFire(s, w);
+    else if (use == 0 && (!team || team->givenOrder.kind != kActivityAttack))
+      s->fireStatus = 23;
+  }
+  return AfterStart(s, team, *item, started);
+}
+
+bool SOL_EngageTarget(Soldier* s) {
+  if (!s || s->target.ammo == 255) return false;
+  SoldierTarget& t = s->target;
+  Team* team = TeamOfSoldier(s);
+  u32 tile = t.targetTile;
+  u8 sub = t.targetSubElement;
+  bool ground = true;
+  if (const Soldier* enemy =
+          t.targetSoldier != kNoSoldier ? SoldierAt(t.targetPlayer, t.targetSoldier) : nullptr) {
+    tile = enemy->tile;
+    sub = enemy->subElement;
+    ground = false;
+  } else if (t.targetVehicle != kNoVehicle) {
+    // A target vehicle is named with its crew team.
+    const Team* crew = TeamAt(t.targetPlayer, t.targetTeam);
+    const Vehicle* v = crew && crew->vehicle == t.targetVehicle ? VehicleOf(*crew) : nullptr;
+    if (v) {
+      tile = v->tile;
+      sub = v->subElement;
+      ground = false;
+    }
+  }
+  if (ground && tile == s->tile && t.ammo != kSmoke) {
+    s->fireStatus = 9;
+    return false;
+  }
+  SoldierAction& hands = s->handAction;
+  hands.targetTile = tile;
+  hands.targetSubElement = sub;
+  i32 state = -1;
+  const u8 direction =
+      Map_DirectionToPosition(static_cast<i32>(s->tile), static_cast<i8>(s->subElement),
+                              static_cast<i32>(tile), static_cast<i8>(sub), &state);
+  hands.direction = direction == 8 ? s->facing : direction;
+
+  const bool started = SOL_OperateWeapon(s);
+  if (s->moraleState == 7 && s->target.slot == 4) {
+    s->moraleState = 6;
+    if (team) team->moraleBoostFlags &= ~7u;
+  }
+  if (started && s->handAction.direction != s->facing && Resting(s->legAction) &&
+      !(team && IsMounted(*team)))
+    SOL_StartTurn(s, s->handAction.direction);
+  return started;
 }

@@ -1,13 +1,15 @@
-// Working the weapon: the hand action starts and their durations, and unloading.
+// Working the weapon: the hand action starts and their durations, unloading, the step
+// from a weapon's state to the next action and the bearing of a vehicle's mounts.
 //
 // Draws of the game generator, worked out from core/random.h: from seed 1 the draws are
 // 24836, 14008, 20239, 7475; from seed 0 they are 1, 24836, ...; from seed 12345678 they
 // are 11755, 4526, ... So a dice roll 1..511 is 4 + 184 + 1 = 189 from seed 1 and
 // 235 + 174 + 1 = 410 from seed 12345678.
-#include <ostream>
+#include "sim/team_fixture.h"
 
 #include "core/random.h"
-#include "sim/team_fixture.h"
+
+#include <ostream>
 
 namespace {
 
@@ -350,6 +352,38 @@ TEST_F(WeaponWork, FireGivesTheActivityItsTargetWhenItHasNone) {
   EXPECT_EQ(team_->currentActivity.targetTeam, 1);
 }
 
+struct LoaderCase {
+  const char* name;
+  i32 fireCycle;
+  bool crewLink;
+  u32 secondKeyHands;
+  i32 duration;
+};
+void PrintTo(const LoaderCase& c, std::ostream* os) { *os << c.name; }
+
+class LoaderAtWork : public WeaponWork, public ::testing::WithParamInterface<LoaderCase> {};
+
+// The Loader takes a quarter off a crew weapon's new action: 40 - 10, 20 - 5.
+TEST_P(LoaderAtWork, ShortensACrewWeaponsActionByAQuarter) {
+  const LoaderCase& c = GetParam();
+  ReadyToFireAtTeam();
+  TypeOfItem(*item_).fireCycle = c.fireCycle;
+  if (c.crewLink) item_->crew = static_cast<u16>(team_->index);
+  Soldier& second = AddMember(*team_, 1, 1, 22, 20);
+  team_->assistant = second.index;
+  second.handAction.code = c.secondKeyHands;
+  EXPECT_TRUE(SOL_OperateWeapon(s_));
+  EXPECT_EQ(s_->handAction.code, static_cast<u32>(SOL_ACT_FIRE));
+  EXPECT_EQ(s_->handAction.duration, c.duration);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    WeaponWork, LoaderAtWork,
+    ::testing::Values(LoaderCase{"FireTimeForty", 1, true, SOL_ACT_LOADER, 30},
+                      LoaderCase{"FireCycleTwoAsWell", 2, true, SOL_ACT_LOADER, 15},
+                      LoaderCase{"NoCrewLink", 1, false, SOL_ACT_LOADER, 40},
+                      LoaderCase{"SecondKeyMemberNotLoading", 1, true, SOL_ACT_AMMO, 40}));
+
 TEST_F(WeaponWork, UnloadingReturnsOneReserveUnitWhateverTheRounds) {
   WeaponItem& pistol = Give(*s_, 1, 1);
   pistol.flags = 16 | 8;
@@ -381,6 +415,361 @@ TEST_F(WeaponWork, UnloadingAVehicleWeaponReturnsTheUnitToItsMount) {
   EXPECT_EQ(v.mountAmmo[1][2][3], 5);
   EXPECT_EQ(s_->reserveAmmo[0][3], 0);
   EXPECT_EQ(item_->flags, 16u);
+}
+
+// ===========================================================================
+// From the weapon's state to the next action
+
+// A rifleman with an empty weapon and reserve rounds does not reload with his target
+// nearer than 8; at 8 he reloads (35 from seed 1).
+TEST_F(WeaponWork, EmptyRiflemanReloadsOnlyFromRangeEight) {
+  item_->roundsLoaded = 0;
+  s_->reserveAmmo[0][0] = 3;
+  s_->target.range = 7;
+  s_->handAction.code = SOL_ACT_AIM;
+  Rand_SetSeed(1);
+  EXPECT_FALSE(SOL_OperateWeapon(s_));
+  EXPECT_EQ(s_->fireStatus, 17u);
+  EXPECT_EQ(s_->handAction.code, static_cast<u32>(SOL_ACT_REST));
+  EXPECT_EQ(Rand_GetSeed(), 1);
+
+  s_->target.range = 8;
+  s_->target.ammo = 0;  // the rest took the type of the empty weapon
+  EXPECT_TRUE(SOL_OperateWeapon(s_));
+  EXPECT_EQ(s_->handAction.code, static_cast<u32>(SOL_ACT_RELOAD));
+  EXPECT_EQ(s_->handAction.duration, 35);
+  EXPECT_EQ(item_->loadedAmmo, 0);
+}
+
+TEST_F(WeaponWork, EmptyWeaponWithoutReserveRoundsIsOutOfAmmunition) {
+  item_->roundsLoaded = 0;
+  s_->reserveAmmo[0][1] = 3;  // rounds of another type
+  s_->target.range = 20;
+  s_->handAction.code = SOL_ACT_AIM;
+  EXPECT_FALSE(SOL_OperateWeapon(s_));
+  EXPECT_EQ(s_->fireStatus, 26u);
+  EXPECT_EQ(s_->handAction.code, static_cast<u32>(SOL_ACT_REST));
+}
+
+TEST_F(WeaponWork, AWeaponNotSetUpIsSetUpOnlyInCover) {
+  item_->flags = 0;
+  s_->legMode = 2;
+  s_->handAction.code = SOL_ACT_AIM;
+  EXPECT_FALSE(SOL_OperateWeapon(s_));
+  EXPECT_EQ(s_->handAction.code, static_cast<u32>(SOL_ACT_REST));
+
+  s_->legMode = 5;
+  Rand_SetSeed(1);
+  EXPECT_TRUE(SOL_OperateWeapon(s_));
+  EXPECT_EQ(s_->handAction.code, static_cast<u32>(SOL_ACT_SETTING_UP));
+  EXPECT_EQ(s_->handAction.duration, 32);
+}
+
+// Rounds in the magazine but none chambered: he loads the chosen type when his legs rest
+// or the weapon works on the move.
+TEST_F(WeaponWork, ARoundIsChamberedUnlessTheLegsMoveWithAWeaponThatCannot) {
+  item_->roundsLoaded = 5;
+  s_->target.ammo = 1;
+  s_->legAction.code = SOL_ACT_MOVE_AVG;
+  s_->handAction.code = SOL_ACT_AIM;
+  EXPECT_FALSE(SOL_OperateWeapon(s_));
+  EXPECT_EQ(s_->fireStatus, 17u);
+  EXPECT_EQ(s_->handAction.code, static_cast<u32>(SOL_ACT_REST));
+
+  TypeOfItem(*item_).flags = 1;
+  s_->target.ammo = 1;
+  Rand_SetSeed(1);
+  EXPECT_TRUE(SOL_OperateWeapon(s_));
+  EXPECT_EQ(s_->handAction.code, static_cast<u32>(SOL_ACT_LOAD));
+  EXPECT_EQ(s_->handAction.duration, 22);
+  EXPECT_EQ(item_->loadedAmmo, 1);
+  EXPECT_EQ(item_->lastAmmoType, 1);
+}
+
+struct SuppressionCase {
+  const char* name;
+  u8 suppression;
+  i32 seed;
+  bool goesOn;
+  i32 draws;
+};
+void PrintTo(const SuppressionCase& c, std::ostream* os) { *os << c.name; }
+
+class SuppressionGate : public WeaponWork, public ::testing::WithParamInterface<SuppressionCase> {};
+
+// rand() % suppression must be 0: from seed 1 the draw 24836 is a multiple of 4 and of 2,
+// from seed 0 the draw 1 is neither. A Good soldier draws nothing.
+TEST_P(SuppressionGate, ASuppressedSoldierGoesOnOnlyWhenTheDrawIsZero) {
+  const SuppressionCase& c = GetParam();
+  ReadyToFireAtTeam();
+  s_->suppression = c.suppression;
+  Rand_SetSeed(c.seed);
+  EXPECT_EQ(SOL_OperateWeapon(s_), c.goesOn);
+  EXPECT_EQ(s_->handAction.code, static_cast<u32>(c.goesOn ? SOL_ACT_FIRE : SOL_ACT_REST));
+  EXPECT_EQ(s_->handAction.sequence, c.goesOn ? 8 : 7);
+  EXPECT_EQ(Rand_GetSeed(), SeedAfter(c.seed, c.draws));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    WeaponWork, SuppressionGate,
+    ::testing::Values(SuppressionCase{"GoodDrawsNothing", 1, 1, true, 0},
+                      SuppressionCase{"CoweredGoesOnFromSeedOne", 4, 1, true, 1},
+                      SuppressionCase{"CoweredHoldsFromSeedZero", 4, 0, false, 1},
+                      SuppressionCase{"SuppressedGoesOnFromSeedOne", 2, 1, true, 1},
+                      SuppressionCase{"SuppressedHoldsFromSeedZero", 2, 0, false, 1}));
+
+struct ShotCase {
+  const char* name;
+  i32 hitChance;
+  i32 targetCover;
+  u8 weaponFlags;
+  i32 aimLevel;
+  bool atSoldier;
+  i32 seed;
+  u32 code;
+  i32 duration;
+  i32 draws;
+};
+void PrintTo(const ShotCase& c, std::ostream* os) { *os << c.name; }
+
+class ShotChoice : public WeaponWork, public ::testing::WithParamInterface<ShotCase> {};
+
+// Legs at rest, hands not aiming, a team target at 60: a poor shot is aimed when the dice
+// (two draws) stay within attrE 256, and the aim time then takes the third draw (20239,
+// so 25); a target aimed at already is fired at (40); a soldier target is aimed at.
+TEST_P(ShotChoice, APoorShotIsAimedUnlessTheDiceExceedTheSkill) {
+  const ShotCase& c = GetParam();
+  ReadyToFireAtTeam();
+  TypeOfItem(*item_).loadTime = 20;
+  TypeOfItem(*item_).flags = c.weaponFlags;
+  s_->target.range = 60;
+  s_->target.hitChance = c.hitChance;
+  s_->target.targetCover = c.targetCover;
+  s_->target.aimLevel = c.aimLevel;
+  if (c.atSoldier) {
+    Soldier& enemy = AddMember(TeamNo(1, 1), 0, 0, 30, 20);
+    s_->target.targetSoldier = static_cast<u16>(enemy.index);
+  }
+  Rand_SetSeed(c.seed);
+  EXPECT_TRUE(SOL_OperateWeapon(s_));
+  EXPECT_EQ(s_->handAction.code, c.code);
+  EXPECT_EQ(s_->handAction.duration, c.duration);
+  EXPECT_EQ(Rand_GetSeed(), SeedAfter(c.seed, c.draws));
+}
+
+INSTANTIATE_TEST_SUITE_P(WeaponWork, ShotChoice,
+                         ::testing::Values(ShotCase{"PoorShotAimedWhenTheDiceStayWithinSkill", 200,
+                                                    0, 0, 100, false, 1, SOL_ACT_AIM, 25, 3},
+                                           ShotCase{"ShotBelowTheTargetsCoverIsPoor", 300, 350, 0,
+                                                    100, false, 1, SOL_ACT_AIM, 25, 3},
+                                           ShotCase{"PoorShotFiredWhenTheDiceExceedSkill", 200, 0,
+                                                    0, 100, false, 12345678, SOL_ACT_FIRE, 40, 2},
+                                           ShotCase{"WeaponThatFiresOnTheMoveRollsNoDice", 200, 0,
+                                                    1, 100, false, 1, SOL_ACT_FIRE, 40, 0},
+                                           ShotCase{"GoodShotAlreadyAimedFires", 400, 0, 0, 100,
+                                                    false, 1, SOL_ACT_FIRE, 40, 0},
+                                           ShotCase{"GoodShotAtASoldierIsAimedFirst", 400, 0, 0, 0,
+                                                    true, 1, SOL_ACT_AIM, 24, 1}));
+
+// A weapon that cannot fire prone is aimed, and a resting soldier starts to crouch.
+TEST_F(WeaponWork, AProneSoldierWhoseWeaponCannotFireProneAimsAndCrouches) {
+  ReadyToFireAtTeam();
+  TypeOfItem(*item_).flags = 4;
+  s_->stance = 0;
+  EXPECT_TRUE(SOL_OperateWeapon(s_));
+  EXPECT_EQ(s_->handAction.code, static_cast<u32>(SOL_ACT_AIM));
+  EXPECT_EQ(s_->legAction.code, static_cast<u32>(SOL_ACT_CROUCH));
+}
+
+// A flame weapon at a burning place holds once more than 20 units have passed since the
+// team's step.
+TEST_F(WeaponWork, AFlameWeaponHoldsAtABurningPlace) {
+  ReadyToFireAtTeam();
+  TypeOfItem(*item_).weaponClass = 5;
+  TileNo(s_->target.targetTile).fire = 16;
+  team_->stepTime = 80;
+  EXPECT_TRUE(SOL_OperateWeapon(s_));
+  EXPECT_EQ(s_->handAction.code, static_cast<u32>(SOL_ACT_FIRE));
+
+  team_->stepTime = 79;
+  EXPECT_FALSE(SOL_OperateWeapon(s_));
+  EXPECT_EQ(s_->fireStatus, 23u);
+  EXPECT_EQ(s_->handAction.code, static_cast<u32>(SOL_ACT_REST));
+}
+
+// ---------------------------------------------------------------------------
+// Mounted weapons
+
+class MountedWeapon : public WeaponWork {
+ protected:
+  void SetUp() override {
+    WeaponWork::SetUp();
+    team_->teamKind = 22;
+    team_->vehicle = 0;
+    v_ = &VehicleNo(0);
+    v_->tile = TileAt(5, 5);
+    v_->subElement = 0;  // element (20, 20), with the soldier
+    v_->frontTile = v_->tile;
+    v_->frontSubElement = v_->subElement;
+    v_->driveState = 2;
+    v_->hullAimFacing = v_->turretAimFacing = -1;
+    v_->seats[0] = s_->index;  // the driver lays the hull
+    item_->vehicle = 0;
+    item_->mountSeat = 0;
+    ReadyToFireAtTeam();
+  }
+
+  // Aim at element (x, y) and work the weapon.
+  bool EngageAt(i32 x, i32 y) {
+    s_->target.targetTile = TileAt(x / 4, y / 4);
+    s_->target.targetSubElement = static_cast<u8>((y % 4) * 4 + x % 4);
+    return SOL_EngageTarget(s_);
+  }
+  void Arc(u8 mount, u8 arc) {
+    (mount == 0 ? vehicleTypes_[0].mount0Bytes : vehicleTypes_[0].mount1Bytes)[3] = arc;
+  }
+  void Wall(i32 x, i32 y) {
+    TileNo(TileAt(x / 4, y / 4)).elementIds[(y % 4) * 4 + x % 4] = kWallElement;
+  }
+
+  Vehicle* v_ = nullptr;
+};
+
+struct BearingCase {
+  const char* name;
+  u8 mount;
+  u8 arc;
+  i16 facing;  // of the mount
+  i32 turningKind;
+  i32 x, y;  // the element aimed at; the vehicle stands at (20, 20)
+  bool bears;
+  i16 mountAim;  // afterwards
+  i16 hullAim;
+};
+void PrintTo(const BearingCase& c, std::ostream* os) { *os << c.name; }
+
+class Bearing : public MountedWeapon, public ::testing::WithParamInterface<BearingCase> {};
+
+// Facings from the vehicle: east (30, 20) is 32, south-east (30, 30) 48, south (20, 30)
+// 64, north-west (10, 10) 112 (compass direction 7), north (20, 10) 0. Arc 0x83 covers
+// the mount's own direction and one either side; turned to east it covers NE, E, SE.
+TEST_P(Bearing, AMountFiresOnlyWhereItBears) {
+  const BearingCase& c = GetParam();
+  item_->mount = c.mount;
+  Arc(c.mount, c.arc);
+  vehicleTypes_[0].mount1Values[29] = c.turningKind;
+  (c.mount == 0 ? v_->hullFacing : v_->turretFacing) = c.facing;
+  const bool fired = EngageAt(c.x, c.y);
+  EXPECT_EQ(fired, c.bears);
+  EXPECT_EQ(s_->handAction.code, static_cast<u32>(c.bears ? SOL_ACT_FIRE : SOL_ACT_REST));
+  if (!c.bears) {
+    EXPECT_EQ(s_->fireStatus, 22u);
+  }
+  EXPECT_EQ(c.mount == 0 ? v_->hullAimFacing : v_->turretAimFacing, c.mountAim);
+  EXPECT_EQ(v_->hullAimFacing, c.hullAim);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    WeaponWork, Bearing,
+    ::testing::Values(
+        BearingCase{"StraightAhead", 0, 0, 32, 2, 30, 20, true, -1, -1},
+        BearingCase{"ThreeStepsOff", 0, 0, 35, 2, 30, 20, true, -1, -1},
+        BearingCase{"FourStepsOff", 0, 0, 36, 2, 30, 20, false, 32, 32},
+        BearingCase{"FourStepsOffTheOtherWay", 0, 0, 28, 2, 30, 20, false, 32, 32},
+        BearingCase{"ArcTurnedEastTakesSouthEast", 0, 0x83, 32, 2, 30, 30, true, -1, -1},
+        BearingCase{"ArcTurnedEastMissesSouth", 0, 0x83, 32, 2, 20, 30, false, 64, 64},
+        BearingCase{"ArcFacingNorthTakesNorthWest", 0, 0x83, 0, 2, 10, 10, true, -1, -1},
+        BearingCase{"AnArcIgnoresTheFacingSteps", 0, 0x04, 0, 2, 20, 10, false, 0, 0},
+        BearingCase{"TurretOfATypeThatTurnsOtherwiseAimsTheHullToo", 1, 0, 0, 1, 30, 20, false, 32,
+                    32},
+        BearingCase{"TurretThatTurnsItselfLeavesTheHull", 1, 0, 0, 2, 30, 20, false, 32, -1}));
+
+// A driver's fixed gun does not fire while the vehicle rolls over or into a wall.
+TEST_F(MountedWeapon, AFixedGunHoldsOnAWallWhileTheVehicleMoves) {
+  item_->mount = 0;
+  v_->hullFacing = 32;
+  Wall(20, 20);
+  v_->driveState = 4;
+  EXPECT_FALSE(EngageAt(30, 20));
+  EXPECT_EQ(s_->fireStatus, 22u);
+  EXPECT_EQ(s_->handAction.code, static_cast<u32>(SOL_ACT_REST));
+
+  v_->driveState = 2;
+  EXPECT_TRUE(EngageAt(30, 20));
+  EXPECT_EQ(s_->handAction.code, static_cast<u32>(SOL_ACT_FIRE));
+}
+
+// Two element steps toward the target, (22, 20), hold a wall.
+TEST_F(MountedWeapon, ATankGunDoesNotFireIntoAWallAhead) {
+  item_->mount = 0;
+  v_->hullFacing = 32;
+  Wall(22, 20);
+  EXPECT_TRUE(EngageAt(30, 20));
+  EXPECT_EQ(s_->handAction.code, static_cast<u32>(SOL_ACT_FIRE));
+
+  vehicleTypes_[0].value4 = 2;
+  EXPECT_FALSE(EngageAt(30, 20));
+  EXPECT_EQ(s_->fireStatus, 22u);
+}
+
+// Not loaded, no rounds left on board: the turn still makes the suppression draw.
+TEST_F(MountedWeapon, AnEmptyMountWithoutStockStillMakesTheSuppressionDraw) {
+  item_->flags = 16;
+  item_->roundsLoaded = 0;
+  item_->mount = 0;
+  s_->suppression = 2;
+  Rand_SetSeed(1);
+  EXPECT_FALSE(SOL_OperateWeapon(s_));
+  EXPECT_EQ(Rand_GetSeed(), SeedAfter(1, 1));
+
+  v_->mountAmmo[0][0][0] = 2;
+  Rand_SetSeed(1);
+  EXPECT_TRUE(SOL_OperateWeapon(s_));
+  EXPECT_EQ(s_->handAction.code, static_cast<u32>(SOL_ACT_RELOAD));
+  EXPECT_EQ(s_->handAction.duration, 70);  // a vehicle team's man who is not the holder: 2 x 35
+}
+
+// ---------------------------------------------------------------------------
+// Pointing at the target
+
+TEST_F(WeaponWork, EngagingWithoutAmmunitionDoesNothing) {
+  ReadyToFireAtTeam();
+  s_->target.ammo = 255;
+  EXPECT_FALSE(SOL_EngageTarget(s_));
+  EXPECT_EQ(s_->handAction.code, static_cast<u32>(SOL_ACT_REST));
+}
+
+TEST_F(WeaponWork, AGroundPlaceOnHisOwnTileIsRefusedUnlessItIsSmoke) {
+  ReadyToFireAtTeam();
+  s_->target.targetTile = s_->tile;
+  s_->target.targetSubElement = 15;
+  EXPECT_FALSE(SOL_EngageTarget(s_));
+  EXPECT_EQ(s_->fireStatus, 9u);
+  EXPECT_EQ(s_->handAction.code, static_cast<u32>(SOL_ACT_REST));
+
+  s_->target.ammo = 3;
+  item_->loadedAmmo = 3;
+  EXPECT_TRUE(SOL_EngageTarget(s_));
+  EXPECT_EQ(s_->handAction.code, static_cast<u32>(SOL_ACT_FIRE));
+}
+
+// The hands aim at the target soldier where he stands now, not at the place noted.
+TEST_F(WeaponWork, TheHandsAimAtTheTargetSoldiersPlace) {
+  ReadyToFireAtTeam();
+  team_->teamKind = 22;  // mounted: the legs do not turn
+  team_->vehicle = 1;
+  Soldier& enemy = AddMember(TeamNo(1, 1), 0, 0, 20, 28);
+  s_->target.targetSoldier = static_cast<u16>(enemy.index);
+  s_->facing = 2;
+  EXPECT_TRUE(SOL_EngageTarget(s_));
+  EXPECT_EQ(s_->handAction.targetTile, enemy.tile);
+  EXPECT_EQ(s_->handAction.targetSubElement, enemy.subElement);
+  EXPECT_EQ(s_->handAction.direction, 4);
+
+  // Standing on the soldier's own place the direction is his facing.
+  Place(enemy, 20, 20);
+  EXPECT_TRUE(SOL_EngageTarget(s_));
+  EXPECT_EQ(s_->handAction.direction, 2);
 }
 
 }  // namespace
