@@ -51,9 +51,6 @@ void SOL_ChooseBestAmmo(Team*, Soldier*, SoldierTarget*, u8* reason) {
 
 
 // ---- working the weapon (weapon_work.cpp)
-bool SOL_ShouldAssistGunner(Team*, Soldier*, u8) { return false; }
-bool SOL_AssistGunner(Soldier*) { return false; }
-bool SOL_WorkWeaponSlots(Team*, Soldier*, SoldierTarget*, u8) { return false; }
 // ---- end of working the weapon
 
 

@@ -1,6 +1,7 @@
 // Working the weapon: the hand actions that set up, load, aim, fire, reload and repair,
-// and the step from a weapon's state to the next of them, with the bearing test of a
-// vehicle's mounts.
+// the step from a weapon's state to the next of them with the bearing test of a vehicle's
+// mounts, serving the team's weapon holder, and working the slots when there is nothing
+// to fire at.
 #include "sim/sim_local.h"
 #include "sim/team_access.h"
 
@@ -8,12 +9,16 @@ using namespace team_access;
 
 namespace {
 
+constexpr u32 kJammed = 1;
+constexpr u32 kBroken = 2;
 constexpr u32 kLoaded = 8;
 constexpr u32 kSetUp = 16;
+constexpr u8 kNoSlot = 255;
 constexpr u16 kNoTeam = 0xFFFF;
 constexpr i16 kNoFacing = -1;  // 0xFFFF as stored
 constexpr u8 kSmoke = 3;
 constexpr u32 kActivityAttack = 17;
+constexpr u32 kActivityHide = 5;
 
 Team* TeamOfSoldier(const Soldier* s) {
   return s->team >= 0 ? TeamAt(s->player, s->team) : nullptr;
@@ -425,4 +430,166 @@ bool SOL_EngageTarget(Soldier* s) {
       !(team && IsMounted(*team)))
     SOL_StartTurn(s, s->handAction.direction);
   return started;
+}
+
+bool SOL_ShouldAssistGunner(Team* team, Soldier* s, u8 moving) {
+  if (!team || !s || team->weaponHolder == kNoSoldier) return false;
+  const Soldier* holder = SoldierAt(team->player, team->weaponHolder);
+  if (!holder || holder == s || ItemInSlot(s, 0)) return false;
+  const bool vehicleTeam = IsVehicleTeam(*team);
+  if (vehicleTeam) {
+    Vehicle* v = VehicleOf(*team);
+    if (!v || Veh_CrewSeatOf(s, v) == 0) return false;
+  }
+  const i32 kind = Kind(*team);
+  const bool crewed = IsGunCrew(*team) || kind == 11 || kind == 12;
+  if (!(s->state == 2 || (s->state == 3 && crewed))) return false;
+  if (moving != 0 && !vehicleTeam) return false;
+
+  // The answer starts from whether the holder works the team weapon; the target may
+  // change it either way.
+  bool serve = holder->target.slot == 0;
+  Team* target = COM_StoredTargetTeam(team->currentActivity);
+  const TeamContactRecord* record = nullptr;
+  if (team->player < kMaxPlayers && g_teamContacts[team->player] && team->index >= 0 &&
+      team->index < g_teamCapacity[team->player])
+    record = &g_teamContacts[team->player][team->index];
+  if (!target && record && record->nearestTeam >= 0)
+    target = TeamAt(record->nearestPlayer, record->nearestTeam);
+  if (!target) {
+    if (vehicleTeam && team->currentActivity.kind == kActivityAttack) return false;
+  } else if (IsActive(*target)) {
+    const TeamContactEntry* entry = nullptr;
+    if (record && target->player < kMaxPlayers && record->entries[target->player])
+      entry = &record->entries[target->player][target->index];
+    const i32 value = entry ? entry->value : 1000;
+    const i32 distance = entry ? entry->distance : COM_TeamsDistance(team, target);
+    if (value >= 30 && !vehicleTeam && !(IsVehicleTeam(*target) && (kind == 11 || kind == 12)))
+      serve = true;
+    // A soldier who can hurt the target himself fires instead.
+    if (TAI_FireEffectOn(team, s, target, distance, 1, 255, 0, nullptr, -1) > 0) serve = false;
+  }
+  const i16 index = s->index;
+  const bool keyMember = index == static_cast<i16>(team->leaderMember) ||
+                         index == team->assistant || index == team->thirdMember ||
+                         index == static_cast<i16>(team->fourthMember);
+  if (!keyMember && !IsGunCrew(*team)) return false;
+  return serve;
+}
+
+bool SOL_AssistGunner(Soldier* s) {
+  Team* team = s ? TeamOfSoldier(s) : nullptr;
+  Soldier* holder = team && team->weaponHolder != kNoSoldier
+                        ? SoldierAt(team->player, team->weaponHolder)
+                        : nullptr;
+  if (!holder) return false;
+  const i16 d =
+      Map_PositionDistance(static_cast<i32>(s->tile), static_cast<i8>(s->subElement),
+                           static_cast<i32>(holder->tile), static_cast<i8>(holder->subElement), 1);
+  const bool rounds = ItemInSlot(holder, 0) && SOL_HasAmmo(holder, 0);
+  const bool busy = !Resting(holder->handAction);
+  u32 code = 0;
+  if (s->index == team->assistant && (d <= 5 || IsMounted(*team))) {
+    if (busy)
+      code = SOL_ACT_LOADER;
+    else if (rounds)
+      code = SOL_ACT_REST;
+  } else if (s->index == static_cast<i16>(team->fourthMember) && d <= 8) {
+    if (busy || rounds) code = SOL_ACT_SPOTTER;
+  } else if (d <= 12) {
+    if (busy)
+      code = SOL_ACT_AMMO;
+    else if (rounds)
+      code = SOL_ACT_REST;
+  }
+  if (code == 0) return false;
+  SoldierAction& a = s->handAction;
+  a.code = code;
+  a.elapsed = holder->handAction.elapsed;
+  a.duration = holder->handAction.duration;
+  ++a.sequence;
+  s->target.slot = kNoSlot;
+  s->fireStatus = 3;
+  return true;
+}
+
+namespace {
+
+// Vehicle smoke goes where the threat comes from, just beyond the launcher's least range;
+// the walk stops at the map's edge, and with no such place no smoke is fired.
+bool FireVehicleSmoke(Soldier* s, Team* team, Vehicle& v, u8 slot, WeaponItem& item,
+                      const WeaponType& w, SoldierTarget* candidate) {
+  if (team->currentActivity.kind == kActivityHide || v.smokeUsed != 0 ||
+      v.threatFacing == kNoFacing)
+    return false;
+  const i32 threat = v.threatFacing & 127;
+  const i32 direction = Map_FacingToDirection(threat);
+  if (v.targetedByThreat != 1 && !((team->contactMask >> direction) & 1)) return false;
+  const VehicleType* type = VehicleTypeOf(v);
+  if (v.hullAimFacing != threat && type) {
+    if (v.turretAimFacing == threat && type->value4 > 1) return false;
+    if (ArcByte(*type, item) == 1 && (MountFacing(v, item.mount) & 127) == threat) return false;
+  }
+  i32 tile = static_cast<i32>(v.tile);
+  i16 distance = 0;
+  do {
+    if (Map_StepPosition(static_cast<i8>(direction), &tile, nullptr, 0) != 1) return false;
+    distance =
+        Map_PositionDistance(static_cast<i32>(v.tile), static_cast<i8>(v.subElement), tile, 5, 1);
+  } while (distance <= w.minRange[kSmoke]);
+
+  v.smokeUsed = 1;
+  candidate->slot = slot;
+  candidate->ammo = kSmoke;
+  candidate->targetSoldier = kNoSoldier;
+  candidate->targetVehicle = kNoVehicle;
+  candidate->targetTeam = kNoTeam;
+  candidate->targetTile = static_cast<u32>(tile);
+  candidate->targetSubElement = 5;
+  candidate->range = distance;
+  SOL_UpdateShotValues(s, &w, candidate);
+  s->target = *candidate;
+  StartFire(s, &w);
+  return true;
+}
+
+}  // namespace
+
+bool SOL_WorkWeaponSlots(Team* team, Soldier* s, SoldierTarget* candidate, u8 moving) {
+  if (!s || !candidate || moving != 0) return false;
+  const bool vehicleTeam = team && IsVehicleTeam(*team);
+  for (u8 slot = 0; slot < 5; ++slot) {
+    WeaponItem* item = ItemInSlot(s, slot);
+    const WeaponType* w = item ? WeaponTypeOf(*item) : nullptr;
+    if (!w) continue;
+    if (vehicleTeam && item->vehicle == kNoVehicle) continue;
+    Vehicle* v = VehicleOfItem(team, *item);
+    if (v && item->mount == 1 && item->mountSeat == 0 && (item->flags & kLoaded) &&
+        item->loadedAmmo == 1 && v->mountAmmo[1][0][0] > 0) {
+      SOL_UnloadWeapon(s, item);
+      candidate->targetTeam = kNoTeam;
+    }
+    if (item->flags & (kJammed | kBroken)) {
+      SOL_StartRepair(s, slot);
+      return true;
+    }
+    if (!(item->flags & kSetUp)) {
+      StartSettingUp(s, w);
+      return true;
+    }
+    if (slot > 2) continue;
+    if (!(item->flags & kLoaded)) {
+      candidate->slot = slot;
+      u8 reason = 0;
+      SOL_ChooseBestAmmo(team, s, candidate, &reason);
+      s->fireStatus = reason;
+      if (reason == 26 || candidate->ammo == 255) continue;
+      s->target = *candidate;
+      return SOL_OperateWeapon(s);
+    }
+    if (item->loadedAmmo == kSmoke && vehicleTeam && v &&
+        FireVehicleSmoke(s, team, *v, slot, *item, *w, candidate))
+      return true;
+  }
+  return false;
 }

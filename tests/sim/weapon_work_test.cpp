@@ -1,5 +1,6 @@
 // Working the weapon: the hand action starts and their durations, unloading, the step
-// from a weapon's state to the next action and the bearing of a vehicle's mounts.
+// from a weapon's state to the next action, the bearing of a vehicle's mounts, serving
+// the weapon holder and working the slots with nothing to fire at.
 //
 // Draws of the game generator, worked out from core/random.h: from seed 1 the draws are
 // 24836, 14008, 20239, 7475; from seed 0 they are 1, 24836, ...; from seed 12345678 they
@@ -771,5 +772,298 @@ TEST_F(WeaponWork, TheHandsAimAtTheTargetSoldiersPlace) {
   EXPECT_TRUE(SOL_EngageTarget(s_));
   EXPECT_EQ(s_->handAction.direction, 2);
 }
+
+// ===========================================================================
+// Serving the weapon holder
+
+struct ServiceCase {
+  const char* name;
+  i32 helper;  // 1 the second key member, 3 the fourth, 2 another member
+  i32 dx, dy;  // elements from the holder
+  bool holderBusy;
+  bool holderRounds;
+  bool mounted;
+  u32 code;  // 0: no service
+};
+void PrintTo(const ServiceCase& c, std::ostream* os) { *os << c.name; }
+
+class Service : public WeaponWork, public ::testing::WithParamInterface<ServiceCase> {};
+
+// Distances from the holder at (20, 20): (2, 1) elements is 5, (3, 0) 6, (4, 0) 8, (4, 1)
+// 9, (6, 0) 12, (6, 1) 13, (10, 0) 20.
+TEST_P(Service, TheServiceGoesByKeyPostAndDistance) {
+  const ServiceCase& c = GetParam();
+  if (c.mounted) {
+    team_->teamKind = 13;
+    team_->vehicle = 0;
+  }
+  team_->weaponHolder = static_cast<u16>(s_->index);
+  for (i32 k = 1; k <= 3; ++k) AddMember(*team_, k, k, 20, 20);
+  team_->assistant = 1;
+  team_->thirdMember = 2;
+  team_->fourthMember = 3;
+  Soldier& helper = SoldierNo(c.helper);
+  Place(helper, 20 + c.dx, 20 + c.dy);
+  helper.handAction.sequence = 3;
+  s_->reserveAmmo[0][0] = c.holderRounds ? 2 : 0;
+  s_->handAction.code = c.holderBusy ? SOL_ACT_FIRE : SOL_ACT_REST;
+  s_->handAction.elapsed = 7;
+  s_->handAction.duration = 40;
+  helper.target.slot = 1;
+  EXPECT_EQ(SOL_AssistGunner(&helper), c.code != 0);
+  if (c.code == 0) {
+    EXPECT_EQ(helper.handAction.sequence, 3);
+    return;
+  }
+  EXPECT_EQ(helper.handAction.code, c.code);
+  EXPECT_EQ(helper.handAction.elapsed, 7);
+  EXPECT_EQ(helper.handAction.duration, 40);
+  EXPECT_EQ(helper.handAction.sequence, 4);
+  EXPECT_EQ(helper.target.slot, 255);
+  EXPECT_EQ(helper.fireStatus, 3u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    WeaponWork, Service,
+    ::testing::Values(
+        ServiceCase{"SecondWithinFiveLoadsForABusyHolder", 1, 2, 1, true, true, false,
+                    SOL_ACT_LOADER},
+        ServiceCase{"SecondRestsWithAHolderAtRestWithRounds", 1, 2, 1, false, true, false,
+                    SOL_ACT_REST},
+        ServiceCase{"SecondWithAHolderAtRestWithoutRounds", 1, 1, 0, false, false, false, 0},
+        ServiceCase{"SecondBeyondFiveCarriesAmmunition", 1, 3, 0, true, true, false, SOL_ACT_AMMO},
+        ServiceCase{"SecondAtAnyDistanceInAMountedTeam", 1, 10, 0, true, true, true,
+                    SOL_ACT_LOADER},
+        ServiceCase{"FourthWithinEightSpotsForAHolderWithRounds", 3, 4, 0, false, true, false,
+                    SOL_ACT_SPOTTER},
+        ServiceCase{"FourthSpotsForABusyHolder", 3, 4, 0, true, false, false, SOL_ACT_SPOTTER},
+        ServiceCase{"FourthBeyondEightCarriesAmmunition", 3, 4, 1, true, true, false, SOL_ACT_AMMO},
+        ServiceCase{"OtherWithinTwelveCarriesAmmunition", 2, 6, 0, true, false, false,
+                    SOL_ACT_AMMO},
+        ServiceCase{"OtherRestsWithAHolderAtRestWithRounds", 2, 6, 0, false, true, false,
+                    SOL_ACT_REST},
+        ServiceCase{"OtherBeyondTwelveDoesNotServe", 2, 6, 1, true, true, false, 0},
+        ServiceCase{"NoServiceForAHolderAtRestWithoutRounds", 2, 2, 0, false, false, false, 0}));
+
+class ShouldServe : public WeaponWork {
+ protected:
+  // A machine-gun team: soldier 0 holds the gun, soldier 1 is the second key member,
+  // soldier 2 a plain member; both of state 2 and at rest.
+  void SetUp() override {
+    WeaponWork::SetUp();
+    team_->teamKind = 11;
+    team_->weaponHolder = static_cast<u16>(s_->index);
+    helper_ = &AddMember(*team_, 1, 1, 22, 20);
+    other_ = &AddMember(*team_, 2, 2, 24, 20);
+    team_->assistant = 1;
+    helper_->state = other_->state = 2;
+    for (TeamContactRecord& r : records_) {
+      r.nearestTeam = -1;
+      r.nearestPlayer = 255;
+      r.entries[1] = entries_;
+    }
+    savedContacts_ = g_teamContacts[0];
+    g_teamContacts[0] = records_;
+  }
+  void TearDown() override {
+    g_teamContacts[0] = savedContacts_;
+    WeaponWork::TearDown();
+  }
+
+  // The enemy team 1 of player 1 as the activity's target, seen at this contact value.
+  void StoredTarget(i32 value) {
+    MakeTeam(1, 0, 1);
+    team_->currentActivity.targetTeam = 1;
+    team_->currentActivity.targetPlayer = 1;
+    entries_[1].value = value;
+    entries_[1].distance = 60;
+  }
+
+  Soldier* helper_ = nullptr;
+  Soldier* other_ = nullptr;
+  TeamContactRecord records_[team_test::kTeamSlots] = {};
+  TeamContactEntry entries_[team_test::kTeamSlots] = {};
+  TeamContactRecord* savedContacts_ = nullptr;
+};
+
+TEST_F(ShouldServe, AKeyMemberServesTheHolderOfTheTeamWeapon) {
+  EXPECT_TRUE(SOL_ShouldAssistGunner(team_, helper_, 0));
+  // Not the holder himself, not a plain member, not while carrying a team weapon.
+  EXPECT_FALSE(SOL_ShouldAssistGunner(team_, s_, 0));
+  EXPECT_FALSE(SOL_ShouldAssistGunner(team_, other_, 0));
+  Give(*helper_, 0, 1);
+  EXPECT_FALSE(SOL_ShouldAssistGunner(team_, helper_, 0));
+}
+
+TEST_F(ShouldServe, OnlyStandingSoldiersOfTheRightStateServe) {
+  EXPECT_FALSE(SOL_ShouldAssistGunner(team_, helper_, 1));  // moving, on foot
+  helper_->state = 3;
+  EXPECT_TRUE(SOL_ShouldAssistGunner(team_, helper_, 0));
+  team_->teamKind = 7;
+  EXPECT_FALSE(SOL_ShouldAssistGunner(team_, helper_, 0));
+  team_->teamKind = 11;
+  team_->weaponHolder = kNone;
+  EXPECT_FALSE(SOL_ShouldAssistGunner(team_, helper_, 0));
+}
+
+// With the holder on another slot, a target seen no better than 30 still makes a foot
+// team serve; a helper who could hurt it himself would fire instead (this one has no
+// weapon).
+TEST_F(ShouldServe, APoorlySeenTargetMakesAFootTeamServe) {
+  s_->target.slot = 1;
+  EXPECT_FALSE(SOL_ShouldAssistGunner(team_, helper_, 0));
+  StoredTarget(29);
+  EXPECT_FALSE(SOL_ShouldAssistGunner(team_, helper_, 0));
+  entries_[1].value = 30;
+  EXPECT_TRUE(SOL_ShouldAssistGunner(team_, helper_, 0));
+}
+
+TEST_F(ShouldServe, AVehicleTeamOnAttackWithoutATargetDoesNotServe) {
+  team_->teamKind = 22;
+  team_->vehicle = 0;
+  VehicleNo(0).seats[3] = helper_->index;
+  EXPECT_TRUE(SOL_ShouldAssistGunner(team_, helper_, 1));
+  team_->currentActivity.kind = 17;
+  EXPECT_FALSE(SOL_ShouldAssistGunner(team_, helper_, 1));
+}
+
+// ===========================================================================
+// Nothing to fire at
+
+TEST_F(WeaponWork, NothingIsWorkedWhileMoving) {
+  item_->flags = 16 | 1;
+  EXPECT_FALSE(SOL_WorkWeaponSlots(team_, s_, &s_->target, 1));
+  EXPECT_EQ(s_->handAction.code, static_cast<u32>(SOL_ACT_REST));
+}
+
+// Slot 0 is loaded and has nothing to do; the jammed weapon in slot 1 is repaired.
+TEST_F(WeaponWork, AJammedWeaponIsRepaired) {
+  item_->flags = 16 | 8;
+  item_->loadedAmmo = 0;
+  WeaponItem& second = Give(*s_, 1, 1);
+  second.flags = 16 | 1;
+  Rand_SetSeed(1);
+  SoldierTarget candidate = s_->target;
+  EXPECT_TRUE(SOL_WorkWeaponSlots(team_, s_, &candidate, 0));
+  EXPECT_EQ(s_->handAction.code, static_cast<u32>(SOL_ACT_REPAIR));
+  EXPECT_EQ(s_->handAction.duration, 64);
+  EXPECT_EQ(s_->target.slot, 1);
+}
+
+TEST_F(WeaponWork, AWeaponNotSetUpIsSetUp) {
+  item_->flags = 0;
+  Rand_SetSeed(1);
+  SoldierTarget candidate = s_->target;
+  EXPECT_TRUE(SOL_WorkWeaponSlots(team_, s_, &candidate, 0));
+  EXPECT_EQ(s_->handAction.code, static_cast<u32>(SOL_ACT_SETTING_UP));
+  EXPECT_EQ(s_->handAction.duration, 32);
+}
+
+class VehicleSlots : public WeaponWork {
+ protected:
+  // A tank team's gunner whose slot 0 is the turret's main gun; his own rifle in slot 1.
+  void SetUp() override {
+    WeaponWork::SetUp();
+    team_->teamKind = 22;
+    team_->vehicle = 0;
+    v_ = &VehicleNo(0);
+    v_->tile = TileAt(5, 5);
+    v_->subElement = 5;
+    v_->threatFacing = -1;
+    v_->hullAimFacing = v_->turretAimFacing = -1;
+    item_->vehicle = 0;
+    item_->mount = 1;
+    item_->mountSeat = 0;
+    item_->flags = 16 | 8;
+    WeaponItem& rifle = Give(*s_, 1, 1);
+    rifle.flags = 16 | 1;  // jammed, but a personal item of a vehicle team
+    candidate_ = s_->target;
+    MakeTeam(1, 0, 1);
+    candidate_.targetTeam = 1;
+    candidate_.targetPlayer = 1;
+  }
+  Vehicle* v_ = nullptr;
+  SoldierTarget candidate_{};
+};
+
+// A tank gun loaded with HE and idle with AP in stock is unloaded; the HE round goes back
+// to the stock.
+TEST_F(VehicleSlots, AnIdleTankGunLoadedWithHeIsUnloadedWhileApIsInStock) {
+  item_->loadedAmmo = 1;
+  v_->mountAmmo[1][0][0] = 5;
+  v_->mountAmmo[1][0][1] = 2;
+  SOL_WorkWeaponSlots(team_, s_, &candidate_, 0);
+  EXPECT_EQ(item_->flags & 8, 0u);
+  EXPECT_EQ(v_->mountAmmo[1][0][1], 3);
+  EXPECT_EQ(candidate_.targetTeam, kNone);
+  EXPECT_NE(s_->handAction.code, static_cast<u32>(SOL_ACT_REPAIR));
+}
+
+TEST_F(VehicleSlots, WithoutApTheHeRoundStaysIn) {
+  item_->loadedAmmo = 1;
+  v_->mountAmmo[1][0][1] = 2;
+  EXPECT_FALSE(SOL_WorkWeaponSlots(team_, s_, &candidate_, 0));
+  EXPECT_EQ(item_->flags & 8, 8u);
+  EXPECT_EQ(v_->mountAmmo[1][0][1], 2);
+  EXPECT_EQ(candidate_.targetTeam, 1);
+}
+
+struct SmokeCase {
+  const char* name;
+  i32 column;  // of the vehicle's tile, in row 5
+  u8 targeted;
+  u8 contactMask;
+  i16 hullAim, turretAim;
+  i8 mountKind;
+  i16 leastRange;
+  bool fired;
+  i32 placeColumn;
+  i16 range;
+};
+void PrintTo(const SmokeCase& c, std::ostream* os) { *os << c.name; }
+
+class VehicleSmoke : public VehicleSlots, public ::testing::WithParamInterface<SmokeCase> {};
+
+// The threat lies east (facing 32). From column 5 the tile steps east are 8, 16, 24 and
+// 32 away: beyond a least range of 20 the smoke goes to column 8 at 24, beyond 24 to
+// column 9 at 32. From column 10 the second step leaves the map, so no smoke is fired and
+// none is used up.
+TEST_P(VehicleSmoke, SmokeGoesJustBeyondTheLeastRangeTowardTheThreat) {
+  const SmokeCase& c = GetParam();
+  item_->loadedAmmo = 3;
+  TypeOfItem(*item_).minRange[3] = c.leastRange;
+  v_->tile = TileAt(c.column, 5);
+  v_->threatFacing = 32;
+  v_->targetedByThreat = c.targeted;
+  team_->contactMask = c.contactMask;
+  v_->hullAimFacing = c.hullAim;
+  v_->turretAimFacing = c.turretAim;
+  vehicleTypes_[0].value4 = c.mountKind;
+  EXPECT_EQ(SOL_WorkWeaponSlots(team_, s_, &candidate_, 0), c.fired);
+  EXPECT_EQ(v_->smokeUsed, c.fired ? 1 : 0);
+  if (!c.fired) {
+    EXPECT_EQ(s_->handAction.code, static_cast<u32>(SOL_ACT_REST));
+    return;
+  }
+  EXPECT_EQ(s_->handAction.code, static_cast<u32>(SOL_ACT_FIRE));
+  EXPECT_EQ(s_->fireStatus, 5u);
+  EXPECT_EQ(s_->target.slot, 0);
+  EXPECT_EQ(s_->target.ammo, 3);
+  EXPECT_EQ(s_->target.targetTile, TileAt(c.placeColumn, 5));
+  EXPECT_EQ(s_->target.targetSubElement, 5);
+  EXPECT_EQ(s_->target.range, c.range);
+  EXPECT_EQ(s_->target.targetTeam, kNone);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    WeaponWork, VehicleSmoke,
+    ::testing::Values(
+        SmokeCase{"TargetedByTheThreat", 5, 1, 0, -1, -1, 0, 20, true, 8, 24},
+        SmokeCase{"JustBeyondALeastRangeOf24", 5, 1, 0, -1, -1, 0, 24, true, 9, 32},
+        SmokeCase{"ThreatInTheContactDirections", 5, 0, 0x04, -1, -1, 0, 20, true, 8, 24},
+        SmokeCase{"ThreatNeitherTargetingNorInContact", 5, 0, 0x02, -1, -1, 0, 20, false, 0, 0},
+        SmokeCase{"TurretAlreadyAimedThereHoldsIt", 5, 1, 0, -1, 32, 2, 20, false, 0, 0},
+        SmokeCase{"ExceptWhenTheHullIsAimedThereToo", 5, 1, 0, 32, 32, 2, 20, true, 8, 24},
+        SmokeCase{"AtTheMapEdgeNoneIsFired", 10, 1, 0, -1, -1, 0, 20, false, 0, 0}));
 
 }  // namespace
