@@ -270,31 +270,37 @@ TEST_P(Reload, TakesTheBaseTimeShapedByTheTeam) {
   EXPECT_EQ(Rand_GetSeed(), SeedAfter(1, c.draws));
 }
 
-INSTANTIATE_TEST_SUITE_P(WeaponWork, Reload,
-                         ::testing::Values(ReloadCase{"RifleTeamAfterClockThirty", 7, false, false,
-                                                      false, false, 1, 2, 2, 30, 0, 35, 1},
-                                           ReloadCase{"OtherTypeInTheFirstThirtyUnits", 7, false,
-                                                      false, false, false, 1, 2, 2, 29, 1, 2, 0},
-                                           ReloadCase{"SameTypeInTheFirstThirtyUnits", 7, false,
-                                                      false, false, false, 1, 2, 2, 29, 0, 35, 1},
-                                           ReloadCase{"VehicleTeamNonHolder", 22, true, false, true,
-                                                      false, 1, 4, 2, 100, 0, 70, 1},
-                                           ReloadCase{"VehicleHolderWithSecondKeyMember", 22, true,
-                                                      true, true, false, 1, 4, 2, 100, 0, 52, 1},
-                                           ReloadCase{"VehicleHolderAlone", 22, true, true, false,
-                                                      false, 1, 4, 1, 100, 0, 105, 1},
-                                           ReloadCase{"AntiTankNonClassFourWithoutLoader", 5, false,
-                                                      false, true, false, 6, 2, 2, 100, 0, 70, 1},
-                                           ReloadCase{"AntiTankNonClassFourWithLoader", 5, false,
-                                                      false, true, true, 6, 2, 2, 100, 0, 35, 1},
-                                           ReloadCase{"AntiTankClassFourWithLoader", 5, false,
-                                                      false, true, true, 4, 2, 2, 100, 0, 23, 1},
-                                           ReloadCase{"AntiTankClassFourWithoutLoader", 5, false,
-                                                      false, true, false, 4, 2, 2, 100, 0, 35, 1},
-                                           ReloadCase{"GunCrewOfFourWithThree", 14, true, false,
-                                                      false, false, 1, 4, 3, 100, 0, 61, 1},
-                                           ReloadCase{"GunCrewWithoutFullStrength", 14, true, false,
-                                                      false, false, 1, 0, 3, 100, 0, 35, 1}));
+// Columns: kind, vehicle, holder, second key member, Loader, weapon class, full
+// strength, members, clock, last type, duration, draws.
+INSTANTIATE_TEST_SUITE_P(
+    WeaponWork, Reload,
+    ::testing::Values(
+        ReloadCase{"SameTypeAtClockThirty",
+                   7, false, false, false, false, 1, 2, 2, 30, 0, 35, 1},
+        ReloadCase{"OtherTypeAtClockThirty",
+                   7, false, false, false, false, 1, 2, 2, 30, 1, 35, 1},
+        ReloadCase{"OtherTypeInTheFirstThirtyUnits",
+                   7, false, false, false, false, 1, 2, 2, 29, 1, 2, 0},
+        ReloadCase{"SameTypeInTheFirstThirtyUnits",
+                   7, false, false, false, false, 1, 2, 2, 29, 0, 35, 1},
+        ReloadCase{"VehicleTeamNonHolder",
+                   22, true, false, true, false, 1, 4, 2, 100, 0, 70, 1},
+        ReloadCase{"VehicleHolderWithSecondKeyMember",
+                   22, true, true, true, false, 1, 4, 2, 100, 0, 52, 1},
+        ReloadCase{"VehicleHolderAlone",
+                   22, true, true, false, false, 1, 4, 1, 100, 0, 105, 1},
+        ReloadCase{"AntiTankNonClassFourWithoutLoader",
+                   5, false, false, true, false, 6, 2, 2, 100, 0, 70, 1},
+        ReloadCase{"AntiTankNonClassFourWithLoader",
+                   5, false, false, true, true, 6, 2, 2, 100, 0, 35, 1},
+        ReloadCase{"AntiTankClassFourWithLoader",
+                   5, false, false, true, true, 4, 2, 2, 100, 0, 23, 1},
+        ReloadCase{"AntiTankClassFourWithoutLoader",
+                   5, false, false, true, false, 4, 2, 2, 100, 0, 35, 1},
+        ReloadCase{"GunCrewOfFourWithThree",
+                   14, true, false, false, false, 1, 4, 3, 100, 0, 61, 1},
+        ReloadCase{"GunCrewWithoutFullStrength",
+                   14, true, false, false, false, 1, 0, 3, 100, 0, 35, 1}));
 
 struct FireCase {
   const char* name;
