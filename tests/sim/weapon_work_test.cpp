@@ -55,7 +55,7 @@ WeaponType Rifle() {
   return w;
 }
 
-enum : i16 { kOpenElement = 0, kWallElement = 1 };
+enum : i16 { kOpenElement = 0, kWallElement = 1, kOpaqueElement = 2 };
 
 class WeaponWork : public team_test::TeamWorld {
  protected:
@@ -66,8 +66,10 @@ class WeaponWork : public team_test::TeamWorld {
     savedElements_ = g_elementTypes;
     savedElementCount_ = g_elementTypeCount;
     elements_[kWallElement].flags = 4;
+    elements_[kOpaqueElement].flags = 1 | 2;  // blocks sight up to 100 above the ground
+    elements_[kOpaqueElement].height = 100;
     g_elementTypes = elements_;
-    g_elementTypeCount = 2;
+    g_elementTypeCount = 3;
     weaponTypes_.assign(60, Rifle());
     g_weaponTypes = weaponTypes_.data();
     g_weaponTypeCount = 60;
@@ -117,7 +119,7 @@ class WeaponWork : public team_test::TeamWorld {
     s_->target.targetPlayer = 1;
   }
 
-  ElementType elements_[2] = {};
+  ElementType elements_[3] = {};
   Team* team_ = nullptr;
   Soldier* s_ = nullptr;
   WeaponItem* item_ = nullptr;
@@ -337,6 +339,34 @@ INSTANTIATE_TEST_SUITE_P(WeaponWork, Fire,
                                            FireCase{"FireCycleTwoHalves", 2, true, 0, 20, 4},
                                            FireCase{"AtAPlace", 1, false, 0, 40, 5},
                                            FireCase{"BlindAtAPlace", 1, false, 1, 40, 6}));
+
+// Aimed fire at a place needs a line of fire there; a blind shot or a shot at a team does
+// not. Opaque ground at columns 23..25 stands between (20, 20) and the place (29, 21).
+TEST_F(WeaponWork, AnAimedShotAtAPlaceHiddenByTheGroundRests) {
+  for (i32 x = 23; x <= 25; ++x)
+    for (i32 y = 16; y <= 24; ++y)
+      TileNo(TileAt(x / 4, y / 4)).elementIds[(y % 4) * 4 + x % 4] = kOpaqueElement;
+  WeaponType& w = TypeOfItem(*item_);
+  item_->loadedAmmo = 0;  // what the rest takes into the fire information
+  s_->handAction.code = SOL_ACT_AIM;
+  SOL_StartFire(s_, &w);
+  EXPECT_EQ(s_->handAction.code, static_cast<u32>(SOL_ACT_REST));
+
+  s_->target.blind = 1;
+  s_->handAction.code = SOL_ACT_AIM;
+  SOL_StartFire(s_, &w);
+  EXPECT_EQ(s_->handAction.code, static_cast<u32>(SOL_ACT_FIRE));
+  EXPECT_EQ(s_->fireStatus, 6u);
+
+  s_->target.blind = 0;
+  MakeTeam(1, 0, 1);
+  s_->target.targetTeam = 1;
+  s_->target.targetPlayer = 1;
+  s_->handAction.code = SOL_ACT_AIM;
+  SOL_StartFire(s_, &w);
+  EXPECT_EQ(s_->handAction.code, static_cast<u32>(SOL_ACT_FIRE));
+  EXPECT_EQ(s_->fireStatus, 4u);
+}
 
 TEST_F(WeaponWork, FireOutOfReachRests) {
   s_->target.range = 161;
