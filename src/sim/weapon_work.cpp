@@ -20,20 +20,6 @@ constexpr u8 kSmoke = 3;
 constexpr u32 kActivityAttack = 17;
 constexpr u32 kActivityHide = 5;
 
-Team* TeamOfSoldier(const Soldier* s) {
-  return s->team >= 0 ? TeamAt(s->player, s->team) : nullptr;
-}
-
-WeaponItem* ItemInSlot(const Soldier* s, u32 slot) {
-  return slot < 5 ? ItemAt(s->weaponSlots[slot]) : nullptr;
-}
-
-// The vehicle a mounted item sits on: the one the soldier's team works.
-Vehicle* VehicleOfItem(const Team* team, const WeaponItem& item) {
-  if (!team || item.vehicle == kNoVehicle || team->vehicle != item.vehicle) return nullptr;
-  return VehicleOf(*team);
-}
-
 // Rest is what SOL_SetRestAction leaves: code 1, or 2 for a cowering soldier.
 bool Resting(const SoldierAction& a) { return a.code == SOL_ACT_REST || a.code == SOL_ACT_COWER; }
 bool LegsMoving(const Soldier* s) {
@@ -103,7 +89,7 @@ bool StartSettingUp(Soldier* s, const WeaponType* w) {
 }
 
 bool StartLoad(Soldier* s, const WeaponType* w) {
-  const WeaponItem* item = ItemInSlot(s, s->target.slot);
+  const WeaponItem* item = ItemInSlot(*s, s->target.slot);
   if (!w || !item || item->roundsLoaded < 1) {
     RestHands(s);
     return false;
@@ -114,7 +100,7 @@ bool StartLoad(Soldier* s, const WeaponType* w) {
 }
 
 bool StartAim(Soldier* s) {
-  const WeaponItem* item = ItemInSlot(s, s->target.slot);
+  const WeaponItem* item = ItemInSlot(*s, s->target.slot);
   const WeaponType* w = item ? WeaponTypeOf(*item) : nullptr;
   const SoldierTarget& t = s->target;
   if (!w || !Weap_CanReach(*w, static_cast<i32>(t.fireMode), t.ammo, t.range)) {
@@ -127,14 +113,14 @@ bool StartAim(Soldier* s) {
 
 bool StartReload(Soldier* s, const WeaponType* w) {
   if (!w) return false;
-  const WeaponItem* item = ItemInSlot(s, s->target.slot);
+  const WeaponItem* item = ItemInSlot(*s, s->target.slot);
   // Early in the battle a change of ammunition is only a swap of magazines.
   if (g_battleClock < 30 && item && item->lastAmmoType != static_cast<i8>(s->target.ammo)) {
     Begin(s, SOL_ACT_RELOAD, 2, 2);
     return true;
   }
   i32 d = w->loadTimeSlot3 + Rand_Next() % 5 + ((512 - s->attrE) >> 6);
-  const Team* team = TeamOfSoldier(s);
+  const Team* team = TeamOf(*s);
   if (team) {
     if (Kind(*team) == 5) {
       if (w->weaponClass != 4) {
@@ -164,7 +150,7 @@ bool StartFire(Soldier* s, const WeaponType* w) {
     RestHands(s);
     return false;
   }
-  Team* team = TeamOfSoldier(s);
+  Team* team = TeamOf(*s);
   if (s->handAction.code == SOL_ACT_AIM && t.targetTeam == kNoTeam && t.blind == 0 &&
       !SOL_CheckLineOfFire(team, s, &t, t.targetTile, t.targetSubElement, 2, 1)) {
     RestHands(s);
@@ -270,15 +256,15 @@ void SOL_UnloadWeapon(Soldier* soldier, WeaponItem* item) {
       }
     return;
   }
-  Vehicle* v = VehicleOfItem(TeamOfSoldier(soldier), *item);
+  Vehicle* v = VehicleOfItem(*item, soldier->player);
   if (v && item->mount < 2 && item->mountSeat < 3) ++v->mountAmmo[item->mount][item->mountSeat][a];
 }
 
 bool SOL_OperateWeapon(Soldier* s) {
   if (!s) return false;
-  Team* team = TeamOfSoldier(s);
+  Team* team = TeamOf(*s);
   SoldierTarget& t = s->target;
-  WeaponItem* item = ItemInSlot(s, t.slot);
+  WeaponItem* item = ItemInSlot(*s, t.slot);
   const WeaponType* w = item ? WeaponTypeOf(*item) : nullptr;
   if (!w) return false;
 
@@ -308,7 +294,7 @@ bool SOL_OperateWeapon(Soldier* s) {
       return false;
     }
     if (item->vehicle != kNoVehicle) {
-      const Vehicle* v = VehicleOfItem(team, *item);
+      const Vehicle* v = VehicleOfItem(*item, s->player);
       if (v && item->mount < 2 && item->mountSeat < 3 && t.ammo < 5 &&
           v->mountAmmo[item->mount][item->mountSeat][t.ammo] > 0) {
         started = StartReload(s, w);
@@ -341,7 +327,7 @@ bool SOL_OperateWeapon(Soldier* s) {
       RestHands(s);
       return false;
     }
-    if (Vehicle* v = VehicleOfItem(team, *item)) {
+    if (Vehicle* v = VehicleOfItem(*item, s->player)) {
       const Bearing bearing = MountBears(s, *item, *v);
       if (bearing != Bearing::kBears) return bearing == Bearing::kCrewTurned;
     }
@@ -389,7 +375,7 @@ bool SOL_OperateWeapon(Soldier* s) {
 bool SOL_EngageTarget(Soldier* s) {
   if (!s || s->target.ammo == 255) return false;
   SoldierTarget& t = s->target;
-  Team* team = TeamOfSoldier(s);
+  Team* team = TeamOf(*s);
   u32 tile = t.targetTile;
   u8 sub = t.targetSubElement;
   bool ground = true;
@@ -399,10 +385,7 @@ bool SOL_EngageTarget(Soldier* s) {
     sub = enemy->subElement;
     ground = false;
   } else if (t.targetVehicle != kNoVehicle) {
-    // A target vehicle is named with its crew team.
-    const Team* crew = TeamAt(t.targetPlayer, t.targetTeam);
-    const Vehicle* v = crew && crew->vehicle == t.targetVehicle ? VehicleOf(*crew) : nullptr;
-    if (v) {
+    if (const Vehicle* v = VehicleAt(t.targetPlayer, t.targetVehicle)) {
       tile = v->tile;
       sub = v->subElement;
       ground = false;
@@ -435,7 +418,7 @@ bool SOL_EngageTarget(Soldier* s) {
 bool SOL_ShouldAssistGunner(Team* team, Soldier* s, u8 moving) {
   if (!team || !s || team->weaponHolder == kNoSoldier) return false;
   const Soldier* holder = SoldierAt(team->player, team->weaponHolder);
-  if (!holder || holder == s || ItemInSlot(s, 0)) return false;
+  if (!holder || holder == s || ItemInSlot(*s, 0)) return false;
   const bool vehicleTeam = IsVehicleTeam(*team);
   if (vehicleTeam) {
     Vehicle* v = VehicleOf(*team);
@@ -478,7 +461,7 @@ bool SOL_ShouldAssistGunner(Team* team, Soldier* s, u8 moving) {
 }
 
 bool SOL_AssistGunner(Soldier* s) {
-  Team* team = s ? TeamOfSoldier(s) : nullptr;
+  Team* team = s ? TeamOf(*s) : nullptr;
   Soldier* holder = team && team->weaponHolder != kNoSoldier
                         ? SoldierAt(team->player, team->weaponHolder)
                         : nullptr;
@@ -486,7 +469,7 @@ bool SOL_AssistGunner(Soldier* s) {
   const i16 d =
       Map_PositionDistance(static_cast<i32>(s->tile), static_cast<i8>(s->subElement),
                            static_cast<i32>(holder->tile), static_cast<i8>(holder->subElement), 1);
-  const bool rounds = ItemInSlot(holder, 0) && SOL_HasAmmo(holder, 0);
+  const bool rounds = ItemInSlot(*holder, 0) && SOL_HasAmmo(holder, 0);
   const bool busy = !Resting(holder->handAction);
   u32 code = 0;
   if (s->index == team->assistant && (d <= 5 || IsMounted(*team))) {
@@ -559,11 +542,11 @@ bool SOL_WorkWeaponSlots(Team* team, Soldier* s, SoldierTarget* candidate, u8 mo
   if (!s || !candidate || moving != 0) return false;
   const bool vehicleTeam = team && IsVehicleTeam(*team);
   for (u8 slot = 0; slot < 5; ++slot) {
-    WeaponItem* item = ItemInSlot(s, slot);
+    WeaponItem* item = ItemInSlot(*s, slot);
     const WeaponType* w = item ? WeaponTypeOf(*item) : nullptr;
     if (!w) continue;
     if (vehicleTeam && item->vehicle == kNoVehicle) continue;
-    Vehicle* v = VehicleOfItem(team, *item);
+    Vehicle* v = VehicleOfItem(*item, s->player);
     if (v && item->mount == 1 && item->mountSeat == 0 && (item->flags & kLoaded) &&
         item->loadedAmmo == 1 && v->mountAmmo[1][0][0] > 0) {
       SOL_UnloadWeapon(s, item);

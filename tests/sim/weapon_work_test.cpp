@@ -809,6 +809,19 @@ TEST_F(WeaponWork, TheHandsAimAtTheTargetSoldiersPlace) {
   EXPECT_EQ(s_->handAction.direction, 2);
 }
 
+// A vehicle target is aimed at where the vehicle stands.
+TEST_F(WeaponWork, TheHandsAimAtTheTargetVehiclesPlace) {
+  ReadyToFireAtTeam();
+  Vehicle& enemy = VehicleNo(1, 1);
+  enemy.tile = TileAt(9, 5);
+  enemy.subElement = 6;
+  s_->target.targetVehicle = 1;
+  EXPECT_TRUE(SOL_EngageTarget(s_));
+  EXPECT_EQ(s_->handAction.targetTile, TileAt(9, 5));
+  EXPECT_EQ(s_->handAction.targetSubElement, 6);
+  EXPECT_EQ(s_->handAction.direction, 2);
+}
+
 // ===========================================================================
 // Serving the weapon holder
 
