@@ -429,9 +429,10 @@ bool SOL_ShouldAssistGunner(Team* team, Soldier* s, u8 moving) {
   if (!(s->state == 2 || (s->state == 3 && crewed))) return false;
   if (moving != 0 && !vehicleTeam) return false;
 
-  // The answer starts from whether the holder works the team weapon; the target may
-  // change it either way.
-  bool serve = holder->target.slot == 0;
+  // Only a holder working the team weapon is served; a poorly seen target makes a foot
+  // team serve at once, one the soldier can hurt himself makes him fire instead.
+  if (holder->target.slot != 0) return false;
+  bool serve = true;
   Team* target = COM_StoredTargetTeam(team->currentActivity);
   const TeamContactRecord* record = nullptr;
   if (team->player < kMaxPlayers && g_teamContacts[team->player] && team->index >= 0 &&
@@ -448,8 +449,7 @@ bool SOL_ShouldAssistGunner(Team* team, Soldier* s, u8 moving) {
     const i32 value = entry ? entry->value : 1000;
     const i32 distance = entry ? entry->distance : COM_TeamsDistance(team, target);
     if (value >= 30 && !vehicleTeam && !(IsVehicleTeam(*target) && (kind == 11 || kind == 12)))
-      serve = true;
-    // A soldier who can hurt the target himself fires instead.
+      return true;
     if (TAI_FireEffectOn(team, s, target, distance, 1, 255, 0, nullptr, -1) > 0) serve = false;
   }
   const i16 index = s->index;

@@ -955,13 +955,28 @@ TEST_F(ShouldServe, OnlyStandingSoldiersOfTheRightStateServe) {
   EXPECT_FALSE(SOL_ShouldAssistGunner(team_, helper_, 0));
 }
 
-// With the holder on another slot, a target seen no better than 30 still makes a foot
-// team serve; a helper who could hurt it himself would fire instead (this one has no
-// weapon).
+// A target seen no better than 30 makes a foot team serve at once, plain members too
+// (the second key member has no weapon, so no effect of his own to fire with); a holder
+// on another slot is served by nobody.
 TEST_F(ShouldServe, APoorlySeenTargetMakesAFootTeamServe) {
+  StoredTarget(29);
+  EXPECT_TRUE(SOL_ShouldAssistGunner(team_, helper_, 0));
+  EXPECT_FALSE(SOL_ShouldAssistGunner(team_, other_, 0));
+  entries_[1].value = 30;
+  EXPECT_TRUE(SOL_ShouldAssistGunner(team_, helper_, 0));
+  EXPECT_TRUE(SOL_ShouldAssistGunner(team_, other_, 0));
   s_->target.slot = 1;
   EXPECT_FALSE(SOL_ShouldAssistGunner(team_, helper_, 0));
+  EXPECT_FALSE(SOL_ShouldAssistGunner(team_, other_, 0));
+}
+
+// With his own rifle and rounds the second key member can hurt a foot team at 60 (a
+// rifle's capped effect there is 20) and fires himself, unless the target is seen so
+// poorly that the team serves at once.
+TEST_F(ShouldServe, ASoldierWhoCanHurtTheTargetFiresInstead) {
   StoredTarget(29);
+  Give(*helper_, 1, 1);
+  helper_->reserveAmmo[1][0] = 2;
   EXPECT_FALSE(SOL_ShouldAssistGunner(team_, helper_, 0));
   entries_[1].value = 30;
   EXPECT_TRUE(SOL_ShouldAssistGunner(team_, helper_, 0));
