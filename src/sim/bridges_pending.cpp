@@ -51,12 +51,6 @@ void SOL_ChooseBestAmmo(Team*, Soldier*, SoldierTarget*, u8* reason) {
 
 
 // ---- working the weapon (weapon_work.cpp)
-bool SOL_ShouldAssistGunner(Team*, Soldier*, u8) { return false; }
-bool SOL_AssistGunner(Soldier*) { return false; }
-bool SOL_WorkWeaponSlots(Team*, Soldier*, SoldierTarget*, u8) { return false; }
-bool SOL_EngageTarget(Soldier*) { return false; }
-bool SOL_OperateWeapon(Soldier*) { return false; }
-void SOL_UnloadWeapon(Soldier*, WeaponItem*) {}
 // ---- end of working the weapon
 
 
