@@ -687,6 +687,8 @@ INSTANTIATE_TEST_SUITE_P(
     Draws, FourInFive,
     ::testing::Values(SavingCase{"SeedOneDrawsOneAndSaves", 0, 1, 0, true},
                       SavingCase{"SeedFiveDrawsFourAndFires", 0, 5, 1, true},
+                      // Seed 18 draws 12713: 12713 % 5 = 3.
+                      SavingCase{"SeedEighteenDrawsThreeAndSaves", 0, 18, 0, true},
                       SavingCase{"AVehicleTargetDrawsNothing", 1, 1, 1, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -754,6 +756,23 @@ TEST_F(FireChoice, AMemberIsPickedByTheRunningTotalOfWeights) {
     EXPECT_EQ(t.targetSoldier, p.member) << "seed " << p.seed;
     EXPECT_EQ(t.targetTile, SoldierNo(p.member, 1).tile) << "seed " << p.seed;
   }
+}
+
+TEST_F(FireChoice, ADrawEqualToTheFirstWeightPassesToTheNextMember) {
+  // Weights 1 (cover 511) and 512: seed 0 draws 1, 1 % 513 = 1, and the first running
+  // total 1 does not exceed it.
+  Scene sc = Build();
+  Place(*sc.firer, 0, 0);
+  Place(*sc.foe, 46, 44);
+  for (i32& c : sc.foe->cover) c = 511;
+  Soldier& second = AddMember(*sc.enemy, 1, 1, 44, 46);
+  second.exposure = 1;
+  SoldierTarget t = sc.firer->target;
+  t.targetTeam = 0;
+  t.targetPlayer = 1;
+  Rand_SetSeed(0);
+  ASSERT_TRUE(SOL_PickTargetMember(sc.firer, &t));
+  EXPECT_EQ(t.targetSoldier, 1);
 }
 
 TEST_F(FireChoice, APickedMemberAlwaysWeighsSomething) {
@@ -845,6 +864,7 @@ class FireStage : public FireChoice, public ::testing::WithParamInterface<StageC
   // Exposed for the case table.
   using FireChoice::AddMember;
   using FireChoice::Ally;
+  using FireChoice::AllyTeam;
   using FireChoice::Give;
   using FireChoice::Place;
 };
@@ -902,6 +922,8 @@ INSTANTIATE_TEST_SUITE_P(
                     second.flags = 16;
                     second.loadedAmmo = 0;
                     second.roundsLoaded = 5;
+                    // A broken item in a slot the scan never reaches leaves no reason.
+                    static_cast<FireStage&>(f).Give(*sc.firer, 2, kMovingRifle).flags = 2;
                     sc.firer->facing = 0;
                     SetOrders(*sc.own, 17, sc.own->tile, 0, 0, 1);
                   },
@@ -958,6 +980,7 @@ INSTANTIATE_TEST_SUITE_P(
                   [](FireChoice& f, Scene& sc) {
                     AttackPlace(sc, 40, 40);
                     static_cast<FireStage&>(f).Ally(41, 41);
+                    static_cast<FireStage&>(f).AllyTeam().tile = TileAt(0, 11);
                   },
                   9, 0, -1, -1, -1, -1}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -974,6 +997,39 @@ TEST_F(FireChoice, AreaFireWhereOnlyAnEnemyStandsIsChosen) {
   EXPECT_EQ(sc.firer->target.targetTile, TileAt(10, 10));
   EXPECT_EQ(sc.firer->target.slot, 0);
 }
+
+// Two equal rifles at one place: slot 0 wins outright (v 78 > 0, no draw); slot 1 only
+// when rand() % (78 / 4 + 1) + 78 exceeds 78. Each slot's rounds draw twice for the hit
+// chance, so the tie-break is the fifth draw: 25104 % 20 = 4 from seed 1, 14560 % 20 = 0
+// from seed 11.
+struct TieCase {
+  const char* name;
+  i32 seed;
+  u8 slot;
+};
+void PrintTo(const TieCase& c, std::ostream* os) { *os << c.name; }
+
+class TieBreak : public FireChoice, public ::testing::WithParamInterface<TieCase> {};
+
+TEST_P(TieBreak, TheLaterSlotNeedsAPositiveDraw) {
+  const TieCase& c = GetParam();
+  Scene sc = Build();
+  AttackPlace(sc, 40, 40);
+  WeaponItem& second = Give(*sc.firer, 1, kLongRifle);
+  second.flags = 16;
+  second.loadedAmmo = 0;
+  second.roundsLoaded = 5;
+  Rand_SetSeed(c.seed);
+  ASSERT_TRUE(SOL_ChooseTargetAndWeapon(sc.own, sc.firer, 0));
+  EXPECT_EQ(sc.firer->target.slot, c.slot);
+  EXPECT_EQ(sc.firer->fireStatus, 5u);
+  EXPECT_EQ(DrawsSince(c.seed), 5);
+}
+
+INSTANTIATE_TEST_SUITE_P(Draws, TieBreak,
+                         ::testing::Values(TieCase{"DrawOfFourGivesTheLaterSlot", 1, 1},
+                                           TieCase{"DrawOfZeroKeepsTheFirstSlot", 11, 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(FireChoice, MovingAndFacingTheTargetFires) {
   // The counterpart of the scan stopped by the facing: facing east toward the enemy.
