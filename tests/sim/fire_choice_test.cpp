@@ -123,6 +123,8 @@ class FireChoice : public PositionsWorld {
     weaponTypes_[kGrenades] = Grenades();
     weaponTypes_[kAntiTank] = Filler();
     weaponTypes_[kAntiTank].weaponClass = 6;
+    weaponTypes_[kAntiTank].roundsPerUnit = 10;
+    weaponTypes_[kAntiTank].burst = 1;
     Reach(weaponTypes_[kAntiTank], 2, 0, 800);
     weaponTypes_[kHandToHand] = HandToHand();
     weaponTypes_[kCharge] = Charge();
@@ -729,6 +731,53 @@ TEST_F(FireChoice, AMortarTeamWithSmokeLeftKeepsItsMortar) {
   EXPECT_EQ(sc.own->teamKind, 12u);
 }
 
+// HT at a soldier counts only where a wall or building gives it something to burst on.
+struct OpenGroundCase {
+  const char* name;
+  bool wallOnTheTile;
+  u8 reason;
+  u8 ammo;
+};
+void PrintTo(const OpenGroundCase& c, std::ostream* os) { *os << c.name; }
+
+class OpenGround : public FireChoice, public ::testing::WithParamInterface<OpenGroundCase> {};
+
+TEST_P(OpenGround, HtRoundsNeedSomethingToHit) {
+  const OpenGroundCase& c = GetParam();
+  Scene sc = Build();
+  ElementType wall{};
+  wall.flags = 4;
+  elements_.push_back(wall);
+  g_elementTypes = elements_.data();
+  g_elementTypeCount = static_cast<i16>(elements_.size());
+  if (c.wallOnTheTile) SetElement(sc.foe->tile, 15, static_cast<i16>(elements_.size() - 1));
+  SetOrders(*sc.own, 17, sc.own->tile, 0, 0, 1);
+  weaponTypes_[kAntiTank].weaponClass = 1;
+  sc.rifle->weaponType = kAntiTank;
+  sc.rifle->loadedAmmo = -1;
+  sc.rifle->roundsLoaded = 0;
+  sc.firer->reserveAmmo[0][2] = 2;
+  SoldierTarget t = sc.firer->target;
+  t.slot = 0;
+  t.targetTeam = 0;
+  t.targetPlayer = 1;
+  t.targetSoldier = 0;
+  t.targetTile = sc.foe->tile;
+  t.targetSubElement = sc.foe->subElement;
+  SOL_MeasureTarget(sc.firer, &t);
+  u8 reason = 99;
+  SOL_ChooseBestAmmo(sc.own, sc.firer, &t, &reason);
+  EXPECT_EQ(reason, c.reason);
+  EXPECT_EQ(t.ammo, c.ammo);
+  EXPECT_EQ(t.targetTile == 0xFFFFFFFFu, c.reason != 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tiles, OpenGround,
+    ::testing::Values(OpenGroundCase{"OpenGroundIsWorthNothing", false, 21, 2},
+                      OpenGroundCase{"AWallOnTheTileGivesItsValue", true, 0, 2}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // ---------------------------------------------------------------------------
 // The member pick
 
@@ -773,6 +822,32 @@ TEST_F(FireChoice, ADrawEqualToTheFirstWeightPassesToTheNextMember) {
   Rand_SetSeed(0);
   ASSERT_TRUE(SOL_PickTargetMember(sc.firer, &t));
   EXPECT_EQ(t.targetSoldier, 1);
+}
+
+TEST_F(FireChoice, AWallBetweenLeavesNoLineAndTheAttackAsksAgain) {
+  // A wall across the line: no member can be seen, the team that does not see its
+  // attack's target stops to defend, asks for a new decision, and the fallback area fire
+  // at the team's place has no line either: "No LOS", blind.
+  Scene sc = Build();
+  ElementType wall{};
+  wall.flags = 1;
+  wall.height = 40;
+  elements_.push_back(wall);
+  g_elementTypes = elements_.data();
+  g_elementTypeCount = static_cast<i16>(elements_.size());
+  for (u32 row = 0; row < 3; ++row)
+    for (u8 e = 0; e < 16; ++e) SetElement(TileAt(5, static_cast<i32>(row)), e, 3);
+  SetOrders(*sc.own, 17, sc.own->tile, 0, 0, 1);
+  SoldierTarget t = sc.firer->target;
+  t.slot = 0;
+  Rand_SetSeed(1);
+  EXPECT_EQ(SOL_FindTargetForWeapon(sc.own, sc.firer, &t), 8);
+  EXPECT_EQ(t.blind, 1);
+  EXPECT_EQ(t.targetTeam, 0xFFFF);
+  EXPECT_EQ(sc.own->runOrder.kind, 12u);
+  EXPECT_EQ(sc.own->stepTime, g_battleClock);
+  EXPECT_NE(sc.own->stressWord & (1u << 23), 0u);
+  EXPECT_NE(g_simHooks.find("hook INT_CheckGoalAttack 0:0"), std::string::npos);
 }
 
 TEST_F(FireChoice, APickedMemberAlwaysWeighsSomething) {
