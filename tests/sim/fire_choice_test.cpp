@@ -1160,3 +1160,23 @@ TEST_F(FireChoice, AShotNearAnEnemyTeamIsNotHeldBack) {
 }
 
 }  // namespace
+
+namespace {
+
+// A gun crew's member who neither holds the gun nor is its second key member shows
+// "Assisting" whatever he found, unless he hides.
+TEST_F(FireChoice, AGunCrewHelperShowsAssisting) {
+  Scene sc = Build();
+  sc.own->teamKind = 14;
+  sc.own->vehicle = 0;
+  sc.ownVehicle->crewTeam = 0;
+  sc.firer->weaponSlots[0] = -1;
+  EXPECT_FALSE(SOL_ChooseFireAction(sc.firer));
+  EXPECT_EQ(sc.firer->fireStatus, 3u);
+  // The gun's holder keeps his own reason.
+  sc.own->weaponHolder = static_cast<u16>(sc.firer->index);
+  SOL_ChooseFireAction(sc.firer);
+  EXPECT_EQ(sc.firer->fireStatus, 19u);
+}
+
+}  // namespace
