@@ -1159,9 +1159,6 @@ TEST_F(FireChoice, AShotNearAnEnemyTeamIsNotHeldBack) {
   EXPECT_EQ(sc.firer->target.targetTile, TileAt(10, 10));
 }
 
-}  // namespace
-
-namespace {
 
 // A gun crew's member who neither holds the gun nor is its second key member shows
 // "Assisting" whatever he found, unless he hides.
@@ -1177,6 +1174,32 @@ TEST_F(FireChoice, AGunCrewHelperShowsAssisting) {
   sc.own->weaponHolder = static_cast<u16>(sc.firer->index);
   SOL_ChooseFireAction(sc.firer);
   EXPECT_EQ(sc.firer->fireStatus, 19u);
+}
+
+
+// The line of fire at a vehicle takes the vehicle type's size as the target's height
+// class: the trace leaves out the zone next to a large vehicle, so a wall close in front
+// of it hides a small one only.
+TEST_F(FireChoice, TheLineOfFireAtAVehicleTakesItsSize) {
+  Scene sc = Build();
+  ElementType wall{};
+  wall.flags = 1;
+  wall.height = 40;
+  elements_.push_back(wall);
+  g_elementTypes = elements_.data();
+  g_elementTypeCount = static_cast<i16>(elements_.size());
+  for (u8 e = 0; e < 16; ++e) SetElement(TileAt(8, 1), e, 3);
+  Vehicle& v = *sc.enemyVehicle;
+  v.tile = TileAt(9, 1);
+  v.subElement = 0;
+  SoldierTarget t = sc.firer->target;
+  t.targetVehicle = 0;
+  t.targetPlayer = 1;
+  t.targetTeam = 0xFFFF;
+  vehicleTypes_[0].size = 0;
+  EXPECT_FALSE(SOL_CheckLineOfFire(sc.own, sc.firer, &t, v.tile, v.subElement, 2, 0));
+  vehicleTypes_[0].size = 3;
+  EXPECT_TRUE(SOL_CheckLineOfFire(sc.own, sc.firer, &t, v.tile, v.subElement, 2, 0));
 }
 
 }  // namespace
