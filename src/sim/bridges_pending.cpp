@@ -38,14 +38,6 @@ bool SOL_CrewThink(Soldier* soldier) {
 // lands.
 
 // ---- the fire choice (fire_choice.cpp)
-bool SOL_ChooseFireAction(Soldier*) { return false; }
-bool SOL_CheckLineOfFire(Team*, Soldier*, SoldierTarget*, u32, u8, u8, u8) { return false; }
-void SOL_UpdateShotValues(Soldier*, const WeaponType*, SoldierTarget*) {}
-i32 SOL_ExpectedShotEffect(Team*, Soldier*, const WeaponType*, SoldierTarget*) { return 0; }
-i8 SOL_CheckAmmoUse(Soldier*, WeaponItem*, const WeaponType*, SoldierTarget*, u8*) { return -1; }
-void SOL_ChooseBestAmmo(Team*, Soldier*, SoldierTarget*, u8* reason) {
-  if (reason) *reason = 26;
-}
 // ---- end of the fire choice
 
 
