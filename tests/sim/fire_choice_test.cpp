@@ -1047,6 +1047,8 @@ INSTANTIATE_TEST_SUITE_P(
         StageCase{"AreaFireWhereAComradeStands",
                   [](FireChoice& f, Scene& sc) {
                     AttackPlace(sc, 40, 40);
+                    // Loaded: refused, the weapon then has nothing to be worked on.
+                    sc.rifle->flags = 16 | 8;
                     Soldier& mate = static_cast<FireStage&>(f).AddMember(*sc.own, 1, 1, 41, 41);
                     mate.stance = 2;
                   },
@@ -1054,6 +1056,7 @@ INSTANTIATE_TEST_SUITE_P(
         StageCase{"AreaFireWhereAnAllyOfAnotherPlayerStands",
                   [](FireChoice& f, Scene& sc) {
                     AttackPlace(sc, 40, 40);
+                    sc.rifle->flags = 16 | 8;
                     static_cast<FireStage&>(f).Ally(41, 41);
                     static_cast<FireStage&>(f).AllyTeam().tile = TileAt(0, 11);
                   },
