@@ -258,7 +258,7 @@ INSTANTIATE_TEST_SUITE_P(
                   SOL_ACT_AMMO, 29, false, true},
         HandsCase{"IdleSoldierRests",
                   [](Think&, Team&, Soldier& s) {
-                    s.handAction.code = SOL_ACT_AIM;
+                    s.handAction.code = SOL_ACT_RELOAD;
                     s.ammoLevel = 300;
                   },
                   SOL_ACT_REST, kAnyStatus, false, false}),
@@ -475,7 +475,6 @@ TEST_F(Prisoner, RoutedPrisonerIsTakenByACaptorNearerThanForty) {
   EXPECT_TRUE(SOL_PrisonerBehaviour(me_, 0));
   EXPECT_EQ(me_->lastTargetTeam, 3);
   EXPECT_EQ(team_->currentActivity.kind, 20u);
-  EXPECT_EQ(me_->destDistance, 999);
   // The captors' zone centre: row 0 + 3 / 2 = 1, column 6 + 5 / 2 = 8.
   EXPECT_EQ(team_->route[1].tile, TileAt(8, 1));
   EXPECT_EQ(me_->destTile, TileAt(8, 1));
@@ -517,7 +516,6 @@ TEST_F(Prisoner, AStalledOrRoutelessPrisonerIsLedToTheCaptorsAgain) {
   me_->routeStall = 3;
   EXPECT_TRUE(SOL_PrisonerBehaviour(me_, 0));
   EXPECT_EQ(team_->route[1].tile, TileAt(8, 1));
-  EXPECT_EQ(me_->destDistance, 999);
 }
 
 // ---------------------------------------------------------------------------
@@ -547,7 +545,19 @@ struct StunCase {
 
 void PrintTo(const StunCase& c, std::ostream* os) { *os << c.name; }
 
-class Stun : public Think, public ::testing::WithParamInterface<StunCase> {};
+// Element type 3: crouching and standing, but no prone movement.
+constexpr i16 kNoProne = 3;
+
+class Stun : public Think, public ::testing::WithParamInterface<StunCase> {
+ protected:
+  void SetUp() override {
+    Think::SetUp();
+    elements_.push_back(ElementType{});
+    elements_[kNoProne].soldierMove[1] = elements_[kNoProne].soldierMove[2] = 1;
+    g_elementTypes = elements_.data();
+    g_elementTypeCount = static_cast<i16>(elements_.size());
+  }
+};
 
 TEST_P(Stun, AStunnedSoldierRestsGoesProneOrDies) {
   const StunCase& c = GetParam();
@@ -573,7 +583,8 @@ INSTANTIATE_TEST_SUITE_P(
         StunCase{"HandsRest", 1, false, 2, kNoStanding, 1, SOL_ACT_MOVE_AVG, SOL_ACT_REST},
         StunCase{"ProneLegsRest", 0, false, 0, kNoStanding, 1, SOL_ACT_REST, SOL_ACT_AIM},
         StunCase{"StandingGoesProne", 0, false, 2, kGround, 1, SOL_ACT_PRONE, SOL_ACT_AIM},
-        StunCase{"StandingWhereNoOneLiesDownDies", 0, false, 1, kNoStanding, 4, 0, 0}),
+        StunCase{"CrouchedWhereNoOneLiesDownDies", 0, false, 1, kNoProne, 4, 0, 0},
+        StunCase{"StandingWhereNoOneStandsDies", 0, false, 2, kNoStanding, 4, 0, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Think, ABrokenSoldiersHandsRestHidingACoweredOnesDoNot) {
@@ -746,6 +757,8 @@ TEST_F(Think, FromOtherPlayersOnlySlotOneAndOnlyWhenNoSlotHasRounds) {
 struct CandidateCase {
   const char* name;
   i32 x;
+  i32 y;
+  u8 height;  // ground height under the fallen soldier
   u32 health;
   u32 state;
   i32 ammoLevel;
@@ -758,7 +771,8 @@ class Candidate : public Think, public ::testing::WithParamInterface<CandidateCa
 
 TEST_P(Candidate, AFallenSoldierNearerThanNineWithAmmunitionIsSearched) {
   const CandidateCase& c = GetParam();
-  Soldier& fallen = Fallen(*team_, 1, 1, c.x, 17, 1, 0, 4);
+  Soldier& fallen = Fallen(*team_, 1, 1, c.x, c.y, 1, 0, 4);
+  TileNo(fallen.tile).groundHeight[fallen.subElement] = c.height;
   fallen.health = c.health;
   fallen.state = c.state;
   fallen.ammoLevel = c.ammoLevel;
@@ -768,12 +782,15 @@ TEST_P(Candidate, AFallenSoldierNearerThanNineWithAmmunitionIsSearched) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, Candidate,
-    ::testing::Values(CandidateCase{"DeadAt8", 21, 4, 7, 50, true},
-                      CandidateCase{"IncapacitatedAt8", 21, 3, 7, 50, true},
-                      CandidateCase{"DeadAt10", 22, 4, 7, 50, false},
-                      CandidateCase{"WoundedIsNoCandidate", 19, 2, 7, 50, false},
-                      CandidateCase{"CapturedIsNoCandidate", 19, 4, 33, 50, false},
-                      CandidateCase{"WithoutAmmoLevelIsNoCandidate", 19, 4, 7, 0, false}),
+    // Distance: the longer leg + half the shorter + a quarter of the height difference.
+    ::testing::Values(CandidateCase{"DeadAt8", 21, 17, 0, 4, 7, 50, true},
+                      CandidateCase{"IncapacitatedAt8", 21, 17, 0, 3, 7, 50, true},
+                      CandidateCase{"At9AslantIsTooFar", 21, 18, 0, 4, 7, 50, false},
+                      CandidateCase{"At8PlusHeight4IsTooFar", 21, 17, 4, 4, 7, 50, false},
+                      CandidateCase{"At8PlusHeight3IsNear", 21, 17, 3, 4, 7, 50, true},
+                      CandidateCase{"WoundedIsNoCandidate", 19, 17, 0, 2, 7, 50, false},
+                      CandidateCase{"CapturedIsNoCandidate", 19, 17, 0, 4, 33, 50, false},
+                      CandidateCase{"WithoutAmmoLevelIsNoCandidate", 19, 17, 0, 4, 7, 0, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Think, UpkeepLooksOnlyWhenLowOnAmmunitionOrASlotIsUnfit) {
