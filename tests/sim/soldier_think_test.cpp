@@ -734,24 +734,33 @@ INSTANTIATE_TEST_SUITE_P(
                       SlotZeroCase{"FourthKeyMemberDoesNot", 2, 0, 0, 4, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(Think, FromOtherPlayersOnlySlotOneAndOnlyWhenNoSlotHasRounds) {
+TEST_F(Think, FromOtherPlayersOnlySlotOneIsTaken) {
+  me_->memberKind = 2;
   Team& theirs = MakeTeam(0, 0, 1);
-  Soldier& fallen = Fallen(theirs, 0, 0, 19, 17, 1, 0, 4);
-  Give(fallen, 2, 0);
-  fallen.reserveAmmo[2][0] = 4;
+  Soldier& fallen = Fallen(theirs, 0, 0, 19, 17, 2, 0, 4);
+  Give(fallen, 0, 0);
+  fallen.reserveAmmo[0][0] = 4;
+  Give(fallen, 3, 0);
+  fallen.reserveAmmo[3][0] = 4;
+  EXPECT_FALSE(SOL_WeaponUpkeep(me_));
+  for (i32 j = 0; j < 4; ++j) EXPECT_EQ(me_->weaponSlots[j], -1) << j;
+
+  Give(fallen, 1, 0);
+  fallen.reserveAmmo[1][0] = 4;
   EXPECT_TRUE(SOL_WeaponUpkeep(me_));
   EXPECT_NE(me_->weaponSlots[1], -1);
-  EXPECT_EQ(me_->weaponSlots[2], -1);
-  EXPECT_NE(fallen.weaponSlots[2], -1);
+  EXPECT_EQ(fallen.weaponSlots[1], -1);
+}
 
-  // With rounds for his slot-0 weapon he looks among his own player's soldiers only.
-  Soldier& other = Fallen(theirs, 1, 1, 17, 18, 1, 0, 4);
+TEST_F(Think, OtherPlayersAreNotSearchedWhileASlotHasRounds) {
+  Team& theirs = MakeTeam(0, 0, 1);
+  Soldier& fallen = Fallen(theirs, 0, 0, 19, 17, 1, 0, 4);
   Give(*me_, 0, 0);
   me_->reserveAmmo[0][0] = 1;
   me_->ammoLevel = 100;
-  me_->handAction.code = SOL_ACT_REST;
   EXPECT_FALSE(SOL_WeaponUpkeep(me_));
-  EXPECT_NE(other.weaponSlots[1], -1);
+  EXPECT_NE(fallen.weaponSlots[1], -1);
+  EXPECT_EQ(me_->weaponSlots[1], -1);
 }
 
 struct CandidateCase {
