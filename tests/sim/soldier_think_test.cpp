@@ -228,6 +228,12 @@ INSTANTIATE_TEST_SUITE_P(
                     static_cast<HandsStages&>(w).FallenNear(t);
                   },
                   SOL_ACT_REST, 0, false, false},
+        HandsCase{"TeamStatusFiveRestsBeforeUpkeep",
+                  [](Think& w, Team& t, Soldier&) {
+                    t.status = 5;
+                    static_cast<HandsStages&>(w).FallenNear(t);
+                  },
+                  SOL_ACT_REST, 0, false, false},
         HandsCase{"PrisonerLedAwaySurrendersBeforeMorale",
                   [](Think&, Team& t, Soldier& s) {
                     s.state = 33;
