@@ -282,6 +282,52 @@ TEST_F(Think, UpkeepAmmoActionLastsAHundredFromZero) {
   EXPECT_EQ(me_->handAction.sequence, 5);
 }
 
+// A weaponless soldier's fire stage refuses (no weapon), leaving the due Fire action as it
+// was: the fire stage's Aim or Fire turns him to its direction; another action does not.
+TEST_F(Think, AnAimOrFireLeftAfterTheFireStageTurnsTheSoldier) {
+  me_->ammoLevel = 300;
+  me_->facing = 2;
+  me_->handAction = SoldierAction{SOL_ACT_FIRE, 0, 5, me_->tile, me_->subElement, 6, 3};
+  SOL_SoldierThink(me_, 1);
+  EXPECT_EQ(me_->facing, 6);
+  EXPECT_EQ(me_->handAction.code, SOL_ACT_REST);
+
+  me_->facing = 2;
+  me_->handAction = SoldierAction{SOL_ACT_RELOAD, 0, 5, me_->tile, me_->subElement, 6, 3};
+  SOL_SoldierThink(me_, 1);
+  EXPECT_EQ(me_->facing, 2);
+}
+
+// ---------------------------------------------------------------------------
+// Berserk soldiers
+
+class Berserk : public Think {
+ protected:
+  void SetUp() override {
+    Think::SetUp();
+    me_->moraleState = 7;
+    Team& enemy = MakeTeam(1, 0, 1);
+    enemy.tile = TileAt(8, 4);
+    enemy.subElement = 9;
+    team_->currentActivity.targetTeam = 1;
+    team_->currentActivity.targetPlayer = 1;
+  }
+};
+
+TEST_F(Berserk, LegsRestOnTheTargetTeamsTile) {
+  me_->tile = TileAt(8, 4);
+  me_->legAction.code = SOL_ACT_MOVE_FAST;
+  EXPECT_TRUE(SOL_MoraleBehaviour(me_, 0));
+  EXPECT_EQ(me_->legAction.code, SOL_ACT_REST);
+  EXPECT_EQ(me_->moraleState, 7);
+}
+
+TEST_F(Berserk, LegsHeadForTheTargetTeamsPlace) {
+  EXPECT_TRUE(SOL_MoraleBehaviour(me_, 0));
+  EXPECT_EQ(me_->destTile, TileAt(8, 4));
+  EXPECT_EQ(me_->destSubElement, 9);
+}
+
 // ---------------------------------------------------------------------------
 // Which stage settles the legs, and where the legs turn ends without a rest roll
 
