@@ -316,9 +316,11 @@ class Berserk : public Think {
 
 TEST_F(Berserk, LegsRestOnTheTargetTeamsTile) {
   me_->tile = TileAt(8, 4);
+  me_->destTile = TileAt(0, 0);
   me_->legAction.code = SOL_ACT_MOVE_FAST;
   EXPECT_TRUE(SOL_MoraleBehaviour(me_, 0));
   EXPECT_EQ(me_->legAction.code, SOL_ACT_REST);
+  EXPECT_EQ(me_->destTile, TileAt(0, 0)) << "no new destination";
   EXPECT_EQ(me_->moraleState, 7);
 }
 
