@@ -29,8 +29,6 @@ constexpr u32 kRout = 3;
 constexpr u32 kBreak = 4;
 constexpr u32 kLedAway = 20;
 
-Team* TeamOf(const Soldier* s) { return TeamAt(s->player, s->team); }
-
 SoldierAction& Record(Soldier* s, u8 record) {
   return record == kLegs ? s->legAction : s->handAction;
 }
@@ -60,9 +58,7 @@ bool ProneAllowedUnder(const Soldier* s) {
 
 // The weapon type in the slot the hands hold.
 const WeaponType* WeaponInHand(const Soldier* s) {
-  if (s->target.slot >= 5) return nullptr;
-  const WeaponItem* item = ItemAt(s->weaponSlots[s->target.slot]);
-  return item ? WeaponTypeOf(*item) : nullptr;
+  return WeaponTypeOf(ItemInSlot(*s, s->target.slot));
 }
 
 // ---------------------------------------------------------------------------
@@ -264,7 +260,7 @@ i32 ReserveRounds(const Soldier* s, i32 slot) {
 
 // 0 an empty slot; 1 an unfit weapon or one without reserve rounds; else 1 + the rounds.
 i32 SlotNeed(const Soldier* s, i32 slot) {
-  const WeaponItem* item = ItemAt(s->weaponSlots[slot]);
+  const WeaponItem* item = ItemInSlot(*s, slot);
   if (!item) return 0;
   const i32 rounds = ReserveRounds(s, slot);
   if ((item->flags & kItemUnfit) || rounds == 0) return 1;
@@ -300,9 +296,9 @@ bool GatherFrom(Soldier* s, Team* team, Soldier* from, i32 need[4], bool otherPl
   bool moved = false;
   for (i32 j = 0; j < 4; ++j) {
     if (otherPlayer && j != 1) continue;
-    WeaponItem* item = ItemAt(from->weaponSlots[j]);
+    WeaponItem* item = ItemInSlot(*from, j);
     if (!item) continue;
-    const WeaponItem* own = ItemAt(s->weaponSlots[j]);
+    const WeaponItem* own = ItemInSlot(*s, j);
     if (own && own->weaponType == item->weaponType) {
       for (i32 a = 0; a < 5; ++a) {
         const i16 most = MaxReserve(s, j, a);
@@ -321,7 +317,7 @@ bool GatherFrom(Soldier* s, Team* team, Soldier* from, i32 need[4], bool otherPl
     const bool hadRounds = ReserveRounds(from, j) > 0;
     if (hadRounds) {
       // Whatever he held there is put down first, not overwritten while still his.
-      if (WeaponItem* old = ItemAt(s->weaponSlots[j]); old && old != item)
+      if (WeaponItem* old = ItemInSlot(*s, j); old && old != item)
         SOL_DropWeapon(s, old, static_cast<i8>(j), 0);
     }
     for (i32 a = 0; a < 5; ++a) {
@@ -342,7 +338,7 @@ bool GatherFrom(Soldier* s, Team* team, Soldier* from, i32 need[4], bool otherPl
 
 void SOL_SoldierThink(Soldier* s, i8 record) {
   if (!s) return;
-  Team* team = TeamOf(s);
+  Team* team = TeamOf(*s);
   if (record != kLegs) {
     bool settled = SOL_OutOfActionCheck(s, kHands) || SOL_PrisonerBehaviour(s, kHands);
     if (!settled && team && team->vehicle != kNoVehicle) {
@@ -398,7 +394,7 @@ bool SOL_OutOfActionCheck(Soldier* s, i8 record) {
       SOL_SetRestAction(s, r8);
     return true;
   }
-  const Team* team = TeamOf(s);
+  const Team* team = TeamOf(*s);
   if (team && team->status >= 5) {
     SOL_SetRestAction(s, r8);
     return true;
@@ -408,7 +404,7 @@ bool SOL_OutOfActionCheck(Soldier* s, i8 record) {
 
 bool SOL_PrisonerBehaviour(Soldier* s, i8 record) {
   if (s->state != 33) return false;
-  Team* team = TeamOf(s);
+  Team* team = TeamOf(*s);
   if (record != kLegs) {
     SOL_SetRestAction(s, kHands);
     if (team && team->currentActivity.kind == kLedAway) s->handAction.code = SOL_ACT_SURRENDER;
@@ -423,7 +419,7 @@ bool SOL_PrisonerBehaviour(Soldier* s, i8 record) {
 
 bool SOL_MoraleBehaviour(Soldier* s, i8 record) {
   const u8 r8 = record == kLegs ? kLegs : kHands;
-  Team* team = TeamOf(s);
+  Team* team = TeamOf(*s);
   if (!team || IsVehicleTeam(*team)) return false;
   Team* threat = COM_ChooseTargetTeam(team, s, 1);
   const u32 activity = team->currentActivity.kind;
@@ -452,7 +448,7 @@ bool SOL_MoraleBehaviour(Soldier* s, i8 record) {
 }
 
 bool SOL_WeaponUpkeep(Soldier* s) {
-  Team* team = TeamOf(s);
+  Team* team = TeamOf(*s);
   if (team && IsMounted(*team)) return false;
   i32 need[4];
   for (i32 j = 0; j < 4; ++j) need[j] = SlotNeed(s, j);
@@ -476,7 +472,7 @@ bool SOL_WeaponUpkeep(Soldier* s) {
         continue;
       if (GatherFrom(s, team, from, need, otherPlayer, moved)) {
         moved = true;
-        if (Team* theirs = TeamOf(from)) TAI_UpdateTeamMorale(theirs);
+        if (Team* theirs = TeamOf(*from)) TAI_UpdateTeamMorale(theirs);
       }
     }
   }
