@@ -357,10 +357,11 @@ void SOL_SoldierThink(Soldier* s, i8 record) {
     return;
   }
 
-  if (team && IsVehicleTeam(*team)) return;  // the crew step drives the vehicle
+  // No rest roll on these exits: the crew step drives a vehicle team's vehicle, a digging
+  // team's legs keep their action, and so do a mounted crew's.
+  if (team && IsVehicleTeam(*team)) return;
   const bool acted = SOL_OutOfActionCheck(s, kLegs) || SOL_PrisonerBehaviour(s, kLegs) ||
                      SOL_MoraleBehaviour(s, kLegs);
-  // A digging team's legs keep their action, and so do a mounted crew's.
   if (team && team->currentActivity.kind == kDiggingIn) return;
   if (team && IsMounted(*team)) return;
   if (!acted) {
