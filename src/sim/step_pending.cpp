@@ -21,11 +21,6 @@ void Hook(const char* format, ...) {
 
 }  // namespace
 
-// ---- the cascade (soldier_think.cpp)
-// The record rests.
-void SOL_SoldierThink(Soldier* soldier, i8 record) {
-  if (soldier) SOL_SetRestAction(soldier, static_cast<u8>(record));
-}
 
 // ---- the periodic update
 // Nothing changes yet; the battle goes on.
