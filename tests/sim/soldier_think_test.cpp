@@ -695,8 +695,24 @@ TEST_F(Think, AVehicleTeamMembersMoraleStagesNeverAct) {
 TEST_F(Think, APanickySoldiersHandsRest) {
   me_->moraleState = 2;
   me_->handAction.code = SOL_ACT_AIM;
+  // No route, and the order's place is not where the team is now: not on the way home.
+  team_->routeCount = 0;
+  team_->runOrder.tile = 5;
+  team_->currentActivity.tile = 6;
   EXPECT_TRUE(SOL_MoraleBehaviour(me_, 1));
   EXPECT_EQ(me_->handAction.code, SOL_ACT_REST);
+}
+
+TEST_F(Think, APanickySoldierWhoseRouteLeadsHomeBehavesNormally) {
+  me_->moraleState = 2;
+  me_->handAction.code = SOL_ACT_AIM;
+  // No route and already at the order's place: nothing on the way leads away from home.
+  team_->routeCount = 0;
+  team_->runOrder.tile = 5;
+  team_->currentActivity.tile = 5;
+  EXPECT_FALSE(SOL_MoraleBehaviour(me_, 1));
+  EXPECT_FALSE(SOL_MoraleBehaviour(me_, 0));
+  EXPECT_EQ(me_->handAction.code, SOL_ACT_AIM);
 }
 
 // ---------------------------------------------------------------------------
