@@ -141,6 +141,9 @@ INSTANTIATE_TEST_SUITE_P(
         FatigueCase{"rest_recovers_10_512ths", 300, 0, 1, 295},
         // 300 - 300 * 5 / 512 = 298, for actions 2..18.
         FatigueCase{"walk_recovers_5", 300, 0, 2, 298}, FatigueCase{"action18", 300, 0, 18, 298},
+        // 511 - 511 * 10 / 512 = 502; 511 - 511 * 5 / 512 = 507.
+        FatigueCase{"worn_out_resting", 511, 0, 1, 502},
+        FatigueCase{"worn_out_walking", 511, 0, 2, 507},
         FatigueCase{"action19_recovers_nothing", 300, 0, 19, 300},
         // 100 + 412 * 50 / 512 = 140, then 140 - 140 * 5 / 512 = 139.
         FatigueCase{"exertion400_walking", 100, 400, 5, 139}),
@@ -198,6 +201,45 @@ INSTANTIATE_TEST_SUITE_P(
         // 7 x 0.5 > 3: Outnumbered 7; base 300, + 212 x 100 / 512 = 341; / 5 = 68.
         RatioCase{"enemy_7_3", 2, 6, 0, 6, 68}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ForceRatio, ContactFromOppositeSidesEncircles) {
+  struct Case {
+    u8 contactMask;
+    u32 encircled;  // after its own count
+    i32 stress;
+  };
+  const Case cases[] = {
+      {0x11, 2, 60},  // 0 and 4: 0 + 512 x 300 / 512 = 300; / 5
+      {0x09, 2, 60},  // 0 and 3
+      {0x21, 2, 60},  // 0 and 5
+      {0x05, 0, 0},   // 0 and 2: a flank, not a ring
+      {0x41, 0, 0},   // 0 and 6
+  };
+  for (const Case& c : cases) {
+    Team& own = MakeTeam(0);
+    own.avgExperience = 256;
+    for (i32 i = 0; i < 2; ++i) AddMember(own, i, i).suppression = 1;
+    Team& enemy = MakeTeam(0, 0, 1);
+    enemy.avgExperience = 256;
+    enemy.memberCount = 2;  // 3 against 3
+    g_armourEdge[0] = 0;
+    own.contactMask = c.contactMask;
+    EXPECT_EQ(COM_AssessThreats(&own), c.stress) << int(c.contactMask);
+    EXPECT_EQ((own.stressWord >> 14) & 3, c.encircled) << int(c.contactMask);
+  }
+}
+
+TEST_F(ForceRatio, ArmouredTeamOnTheSameSpotCountsTheSeersPoints) {
+  Team& seer = MakeTeam(0);
+  seer.pointValue = 30;
+  Team& tank = MakeTeam(0, 1, 1);
+  tank.vehicle = 0;
+  tank.memberCount = 4;
+  tank.avgExperience = 128;  // 4 x 128 / 256 = 2
+  EXPECT_EQ(COM_TeamStrengthSeen(&seer, &tank), 2 + 30 + 5);
+  tank.vehicle = 255;
+  EXPECT_EQ(COM_TeamStrengthSeen(&seer, &tank), 2);
+}
 
 // ---------------------------------------------------------------------------
 // Suppression
