@@ -15,6 +15,7 @@
 #include "sim/fire.h"
 #include "sim/fortifications.h"
 #include "sim/goals.h"
+#include "sim/morale.h"
 #include "sim/movement.h"
 #include "sim/paths.h"
 #include "sim/positions.h"

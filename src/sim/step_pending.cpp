@@ -33,9 +33,3 @@ void COM_DriveSupportLive(Battle*, i8 side) { Hook("hook COM_DriveSupportLive %d
 void COM_DriveSupportReplay(i8 side, Battle*) { Hook("hook COM_DriveSupportReplay %d", side); }
 void COM_BreakDownVehiclesAtStart(Battle*) { Hook("hook COM_BreakDownVehiclesAtStart"); }
 
-void COM_UpdateSuppression(Soldier* soldier, u8 takeTeamStress) {
-  if (soldier)
-    Hook("hook COM_UpdateSuppression %d:%d %u", soldier->player, soldier->index, takeTeamStress);
-  else
-    Hook("hook COM_UpdateSuppression - %u", takeTeamStress);
-}

@@ -160,4 +160,22 @@ inline bool Supplied(const Soldier& s, i32 slot, const WeaponItem& item, i32 a,
   return holdsRounds && item.loadedAmmo == a;
 }
 
+// The team's contact record; null when the tables do not hold it.
+inline TeamContactRecord* ContactRecordOf(const Team& team) {
+  if (team.player >= kMaxPlayers || !g_teamContacts[team.player]) return nullptr;
+  if (team.index < 0 || team.index >= g_teamCapacity[team.player]) return nullptr;
+  return &g_teamContacts[team.player][team.index];
+}
+
+// The entry of the team's contact record about enemy team t of player q; null when the
+// tables do not hold it.
+inline TeamContactEntry* ContactEntryOf(const Team& team, i32 q, i32 t) {
+  TeamContactRecord* record = ContactRecordOf(team);
+  if (!record || q < 0 || q >= kMaxPlayers || t < 0 || !record->entries[q]) return nullptr;
+  i32 capacity = 0;
+  for (i32 p = 0; p < kMaxPlayers; ++p)
+    if (g_teamCapacity[p] > capacity) capacity = g_teamCapacity[p];
+  return t < capacity ? &record->entries[q][t] : nullptr;
+}
+
 }  // namespace team_access

@@ -21,8 +21,8 @@ constexpr i32 kScriptPeriod = 20;
 // Worked out once from the run and reviewed: any change to a rule's draws or arithmetic
 // moves them. A deliberate change of the rules updates them in the same commit.
 constexpr std::array<u64, kSteps / kEvery> kDigests = {
-    0x27cbbfe456ff24baull, 0xbdf50142cba19b70ull, 0x83fce05c0b4d28b6ull,
-    0xdbb35616f81fbb0dull, 0x7e1b766f780ed648ull, 0x1a9e727ddf869adcull,
+    0xc1ca17be94432816ull, 0x1f5a5903ffeb2bfdull, 0x6096b9868e551c80ull,
+    0x58917803b563e606ull, 0x20b66a9aaf279098ull, 0x361dff247acd6495ull,
 };
 
 // The first soldier of the other side who can still act, counted from `from`.

@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 namespace team_test {
 namespace {
@@ -375,11 +376,22 @@ TEST_F(TimedStrike, SoldiersOnTheTileAreJudgedAtOnce) {
     const i32 first = Rand_Next() % 256;
     if (first + Rand_Next() % 256 + 1 < 256) break;
   }
+  s.suppression = 2;
+  // A terrain for the stance values refreshed when his suppression changes.
+  std::vector<ElementType> terrain(1);
+  ElementType* savedTypes = g_elementTypes;
+  const i16 savedTypeCount = g_elementTypeCount;
+  g_elementTypes = terrain.data();
+  g_elementTypeCount = 1;
   Rand_SetSeed(seed);
   COM_TimedStrikeAt(static_cast<i32>(s.tile), s.subElement, 100, item_, 1);
   EXPECT_EQ(s.stress, 80);
-  EXPECT_EQ(g_simHooks, "hook COM_UpdateSuppression 0:2 0\n");
-  EXPECT_EQ(DrawsBetween(seed, Rand_GetSeed()), 3);
+  // No threat on his region: the suppression contest (two dice) lets him recover.
+  EXPECT_EQ(s.suppression, 1);
+  EXPECT_EQ(g_simHooks, "");
+  EXPECT_EQ(DrawsBetween(seed, Rand_GetSeed()), 7);
+  g_elementTypes = savedTypes;
+  g_elementTypeCount = savedTypeCount;
   g_simHooks.clear();
   g_battleClock = 100;
   g_delayedSounds.RunDue();
