@@ -243,3 +243,12 @@ extern u8 g_regionsAllOpen;
 // The MTile region (x, y) is the player slot's alone: its presence byte is 1 and no
 // slot of the side is present; always true while g_regionsAllOpen is 1.
 bool COM_IsRegionOpenToSide(i32 x, i32 y, i8 player, u8 side);
+
+// ===========================================================================
+// Status icons of the battle screen's panels (status_codes.cpp): frame numbers 0..66 of
+// the status icon strip, read from the simulation state only.
+
+// The soldier as shown in panelTeam's panel (his own team, or the one he rides with).
+i32 COM_SoldierStatusIcon(const Soldier* soldier, const Team* panelTeam);
+u32 COM_TeamStatusIcon(const Team* team);
+
