@@ -29,9 +29,6 @@ u8 COM_UpdateTeamsAndSoldiers(Battle*) {
   return 1;
 }
 
-void COM_DriveSupportLive(Battle*, i8 side) { Hook("hook COM_DriveSupportLive %d", side); }
-void COM_DriveSupportReplay(i8 side, Battle*) { Hook("hook COM_DriveSupportReplay %d", side); }
-void COM_BreakDownVehiclesAtStart(Battle*) { Hook("hook COM_BreakDownVehiclesAtStart"); }
 
 void COM_UpdateSuppression(Soldier* soldier, u8 takeTeamStress) {
   if (soldier)
