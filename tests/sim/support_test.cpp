@@ -5,6 +5,7 @@
 #include "sim/team_fixture.h"
 
 #include "data/units_setup.h"
+#include "core/geometry.h"
 #include "front/front.h"
 
 #include <string>
@@ -277,6 +278,60 @@ TEST_F(Support, RandomScatterFromSeedOne) {
   const i32 expected[] = {-27, -56, -1, 35, -27};
   for (i32 value : expected) EXPECT_EQ(COM_RandomScatter(31), value);
 }
+
+// The bands: from seed 1 the sixth draw is 20083 (k 83: two scales, offset 15318 % 31 = 4,
+// sign 27064 even), the eleventh 10699 (k 99: three scales, offset 12526 % 31 = 2, sign
+// 21616 even).
+TEST_F(Support, RandomScatterBandsOfTwoAndThreeScales) {
+  Rand_SetSeed(1);
+  for (i32 k = 0; k < 5; ++k) Rand_Next();
+  EXPECT_EQ(COM_RandomScatter(31), 62 + 4);
+  Rand_SetSeed(1);
+  for (i32 k = 0; k < 10; ++k) Rand_Next();
+  EXPECT_EQ(COM_RandomScatter(31), 93 + 2);
+}
+
+// From seed 1 the scatter draws give, for r1 then r2: 32 -> -24 and 17 -> -29 (side 1
+// Mortar), 26 -> -20 and 13 -> -14 (side 0 Mortar). Home edges: side 0 west (3 pi / 2),
+// side 1 east (pi / 2); spacing s = 8 (the Mortar's maxRange for ammunition 1).
+struct ScatterCase {
+  const char* name;
+  i8 side;
+  i16 spacing;
+  i32 rounds;
+  u32 index;
+  i32 column, row;  // before
+  i32 toColumn, toRow;
+};
+void PrintTo(const ScatterCase& c, std::ostream* os) { *os << c.name; }
+
+// Two rounds: a = c = 1, so a = -23, c = -28; turned by pi / 2: dx = -c = 28, dy = a =
+// -23; >> 3: 3 and -3.
+// A line of six, round 0: a = -20, c = -5 x 8 - 14 = -54; turned by 3 pi / 2: dx = c,
+// dy = -a = 20; >> 3: -7 and 2.
+// Round 5 with s = 8000: c = 40000 - 14 = 39986, which as a 16-bit sum is -25550; >> 3:
+// -3194.
+const ScatterCase kScatterCases[] = {
+    {"TwoRoundsSideOneTurnedEast", 1, 8, 2, 1, 5, 5, 8, 2},
+    {"LineOfSixSideZeroTurnedWest", 0, 8, 6, 0, 9, 5, 2, 7},
+    {"SumsWrapAtSixteenBits", 0, 8000, 6, 5, 5000, 5, 5000 - 3194, 7},
+};
+
+class Scatter : public Support, public ::testing::WithParamInterface<ScatterCase> {};
+
+TEST_P(Scatter, PatternPointMovedAndTurned) {
+  const ScatterCase& c = GetParam();
+  Geom_InitTables();
+  weaponTypes_[2].maxRange[1] = c.spacing;
+  Rand_SetSeed(1);
+  i32 column = c.column, row = c.row;
+  COM_ScatterPoint(&column, &row, c.side, 2, c.rounds, c.index);
+  EXPECT_EQ(column, c.toColumn);
+  EXPECT_EQ(row, c.toRow);
+}
+
+INSTANTIATE_TEST_SUITE_P(Support, Scatter, ::testing::ValuesIn(kScatterCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // A replayed call shows on the screen when its time comes, and the volleys follow as live.
 TEST_F(Support, ReplayShowsRecordedCallsAndFires) {
