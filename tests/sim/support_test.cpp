@@ -8,7 +8,9 @@
 #include "core/geometry.h"
 #include "front/front.h"
 
+#include <cstdio>
 #include <string>
+#include <vector>
 
 namespace team_test {
 namespace {
@@ -355,6 +357,56 @@ TEST_F(Support, ReplayShowsRecordedCallsAndFires) {
   }
   EXPECT_EQ(Side(0).mortarTarget, -1);
   g_battle->replaying = 0;
+}
+
+// A live Mortar call recorded in ".barrage", then replayed from the file: the replay
+// takes the call's values (target, clock of the last volley, rounds) at its clock and
+// fires the same volleys with the same draws.
+TEST_F(Support, ReplayFromTheBarrageFileFiresAsTheLiveCall) {
+  const std::string path = (Run().root() / "support.barrage").string();
+  Side(0).mortarCalls = 1;
+  Side(0).mortarRounds = 12;
+  Side(0).mortarAvailable = 1;
+  g_battle->barrageStream = std::fopen(path.c_str(), "wb");
+  ASSERT_NE(g_battle->barrageStream, nullptr);
+  ASSERT_TRUE(Battle_RecordBarrage(&g_battle->mapBlock, g_battle->barrageStream, 0, 0));
+  ASSERT_EQ(COM_CallMortarStrike(0, 200, 200), 1);
+  std::fclose(g_battle->barrageStream);
+  g_battle->barrageStream = nullptr;
+  RunTo(142);
+  const i32 liveSeed = Rand_GetSeed();
+  const u32 liveNext = Side(0).mortarRounds;
+
+  Rand_SetSeed(1);
+  Side(0) = SideSupport{};
+  Side(0).onCallTarget = Side(0).mortarTarget = Side(0).casTarget = Side(0).planeTarget = -1;
+  Side(0).onCallStart = Side(0).mortarStart = Side(0).casStart = Side(0).planeStart = -1;
+  Side(0).planeStrikeTime = Side(0).casStrikeTime = -1;
+  g_battle->replaying = 1;
+  g_battle->replayTimes[1] = -1;
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  ASSERT_NE(file, nullptr);
+  std::vector<i32> shown;
+  for (g_battleClock = 99; g_battleClock <= 142; ++g_battleClock) {
+    Battle_ReplayBarrages(g_battle, file);
+    g_simHooks.clear();
+    COM_DriveSupportReplay(0, g_battle);
+    if (g_simHooks.find("hook uimodes_ShowMortarSmokeForSide 0") != std::string::npos)
+      shown.push_back(g_battleClock);
+    if (g_battleClock == 100) {
+      EXPECT_EQ(Side(0).mortarTarget, 65);
+      EXPECT_EQ(Side(0).mortarLastRound, 100u);
+    }
+    if (g_battleClock == 121) {
+      EXPECT_EQ(Side(0).mortarRounds, 6u);
+    }
+  }
+  std::fclose(file);
+  g_battle->replaying = 0;
+  EXPECT_EQ(shown, std::vector<i32>{100});
+  EXPECT_EQ(Side(0).mortarTarget, -1);
+  EXPECT_EQ(Side(0).mortarRounds, liveNext);
+  EXPECT_EQ(Rand_GetSeed(), liveSeed);
 }
 
 // Two tanks of player 0 (team slots 0 and 1) and his roster's readiness. The game
