@@ -4,6 +4,10 @@
 i32 g_randomSeed = 0;
 
 namespace {
+u32 g_auxState = 1;
+}  // namespace
+
+namespace {
 
 // The generator's arithmetic is 32-bit with wrap-around, as recordings were made with
 // it; unsigned steps keep the wrap defined.
@@ -29,3 +33,10 @@ void Rand_SetSeed(i32 seed) { g_randomSeed = seed; }
 
 i32 Rand_GetSeed() { return g_randomSeed; }
 
+
+i32 Rand_Aux() {
+  g_auxState = g_auxState * 214013u + 2531011u;
+  return static_cast<i32>((g_auxState >> 16) & 32767u);
+}
+
+void Rand_ResetAuxForTest() { g_auxState = 1; }

@@ -346,8 +346,6 @@ i32 Battle_ReadSetupFile(Battle* battle, GameState* gameState, const char* name)
 bool Battle_ReadSeedAndState(Battle* battle, GameState* gameState, std::FILE* file);
 // The team's player, index and facing, then the tile and sub-cell of its placement.
 bool Battle_RecordTeamState(const Team* team, u32 tile, u8 subCell, std::FILE* file);
-// Kind 0 the head; false for a kind above 4, a side other than 0 and 1, or no file.
-bool Battle_RecordBarrage(const MapBlock* mapBlock, std::FILE* file, u32 kind, i32 side);
 // 1, or 0 for null or a recorded player count outside 1..10 (nothing is installed then).
 i32 Battle_UseRecordedGameState(GameState* recorded);
 bool Battle_RestoreGameState();

@@ -397,6 +397,11 @@ extern BattleScenario* g_battleScenario;
 // The recorded support calls due by g_battleClock into the Battle's map block (the battle
 // step replays them).
 bool Battle_ReplayBarrages(Battle* battle, std::FILE* file);
+// Kind 0 the head; false for a kind above 4, a side other than 0 and 1, or no file.
+bool Battle_RecordBarrage(const MapBlock* mapBlock, std::FILE* file, u32 kind, i32 side);
+// The vehicle readiness (the roster's second level word) of the player's roster; false
+// for no roster set, a player outside 0..9 or a player without a roster.
+bool RosterSet_PlayerVehicleReadiness(const RosterSet* rosters, i32 player, u32* readiness);
 
 // Recordings: the order processing writes each order, the step driver replays them.
 struct CommandRecord;

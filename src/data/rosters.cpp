@@ -357,3 +357,11 @@ bool RosterSet::Write(std::FILE* file) const {
 bool RosterSet::Read(std::FILE* file) {
   return Battle_ReadFromStream(file, [&](ByteSource* in) { return Read(in); });
 }
+
+bool RosterSet_PlayerVehicleReadiness(const RosterSet* rosters, i32 player, u32* readiness) {
+  if (!rosters || !readiness || player < 0 || player >= kMaxPlayers) return false;
+  const BattleGroupRoster* roster = rosters->at(rosters->playerRoster[player]);
+  if (!roster) return false;
+  *readiness = roster->ammoLevel2;
+  return true;
+}

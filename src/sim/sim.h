@@ -243,3 +243,35 @@ extern u8 g_regionsAllOpen;
 // The MTile region (x, y) is the player slot's alone: its presence byte is 1 and no
 // slot of the side is present; always true while g_regionsAllOpen is 1.
 bool COM_IsRegionOpenToSide(i32 x, i32 y, i8 player, u8 side);
+
+// ===========================================================================
+// Status icons of the battle screen's panels (status_codes.cpp): frame numbers 0..66 of
+// the status icon strip, read from the simulation state only.
+
+// The soldier as shown in panelTeam's panel (his own team, or the one he rides with).
+i32 COM_SoldierStatusIcon(const Soldier* soldier, const Team* panelTeam);
+u32 COM_TeamStatusIcon(const Team* team);
+
+// ===========================================================================
+// Off-map support calls (support.cpp), from the battle screen's marks, the computer
+// opponent and the host's handlers of client packets: a side outside 0..1 or a point off
+// the map is refused.
+
+// A call at map pixel (x, y) (negative values count as 0): 1, or 0 when refused.
+i32 COM_CallOnCallStrike(i8 side, i32 x, i32 y);
+i32 COM_CallMortarStrike(i8 side, i32 x, i32 y);
+// The point is snapped to the centre of its element; the pass direction (0..127), or -1
+// when refused (then nothing changes).
+i32 COM_CallCasStrike(i8 side, i32* x, i32* y);
+i32 COM_CallPlaneStrike(i8 side, i32* x, i32* y);
+// The support made available now, for a window of 18000 units.
+void COM_GiveOnCallSupport(i8 side);
+void COM_GivePlaneSupport(i8 side);
+// Kind 0 the Plane's target and pass direction, any other the CAS's.
+void COM_ClearAirTarget(i8 side, u8 kind);
+// A player 0..9 asks for resupply; others are refused.
+void COM_RequestResupply(i8 player);
+// Scatter of support rounds: a random offset of scale r, and the pattern point of round
+// `index` of `rounds` moved by it.
+i32 COM_RandomScatter(u32 r);
+void COM_ScatterPoint(i32* column, i32* row, i8 side, u32 weaponType, i32 rounds, u32 index);

@@ -22,6 +22,7 @@
 #include "sim/queues.h"
 #include "sim/soldiers.h"
 #include "sim/step.h"
+#include "sim/support.h"
 #include "sim/team_fire.h"
 #include "sim/team_pass.h"
 #include "sim/teams.h"

@@ -66,6 +66,7 @@ extern TeamThinkFn g_teamThink;
 // Of the later modules (placeholders until they exist)
 // The periodic update; the battle status (1 while it goes on).
 u8 COM_UpdateTeamsAndSoldiers(Battle* battle);
+// Off-map support per side, live or from the recording (support.cpp).
 void COM_DriveSupportLive(Battle* battle, i8 side);
 void COM_DriveSupportReplay(i8 side, Battle* battle);
 void COM_BreakDownVehiclesAtStart(Battle* battle);

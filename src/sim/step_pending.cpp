@@ -29,7 +29,4 @@ u8 COM_UpdateTeamsAndSoldiers(Battle*) {
   return 1;
 }
 
-void COM_DriveSupportLive(Battle*, i8 side) { Hook("hook COM_DriveSupportLive %d", side); }
-void COM_DriveSupportReplay(i8 side, Battle*) { Hook("hook COM_DriveSupportReplay %d", side); }
-void COM_BreakDownVehiclesAtStart(Battle*) { Hook("hook COM_BreakDownVehiclesAtStart"); }
 

@@ -84,6 +84,27 @@ TEST(RandTest, SameSeedRepeatsTheSequence) {
   EXPECT_EQ(first, second);
 }
 
+// The second generator from its start: state 1, then state x 214013 + 2531011 wrapping
+// at 2^32, the result bits 16..30. 1 -> 2745024 (>> 16: 41); the second step already wraps.
+TEST(RandAuxTest, FromItsStartGivesTheRuntimeSequence) {
+  Rand_ResetAuxForTest();
+  const i32 expected[] = {41, 18467, 6334, 26500, 19169};
+  for (i32 value : expected) EXPECT_EQ(Rand_Aux(), value);
+  Rand_ResetAuxForTest();
+}
+
+// Neither generator moves the other: the game seed replays whatever the second draws.
+TEST(RandAuxTest, LeavesTheGameSeedAlone) {
+  Rand_ResetAuxForTest();
+  Rand_SetSeed(1);
+  EXPECT_EQ(Rand_Aux(), 41);
+  EXPECT_EQ(Rand_GetSeed(), 1);
+  EXPECT_EQ(Rand_Next(), 24836);
+  Rand_SetSeed(12345678);
+  EXPECT_EQ(Rand_Aux(), 18467);
+  Rand_ResetAuxForTest();
+}
+
 TEST(RandTest, MulModKeepsThirtyTwoBitArithmetic) {
   struct Case {
     i32 a, b, product;

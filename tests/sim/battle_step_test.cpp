@@ -34,6 +34,53 @@ i32 CountHooks(const std::string& hooks, const std::string& start) {
 
 using meeting_test::Meeting;
 
+// Side 0's and side 1's Mortar with a call and an open window but not yet available: a
+// run of the live support driver makes each available.
+void PrimeSupport(Battle& battle) {
+  for (i32 side = 0; side < 2; ++side) {
+    SideSupport& s = battle.mapBlock.support[side];
+    s.mortarCalls = 1;
+    s.mortarStart = 0;
+    s.mortarDuration = 1000000;
+    s.mortarTarget = -1;
+    s.mortarAvailable = 0;
+    g_supportExpiry[1][side] = 1000000;
+  }
+}
+// The sides whose support the driver ran since PrimeSupport, as a bit each.
+i32 SupportDriven(const Battle& battle) {
+  return (battle.mapBlock.support[0].mortarAvailable ? 1 : 0) |
+         (battle.mapBlock.support[1].mortarAvailable ? 2 : 0);
+}
+
+// Rosters of readiness 0 for players 0 and 1: the start's breakdowns draw for every
+// vehicle team and report each broken one with text 28781.
+void PoorRosters(Battle& battle) {
+  for (i32 player = 0; player < 2; ++player) {
+    i32 group = -1;
+    for (i32 g = 0; g < g_battleGroupCount && group < 0; ++g)
+      if (g_battleGroups[g].side == player) group = g;
+    ASSERT_GE(group, 0);
+    const i32 r = battle.rosters->AddRoster(static_cast<u32>(group), 0, 0, 0);
+    ASSERT_GE(r, 0);
+    battle.rosters->at(r)->ammoLevel2 = 0;
+    battle.rosters->playerRoster[player] = r;
+  }
+}
+i32 BreakdownMessages(const std::string& hooks) {
+  i32 n = 0;
+  for (size_t at = hooks.find("\"We have broken down!\""); at != std::string::npos;
+       at = hooks.find("\"We have broken down!\"", at + 1))
+    ++n;
+  return n;
+}
+i32 Immobilized() {
+  i32 n = 0;
+  for (i32 p = 0; p < 2; ++p)
+    for (i32 v = 0; v < g_vehicleCount[p]; ++v) n += (g_vehicles[p][v].damageFlags & 2) ? 1 : 0;
+  return n;
+}
+
 class MeetingSteps : public Meeting {
  public:
   std::string Call() { return Step(); }
@@ -58,6 +105,7 @@ TEST_F(Meeting, TheSetUpCallResetsTheStepAndRunsNothingElse) {
   g_delayedSounds.Push(3, 40, 0, 0);
   g_firstStepPending = 1;
   g_simHooks.clear();
+  PrimeSupport(battle_);
   COM_RunBattleStep(&battle_, n_);
   g_firstStepPending = 0;
   EXPECT_EQ(g_battleClock, 0);
@@ -69,7 +117,7 @@ TEST_F(Meeting, TheSetUpCallResetsTheStepAndRunsNothingElse) {
   EXPECT_EQ(COM_PendingBlastCount(), 0);
   EXPECT_EQ(g_delayedHits.head, g_delayedHits.tail);
   EXPECT_EQ(g_delayedSounds.head, g_delayedSounds.tail);
-  EXPECT_EQ(CountHooks(g_simHooks, "hook COM_DriveSupport"), 0);
+  EXPECT_EQ(SupportDriven(battle_), 0);
   EXPECT_EQ(CountHooks(g_simHooks, "hook SOL_SoldierThink"), 0);
   EXPECT_EQ(CountHooks(g_simHooks, "hook COM_UpdateTeamsAndSoldiers"), 0);
   // Without a fixed end time there is no limit until the clock moves.
@@ -94,18 +142,22 @@ class Cadence : public MeetingSteps, public ::testing::WithParamInterface<Cadenc
 TEST_P(Cadence, UpdatesFollowTheClock) {
   const CadenceCase& c = GetParam();
   g_clockStep = c.clockStep;
+  PoorRosters(battle_);
   std::vector<i32> updates;
   std::vector<i32> ai;
   // The first call runs the update of the first running step, at clock 0 before the
   // clock moves.
   const std::string first = Call();
   EXPECT_EQ(CountHooks(first, "hook COM_UpdateTeamsAndSoldiers"), 1);
-  i32 breakdowns = CountHooks(first, "hook COM_BreakDownVehiclesAtStart");
+  const i32 broken = Immobilized();
+  EXPECT_GT(broken, 0);
+  EXPECT_EQ(BreakdownMessages(first), broken);
+  i32 breakdowns = 1;
   for (i32 k = 1; k < c.calls; ++k) {
     const std::string hooks = Call();
     if (CountHooks(hooks, "hook COM_UpdateTeamsAndSoldiers") == 1) updates.push_back(g_battleClock);
     if (CountHooks(hooks, "hook INT_RunAiStep") == 1) ai.push_back(g_battleClock);
-    breakdowns += CountHooks(hooks, "hook COM_BreakDownVehiclesAtStart");
+    if (BreakdownMessages(hooks) != 0) ++breakdowns;
   }
   EXPECT_EQ(g_battleClock, c.calls * c.clockStep);
   std::vector<i32> expected;
@@ -113,6 +165,7 @@ TEST_P(Cadence, UpdatesFollowTheClock) {
   EXPECT_EQ(updates, expected);
   EXPECT_EQ(ai, c.aiClocks);
   EXPECT_EQ(breakdowns, 1);
+  EXPECT_EQ(Immobilized(), broken);
   EXPECT_EQ(battle_.status, 1);
 }
 
@@ -127,22 +180,26 @@ TEST_F(MeetingSteps, HeldAtZeroTheFirstRunningBlockRepeats) {
   g_clockStep = 0;
   battle_.mapBlock.support[1].mortarStart = 40;
   battle_.mapBlock.support[1].mortarDuration = 300;
+  PoorRosters(battle_);
   std::string first = Call();
-  EXPECT_EQ(CountHooks(first, "hook COM_BreakDownVehiclesAtStart"), 1);
+  const i32 broken = Immobilized();
+  EXPECT_GT(broken, 0);
+  EXPECT_EQ(BreakdownMessages(first), broken);
   EXPECT_EQ(CountHooks(first, "hook COM_UpdateTeamsAndSoldiers"), 1);
   EXPECT_EQ(g_supportExpiry[1][1], 340);
   battle_.resupplyValue[3] = 5;
   battle_.resupplyTime[3] = 7;
   battle_.supportFlag[0] = 1;
+  PrimeSupport(battle_);
   const std::string second = Call();
   EXPECT_EQ(g_battleClock, 0);
   EXPECT_EQ(battle_.resupplyValue[3], 170);
   EXPECT_EQ(battle_.resupplyTime[3], 60);
   EXPECT_EQ(battle_.supportFlag[0], 0);
-  EXPECT_EQ(CountHooks(second, "hook COM_BreakDownVehiclesAtStart"), 0);
+  EXPECT_EQ(BreakdownMessages(second), 0);
+  EXPECT_EQ(Immobilized(), broken);
   EXPECT_EQ(CountHooks(second, "hook COM_UpdateTeamsAndSoldiers"), 0);
-  EXPECT_EQ(CountHooks(second, "hook COM_DriveSupportLive 0"), 1);
-  EXPECT_EQ(CountHooks(second, "hook COM_DriveSupportLive 1"), 1);
+  EXPECT_EQ(SupportDriven(battle_), 3);
   // Once the clock has moved the block stays behind.
   g_clockStep = 5;
   Call();
@@ -159,10 +216,10 @@ TEST_F(MeetingSteps, AClockStepOfZeroHoldsTheClockButNotTheSlice) {
   g_clockStep = 0;
   ++g_teams[0][1].givenOrder.serial;
   for (i32 k = 0; k < 4; ++k) {
+    PrimeSupport(battle_);
     const std::string hooks = Call();
     EXPECT_EQ(g_battleClock, 15);
-    EXPECT_EQ(CountHooks(hooks, "hook COM_DriveSupportLive 0"), 1) << k;
-    EXPECT_EQ(CountHooks(hooks, "hook COM_DriveSupportLive 1"), 1) << k;
+    EXPECT_EQ(SupportDriven(battle_), 3) << k;
     EXPECT_EQ(CountHooks(hooks, "hook TAI_TeamThink 0:1"), k == 0 ? 1 : 0) << k;
     EXPECT_EQ(CountHooks(hooks, "hook SOL_SoldierThink"), 0) << k;
     EXPECT_EQ(CountHooks(hooks, "hook COM_UpdateTeamsAndSoldiers"), 0) << k;
@@ -358,9 +415,10 @@ TEST_F(MeetingSteps, ACallWithSliceSizeZeroRunsNoTeamOrSoldier) {
   SAI_QueueTaskGoalForOrder(&goal);
   ++g_teams[0][1].givenOrder.serial;
   n_ = 0;
+  PrimeSupport(battle_);
   const std::string hooks = Call();
   EXPECT_EQ(g_battleClock, 10);
-  EXPECT_EQ(CountHooks(hooks, "hook COM_DriveSupportLive "), 2);
+  EXPECT_EQ(SupportDriven(battle_), 3);
   EXPECT_EQ(CountHooks(hooks, "hook TAI_TeamThink"), 0);
   EXPECT_EQ(CountHooks(hooks, "hook SOL_SoldierThink"), 0);
   EXPECT_EQ(SAI_NextTaskGoalForOrder(), &goal);
@@ -370,8 +428,10 @@ TEST_F(MeetingSteps, ACallWithSliceSizeZeroRunsNoTeamOrSoldier) {
 // battle going.
 TEST_F(MeetingSteps, ACallOfSizeZeroIsNoFirstRunningStep) {
   n_ = 0;
+  PoorRosters(battle_);
   const std::string hooks = Call();
-  EXPECT_EQ(CountHooks(hooks, "hook COM_BreakDownVehiclesAtStart"), 0);
+  EXPECT_EQ(BreakdownMessages(hooks), 0);
+  EXPECT_EQ(Immobilized(), 0);
   EXPECT_EQ(CountHooks(hooks, "hook COM_UpdateTeamsAndSoldiers"), 0);
   EXPECT_EQ(battle_.resupplyValue[0], 0);
   EXPECT_EQ(g_battleSettingUp, 1);

@@ -23,6 +23,8 @@ const char kSampleLibrary[] = R"({
   "version": "2.03.4.5",
   "strings": {
     "28465": "The file %s could not be opened.",
+    "28779": "on station", "28781": "We have broken down!", "28834": "Artillery ready",
+    "28836": "Mortars ready", "28838": "ready for close support",
     "30025": "Caption One", "30026": "Caption Two", "30027": "Text missing",
     "30468": "\\", "30469": "%s%s", "30628": "Test Error",
     "31066": "Army Battle Group", "31067": "OPFOR Battle Group"
@@ -60,6 +62,12 @@ class Meeting : public ::testing::Test {
     units_test::BuildSides(sides);
     n_ = static_cast<u16>(std::max(g_soldierCount[0], g_soldierCount[1]));
     ASSERT_GT(n_, 0);
+    // No support target, strike or pass yet, as the battle's reset leaves them.
+    for (SideSupport& s : battle_.mapBlock.support) {
+      s.onCallTarget = s.mortarTarget = s.casTarget = s.planeTarget = -1;
+      s.casStrikeTime = s.planeStrikeTime = -1;
+      s.casPassDirection = s.planePassDirection = 0xFFFF;
+    }
 
     // The set-up call, then what the battle screen does before the first running step.
     g_battleClock = 0;

@@ -35,7 +35,12 @@ inline const char kTeamLibrary[] = R"({
     "28774": "Bailing out!",
     "28775": "Abandoning the gun!",
     "28776": "We surrender!",
+    "28779": "on station",
+    "28781": "We have broken down!",
     "28805": "Tank Crew",
+    "28834": "Artillery ready",
+    "28836": "Mortars ready",
+    "28838": "ready for close support",
     "30025": "Caption One",
     "30026": "Caption Two",
     "30027": "Text missing"
