@@ -21,8 +21,8 @@ constexpr i32 kScriptPeriod = 20;
 // Worked out once from the run and reviewed: any change to a rule's draws or arithmetic
 // moves them. A deliberate change of the rules updates them in the same commit.
 constexpr std::array<u64, kSteps / kEvery> kDigests = {
-    0xc1ca17be94432816ull, 0x1f5a5903ffeb2bfdull, 0x6096b9868e551c80ull,
-    0x58917803b563e606ull, 0x20b66a9aaf279098ull, 0x361dff247acd6495ull,
+    0x69bd165a2ea87377ull, 0xee05e6711bb7efe0ull, 0x1ce1552f0c4bdf87ull,
+    0x602b2e23fbaeff75ull, 0x98a9c10e37c6fb39ull, 0x93f4fb91dde0f8aeull,
 };
 
 // The first soldier of the other side who can still act, counted from `from`.
@@ -165,6 +165,92 @@ TEST_F(Determinism, TheScriptedBattleGivesTheCommittedDigestsTwiceInOneProcess) 
   EXPECT_EQ(first, kDigests);
   StartAgain();
   EXPECT_EQ(Run(), kDigests);
+}
+
+// The same battle on the soldiers' and teams' own decisions, from the set-up call on:
+// each team ordered to move on the other side's start column, and each team's contact
+// table showing the nearest enemy team in sight, so that the fire choice, the leg choice
+// and the team pass all run. No scripted actions.
+class DecidingBattle : public Determinism {
+ protected:
+  void SetUp() override {
+    Determinism::SetUp();
+    if (HasFatalFailure()) return;
+    g_soldierThink = SOL_SoldierThink;
+    g_teamThink = TAI_TeamThink;
+    Prepare();
+  }
+
+  void Prepare() {
+    ASSERT_EQ(COM_AllocTeamContactTables(), 1);
+    for (i32 p = 0; p < 2; ++p) {
+      for (i32 t = 0; t < g_teamCount[p]; ++t) {
+        Team& team = g_teams[p][t];
+        if (team.teamType == -1) continue;
+        const u32 row = team.tile / static_cast<u32>(g_mapWidth);
+        const u32 goal = row * static_cast<u32>(g_mapWidth) + (p == 0 ? 31u : 26u);
+        TAI_SetTeamOrder(&team, 14, goal, 5, nullptr, 1, 0);
+        SeeNearestEnemy(team);
+      }
+    }
+    g_simHooks.clear();
+  }
+
+  static void SeeNearestEnemy(const Team& team) {
+    const i32 q = 1 - team.player;
+    TeamContactRecord& record = g_teamContacts[team.player][team.index];
+    i32 best = -1;
+    i16 bestDistance = 0;
+    for (i32 t = 0; t < g_teamCount[q]; ++t) {
+      const Team& enemy = g_teams[q][t];
+      if (enemy.teamType == -1) continue;
+      const i16 d = Map_PositionDistance(static_cast<i32>(team.tile),
+                                         static_cast<i8>(team.subElement),
+                                         static_cast<i32>(enemy.tile),
+                                         static_cast<i8>(enemy.subElement), 0);
+      if (best < 0 || d < bestDistance) {
+        best = t;
+        bestDistance = d;
+      }
+    }
+    if (best < 0) return;
+    TeamContactEntry& e = record.entries[q][best];
+    e.distance = bestDistance;
+    e.direction = team.player == 0 ? 2 : 6;
+    e.value = 20;
+    e.inSight = 1;
+    e.known = 1;
+    record.nearestTeam = record.nearestInSightTeam = record.nearestKnownTeam =
+        static_cast<i16>(best);
+    record.nearestPlayer = record.nearestInSightPlayer = record.nearestKnownPlayer =
+        static_cast<u8>(q);
+  }
+
+  std::array<u64, kSteps / kEvery> RunDeciding() {
+    std::array<u64, kSteps / kEvery> digests{};
+    g_clockStep = 1;
+    for (i32 step = 0; step < kSteps; ++step) {
+      COM_RunBattleStep(&battle_, n_);
+      g_simHooks.clear();
+      if ((step + 1) % kEvery == 0) digests[static_cast<size_t>(step / kEvery)] = COM_BattleDigest();
+    }
+    return digests;
+  }
+};
+
+// Worked out once from the run and reviewed like those above.
+constexpr std::array<u64, kSteps / kEvery> kDecidingDigests = {
+    0xb2920750089352cfull, 0xd1b15c85d0e1d3e6ull, 0x0e366213dc9430f9ull,
+    0xe20be913ad57da59ull, 0x4cb6191d3414771bull, 0xdfb89630240a4316ull,
+};
+
+TEST_F(DecidingBattle, TheDecidingBattleGivesTheCommittedDigestsTwiceInOneProcess) {
+  const auto first = RunDeciding();
+  if (first != kDecidingDigests) Print(first);
+  EXPECT_EQ(first, kDecidingDigests);
+  StartAgain();
+  Prepare();
+  EXPECT_EQ(RunDeciding(), first);
 }
 
 }  // namespace

@@ -15,6 +15,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 namespace meeting_test {
@@ -32,12 +34,30 @@ const char kSampleLibrary[] = R"({
   "dialogs": {}, "accelerators": {}
 })";
 
+// The library above with the simulation's own texts of the sample installation in front
+// of its strings, so that the rules' messages find their texts.
+inline std::string SampleLibraryWithSimTexts() {
+  std::ifstream in(std::filesystem::path(tqvm_test::EnvOr("TQVM_DATA_DIR")) / "resources" /
+                   "strings" / "sim.json");
+  std::stringstream all;
+  all << in.rdbuf();
+  std::string texts = all.str();
+  const size_t open = texts.find('{'), close = texts.rfind('}');
+  std::string library = kSampleLibrary;
+  if (open == std::string::npos || close == std::string::npos || close <= open) return library;
+  texts = texts.substr(open + 1, close - open - 1);
+  const std::string key = "\"strings\": {";
+  const size_t at = library.find(key) + key.size();
+  library.insert(at, texts + ",");
+  return library;
+}
+
 class Meeting : public ::testing::Test {
  protected:
   // Before SetUp: the set-up call runs the stand-ins too.
   step_test::StandIns standIns_;
   void SetUp() override {
-    ASSERT_TRUE(run_.Start("", kSampleLibrary));
+    ASSERT_TRUE(run_.Start("", SampleLibraryWithSimTexts().c_str()));
     ASSERT_TRUE(run_.OpenDataFolders());
     ASSERT_TRUE(run_.InstallSampleTables());
     ASSERT_EQ(Tbl_LoadDataTables(), 1);
