@@ -1,5 +1,6 @@
-// The battle step on the meeting engagement with the placeholder decisions: calls of the
-// step per second with the driver's slice size (budget in a Release build: 20,000 or more).
+// The battle step on the meeting engagement, its units where the set-up left them: calls
+// of the step per second with the driver's slice size (budget in a Release build: 20,000
+// or more).
 #include "ai/ai.h"
 #include "app/app.h"
 #include "battle/battle.h"
@@ -17,8 +18,7 @@
 #include <algorithm>
 #include <string>
 
-// The simulation's own step and the placeholders' record, declared here as their topic
-// headers are private to it.
+// The simulation's own step, declared here as its topic header is private to it.
 extern i32 g_clockStep;
 extern u8 g_firstStepPending;
 void COM_RunBattleStep(Battle* battle, u16 n);
