@@ -132,10 +132,13 @@ i32 COM_FindCoverPosition(Team* team, u32 tile, u8 avoidMask, Soldier* soldier) 
       if (TileBurns(static_cast<u32>(t))) continue;
       i32 value = vehicleTeam ? 102 : g_mapTiles[t].defence[0];
       i32 d = Map_PositionDistance(t, 5, static_cast<i32>(threatTile), 5, 0);
+      const bool breakingAway = breaking && threat && d0 < 15 && d >= 16;
       if (TAI_TeamCanLeaveMap(team, static_cast<u32>(t))) {
         d *= 4;
         value = 2000;
-      } else {
+      } else if (breakingAway ||
+                 (d >= d0 && d + std::max(value, 2 * value) > bestDistance + bestValue)) {
+        // Only a tile that may win is traced: the sight line can at most double its value.
         u32 h = 0, ht = 0, rt = 0;
         u8 he = 0, re = 0;
         const u8 there = Map_TraceTerrainLine(static_cast<u32>(t), 5, 1, 0, 0, threatTile, 5, 1,
