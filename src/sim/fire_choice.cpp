@@ -55,38 +55,18 @@ bool Loaded(const WeaponItem& item) {
   return (item.flags & kItemChambered) != 0 || item.roundsLoaded > 0;
 }
 
-// What the team's contact record says of enemy team t of player q; null when the tables
-// do not hold it.
-const TeamContactEntry* ContactEntry(const Team& team, i32 q, i32 t) {
-  if (team.player >= kMaxPlayers || q < 0 || q >= kMaxPlayers || t < 0) return nullptr;
-  TeamContactRecord* records = g_teamContacts[team.player];
-  if (!records || team.index < 0 || team.index >= g_teamCapacity[team.player]) return nullptr;
-  const TeamContactEntry* entries = records[team.index].entries[q];
-  i32 capacity = 0;
-  for (i32 p = 0; p < kMaxPlayers; ++p) capacity = std::max<i32>(capacity, g_teamCapacity[p]);
-  if (!entries || t >= capacity) return nullptr;
-  return &entries[t];
-}
-
-const TeamContactRecord* ContactRecord(const Team& team) {
-  if (team.player >= kMaxPlayers || !g_teamContacts[team.player] || team.index < 0 ||
-      team.index >= g_teamCapacity[team.player])
-    return nullptr;
-  return &g_teamContacts[team.player][team.index];
-}
-
 i32 ContactValue(const Team& team, const Team& enemy) {
-  const TeamContactEntry* e = ContactEntry(team, enemy.player, enemy.index);
+  const TeamContactEntry* e = ContactEntryOf(team, enemy.player, enemy.index);
   return e ? e->value : 1000;
 }
 
 i32 ContactDistance(Team& team, Team& enemy) {
-  const TeamContactEntry* e = ContactEntry(team, enemy.player, enemy.index);
+  const TeamContactEntry* e = ContactEntryOf(team, enemy.player, enemy.index);
   return e ? e->distance : COM_TeamsDistance(&team, &enemy);
 }
 
 bool InSight(const Team& team, const Team& enemy) {
-  const TeamContactEntry* e = ContactEntry(team, enemy.player, enemy.index);
+  const TeamContactEntry* e = ContactEntryOf(team, enemy.player, enemy.index);
   return e && e->inSight;
 }
 
@@ -226,7 +206,7 @@ bool SOL_CheckFireRules(Team* team, Soldier* soldier, u8 moving) {
     const bool hiddenInCover =
         team->exposure == 0 && soldier->legMode == 5 && soldier->visibility < 51;
     if (!hiddenInCover) {
-      const TeamContactRecord* record = ContactRecord(*team);
+      const TeamContactRecord* record = ContactRecordOf(*team);
       const Team* first =
           record && record->nearestTeam >= 0 ? TeamAt(record->nearestPlayer, record->nearestTeam)
                                              : nullptr;

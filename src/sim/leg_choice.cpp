@@ -24,22 +24,16 @@ constexpr u8 kBridge = 128;
 constexpr u8 kMined = 8;    // flags2
 constexpr u8 kTrench = 16;  // flags2
 
-const ElementType* ElementOf(u32 tile, u8 sub) {
-  if (!TileOnMap(tile) || !g_elementTypes || sub > 15) return nullptr;
-  const i16 type = Map_ElementTypeAt(static_cast<i32>(tile), sub);
-  if (type < 0 || type >= g_elementTypeCount) return nullptr;
-  return &g_elementTypes[type];
-}
 u8 Flags(u32 tile, u8 sub) {
-  const ElementType* e = ElementOf(tile, sub);
+  const ElementType* e = ElementAt(tile, sub);
   return e ? e->flags : 0;
 }
 u8 Flags2(u32 tile, u8 sub) {
-  const ElementType* e = ElementOf(tile, sub);
+  const ElementType* e = ElementAt(tile, sub);
   return e ? e->flags2 : 0;
 }
 bool StanceAllowed(u32 tile, u8 sub, u32 stance) {
-  const ElementType* e = ElementOf(tile, sub);
+  const ElementType* e = ElementAt(tile, sub);
   return e && stance < 3 && e->soldierMove[stance] != 0;
 }
 
@@ -179,8 +173,8 @@ bool SOL_MoveStep(Soldier* soldier, u8 kind) {
     else sense = (Rand_Next() & 1) ? 1 : -1;  // drawn only when neither way alone is open
     const bool wayRound = left != right;
 
-    const ElementType* here = ElementOf(s.tile, s.subElement);
-    const ElementType* dest = ElementOf(s.destTile, s.destSubElement);
+    const ElementType* here = ElementAt(s.tile, s.subElement);
+    const ElementType* dest = ElementAt(s.destTile, s.destSubElement);
     const bool destBridge = dest && (dest->flags & kBridge);
     Step best;
     i32 bestValue = -1;
@@ -203,7 +197,7 @@ bool SOL_MoveStep(Soldier* soldier, u8 kind) {
       if (!stalled &&
           INT_PathStepCost(mover, static_cast<i32>(s.tile), tile, s.subElement, sub) == 0)
         continue;
-      const ElementType* element = ElementOf(ct, sub);
+      const ElementType* element = ElementAt(ct, sub);
       const bool building = element && (element->flags & kBuilding);
       const bool isDest = ct == s.destTile && sub == s.destSubElement;
       i32 t = COM_StepDuration(&s, kind, ct, static_cast<i8>(sub), nullptr, nullptr, nullptr);
@@ -336,7 +330,7 @@ u8 SOL_ChooseStance(Team* team, Soldier* soldier, u8 kind, u32 tile, u8 subEleme
           i32 t = static_cast<i32>(tile);
           u8 e = subElement;
           if (Map_StepPosition(static_cast<i8>(threat), &t, &e, 1) == 1) {
-            const ElementType* w = ElementOf(static_cast<u32>(t), e);
+            const ElementType* w = ElementAt(static_cast<u32>(t), e);
             wall = w && (w->flags & kWall) && w->height >= 2;
           }
         }

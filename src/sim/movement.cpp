@@ -7,6 +7,8 @@
 
 namespace {
 
+using team_access::ElementAt;
+
 constexpr i32 kCaptureText = 28767;
 constexpr i32 kContestText = 28768;
 constexpr i32 kMineText = 28797;
@@ -17,13 +19,6 @@ constexpr u8 kMinedElement = 8;  // flags2
 constexpr u8 kNoOwner = 255;
 constexpr i32 kMineItem = 1;     // the second weapon item fires every mine
 constexpr i32 kMineAmmo = 1;
-
-const ElementType* ElementAt(u32 tile, u8 sub) {
-  if (!g_elementTypes || !team_access::TileOnMap(tile) || sub > 15) return nullptr;
-  const i16 id = Map_ElementTypeAt(static_cast<i32>(tile), sub);
-  if (id < 0 || id >= g_elementTypeCount) return nullptr;
-  return &g_elementTypes[id];
-}
 
 // Level x 12 + ground height of the element (centre for an unset one).
 i32 HeightAt(u32 tile, u8 sub) {

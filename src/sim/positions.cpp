@@ -25,15 +25,8 @@ i32 OffsetTile(u32 tile, i32 dx, i32 dy) {
   return y * g_mapWidth + x;
 }
 
-const ElementType* ElementOf(u32 tile, u8 sub) {
-  if (!TileOnMap(tile) || !g_elementTypes) return nullptr;
-  const i16 type = Map_ElementTypeAt(static_cast<i32>(tile), sub);
-  if (type < 0 || type >= g_elementTypeCount) return nullptr;
-  return &g_elementTypes[type];
-}
-
 u8 ElementFlags(u32 tile, u8 sub) {
-  const ElementType* e = ElementOf(tile, sub);
+  const ElementType* e = ElementAt(tile, sub);
   return e ? e->flags : 0;
 }
 
@@ -223,7 +216,7 @@ i32 COM_PlaceCoverScore(Soldier* soldier, Vehicle* vehicle, u32 fromTile, u8 fro
                         u32 tile, u8 sub, u8 maskA, u8 maskB, i16 weight, u8 a, u8 b, u8 c,
                         u8 d, i32 base, i8 stance, u8 wantInterior) {
   if (!TileOnMap(tile) || (!soldier && !vehicle)) return 0;
-  const ElementType* element = ElementOf(tile, sub);
+  const ElementType* element = ElementAt(tile, sub);
   Team* team = nullptr;
   i32 player = 0;
   u32 setup = 0;
@@ -273,7 +266,7 @@ i32 COM_PlaceCoverScore(Soldier* soldier, Vehicle* vehicle, u32 fromTile, u8 fro
       u8 e = sub;
       i32 result = 1;
       for (i32 k = 0; k < steps; ++k) result = Map_StepPosition(static_cast<i8>(i), &t, &e, 1);
-      const ElementType* reached = result == 1 ? ElementOf(static_cast<u32>(t), e) : nullptr;
+      const ElementType* reached = result == 1 ? ElementAt(static_cast<u32>(t), e) : nullptr;
       if (!reached) {
         footprint = 0;
         break;

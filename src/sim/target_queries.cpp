@@ -12,19 +12,6 @@ u8 g_regionsAllOpen = 0;
 
 namespace {
 
-// The entry of the team's contact record about enemy team t of player q; null when the
-// tables do not hold it.
-TeamContactEntry* ContactEntry(const Team& team, i32 q, i32 t) {
-  if (team.player >= kMaxPlayers || q < 0 || q >= kMaxPlayers || t < 0) return nullptr;
-  TeamContactRecord* records = g_teamContacts[team.player];
-  if (!records || team.index < 0 || team.index >= g_teamCapacity[team.player]) return nullptr;
-  TeamContactEntry* entries = records[team.index].entries[q];
-  i32 capacity = 0;
-  for (i32 p = 0; p < kMaxPlayers; ++p) capacity = std::max<i32>(capacity, g_teamCapacity[p]);
-  if (!entries || t >= capacity) return nullptr;
-  return &entries[t];
-}
-
 i32 Reach(const Team& team, u8 threatMode) {
   if (threatMode) return 200;
   switch (Kind(team)) {
@@ -84,7 +71,7 @@ u8 COM_ThreatDirections(Team* team, const TeamTarget* target, u8 avoidOnly) {
   u8 mask = 0;
   if (team->contactMask == 0) {
     if (target) {
-      const TeamContactEntry* e = ContactEntry(*team, target->player, target->team);
+      const TeamContactEntry* e = ContactEntryOf(*team, target->player, target->team);
       const u8 dir = e && e->direction < 8 ? e->direction : 0;
       mask = COM_RotateDirectionMask(0x83, dir);
     } else {
@@ -125,7 +112,7 @@ Team* COM_ChooseTargetTeam(Team* team, Soldier* soldier, u8 threatMode) {
     if (q == team->player || INT_PlayerToSide(static_cast<i8>(q)) == team->side) continue;
     for (i32 t = 0; t < g_teamCount[q]; ++t) {
       Team* enemy = TeamAt(static_cast<u8>(q), t);
-      const TeamContactEntry* e = ContactEntry(*team, q, t);
+      const TeamContactEntry* e = ContactEntryOf(*team, q, t);
       if (!enemy || !e || !e->known || !OnMap(*enemy) || !IsActive(*enemy)) continue;
       const i32 distance = e->distance;
       i32 v = TAI_TeamFirepower(enemy, 0);

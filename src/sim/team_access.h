@@ -178,4 +178,13 @@ inline TeamContactEntry* ContactEntryOf(const Team& team, i32 q, i32 t) {
   return t < capacity ? &record->entries[q][t] : nullptr;
 }
 
+// The element type at a place; null off the map, for a sub-element above 15 or an id
+// outside the table.
+inline const ElementType* ElementAt(u32 tile, u8 sub) {
+  if (!g_elementTypes || !TileOnMap(tile) || sub > 15) return nullptr;
+  const i16 id = Map_ElementTypeAt(static_cast<i32>(tile), sub);
+  if (id < 0 || id >= g_elementTypeCount) return nullptr;
+  return &g_elementTypes[id];
+}
+
 }  // namespace team_access

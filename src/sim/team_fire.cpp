@@ -14,11 +14,7 @@ using team_access::kNoSoldier;
 
 namespace {
 
-const ElementType* ElementAt(u32 tile, u8 sub) {
-  const i16 id = Map_ElementTypeAt(static_cast<i32>(tile), sub);
-  if (id < 0 || id >= g_elementTypeCount || !g_elementTypes) return nullptr;
-  return &g_elementTypes[id];
-}
+using team_access::ElementAt;
 
 bool OnMap(u32 tile) { return g_mapTiles && tile < static_cast<u32>(g_mapTileCount); }
 

@@ -73,25 +73,6 @@ u8 DirectionTo(u32 tileA, u8 subA, u32 tileB, u8 subB) {
                                  static_cast<i32>(tileB), static_cast<i8>(subB), &noSweep);
 }
 
-// What team `team` knows of team t of player q; null when the tables do not hold it.
-TeamContactEntry* ContactEntry(const Team& team, i32 q, i32 t) {
-  if (team.player >= kMaxPlayers || q < 0 || q >= kMaxPlayers || t < 0) return nullptr;
-  TeamContactRecord* records = g_teamContacts[team.player];
-  if (!records || team.index < 0 || team.index >= g_teamCapacity[team.player]) return nullptr;
-  TeamContactEntry* entries = records[team.index].entries[q];
-  i32 capacity = 0;
-  for (i32 p = 0; p < kMaxPlayers; ++p) capacity = std::max<i32>(capacity, g_teamCapacity[p]);
-  if (!entries || t >= capacity) return nullptr;
-  return &entries[t];
-}
-
-const TeamContactRecord* ContactRecord(const Team& team) {
-  if (team.player >= kMaxPlayers || !g_teamContacts[team.player] || team.index < 0 ||
-      team.index >= g_teamCapacity[team.player])
-    return nullptr;
-  return &g_teamContacts[team.player][team.index];
-}
-
 void ResetWaypointsToZero(Team* team) {
   u8 cursor = 0;
   while (Soldier* s = TAI_NextTeamMember(team, &cursor)) s->waypointIndex = 0;
@@ -140,19 +121,19 @@ bool IsSunk(u32 tile, u8 sub) {
 
 // The team before its first contact (foot teams only).
 void DecideBeforeFirstContact(Team* team, i32 threat, bool moving) {
-  const TeamContactRecord* record = ContactRecord(*team);
+  const TeamContactRecord* record = ContactRecordOf(*team);
   Team* seen = nullptr;
   TeamContactEntry* entry = nullptr;
   if (record && record->nearestInSightTeam >= 0) {
     seen = TeamAt(record->nearestInSightPlayer, record->nearestInSightTeam);
-    entry = seen ? ContactEntry(*team, seen->player, seen->index) : nullptr;
+    entry = seen ? ContactEntryOf(*team, seen->player, seen->index) : nullptr;
     if (!entry) seen = nullptr;
   }
 
   if (team->contactMask == 0 && threat < 51) {
     if (team->alertState == 1 && seen) {
       const i16 d = entry->distance;
-      const TeamContactEntry* back = ContactEntry(*seen, team->player, team->index);
+      const TeamContactEntry* back = ContactEntryOf(*seen, team->player, team->index);
       // The distance is compared with the enemy's grade (0..10) as the rule stands.
       if (moving && back && back->inSight &&
           d <= seen->firepowerSoft[Weap_RangeBand(d)]) {
@@ -594,7 +575,7 @@ u8 TAI_ChooseFireActivity(Battle*, Team* team, Team* target, u32 tile, u8 subEle
   const u8 a = DirectionTo(team->tile, team->subElement, tile, 5);
 
   if (target) {
-    if (TeamContactEntry* entry = ContactEntry(*team, target->player, target->index))
+    if (TeamContactEntry* entry = ContactEntryOf(*team, target->player, target->index))
       entry->inSight = sight;
     if (!OnMap(*target) || !IsActive(*target))
       return TAI_SetTeamActivity(team, 12, nullptr, team->goalTile, team->goalSubElement) ? 1 : 0;

@@ -39,10 +39,7 @@ const WeaponType* Veh_ItemWeaponType(const WeaponItem* item) {
 bool Veh_OnMap(i32 tile) { return team_access::TileOnMap(static_cast<u32>(tile)); }
 
 const ElementType* Veh_ElementAt(i32 tile, u8 sub) {
-  if (!Veh_OnMap(tile) || sub > 15 || !g_elementTypes) return nullptr;
-  const i16 id = Map_ElementTypeAt(tile, sub);
-  if (id < 0 || id >= g_elementTypeCount) return nullptr;
-  return &g_elementTypes[id];
+  return Veh_OnMap(tile) ? team_access::ElementAt(static_cast<u32>(tile), sub) : nullptr;
 }
 
 namespace {

@@ -54,12 +54,6 @@ i32 FacingGap(i32 a, i32 b) {
   return d > 64 ? 128 - d : d;
 }
 
-const ElementType* ElementAt(u32 tile, u8 sub) {
-  if (!TileOnMap(tile) || !g_elementTypes) return nullptr;
-  const i16 type = Map_ElementTypeAt(static_cast<i32>(tile), sub);
-  return type >= 0 && type < g_elementTypeCount ? &g_elementTypes[type] : nullptr;
-}
-
 bool WallAt(u32 tile, u8 sub) {
   const ElementType* e = ElementAt(tile, sub);
   return e && (e->flags & 4);
