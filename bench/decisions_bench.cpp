@@ -2,89 +2,19 @@
 // other on the map: a rifleman's hands turn with three enemy teams in his team's contact
 // table (budget 20 us), and the worst step, where every soldier's two records and every
 // team fall due at once (budget 0.5 ms). Counts the heap allocations of the hands turn.
-#include "ai/ai.h"
-#include "app/app.h"
-#include "battle/battle.h"
-#include "core/random.h"
-#include "data/data.h"
-#include "data/units_setup.h"
-#include "front/front.h"
-#include "sample_installation.h"
-#include "sim/meeting_place.h"
+#include "meeting_bench.h"
 
 #include "allocation_count.h"
 
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
-#include <string>
-
 namespace {
 
 using bench_support::g_allocations;
-using bench_support::g_install;
-
-bool OpenSampleInstallation() {
-  return bench_support::OpenSampleInstallation() && Battle_InitGameData() == 1;
-}
 
 constexpr u32 kRedecideBit = 1u << 23;
 
-// The meeting engagement built from seed 1, placed on its map, contact tables allocated
-// and the step's set-up call made; released when it goes.
-class Meeting {
- public:
-  explicit Meeting(benchmark::State& state) {
-    const std::string path = (g_install->game / "Data" / "Battles" / "VelmontMeeting").string();
-    g_battleScenario = new BattleScenario;
-    Battle_Recreate(&g_battle);
-    units_test::SideRosters sides;
-    if (Battle_LoadEngagement(path.c_str(), g_battle, true) != 1 ||
-        !units_test::FindSideRosters(&sides)) {
-      state.SkipWithError("the meeting engagement did not load with a roster for each side");
-      return;
-    }
-    const std::string map =
-        std::string(Path_GetBuffer(1)) + g_battleScenario->GetMapName() + ".txt";
-    if (Map_LoadMapTileData(map.c_str()) != 1) {
-      state.SkipWithError("the meeting engagement's map did not load");
-      return;
-    }
-    g_gameState = &gameState_;
-    g_numSides = 2;
-    Rand_SetSeed(1);
-    units_test::MakeWeaponItems(sides);
-    units_test::BuildSides(sides);
-    meeting_test::PlaceSides();
-    COM_AllocTeamContactTables();
-    n_ = static_cast<u16>(std::max(g_soldierCount[0], g_soldierCount[1]));
-    g_battleClock = 0;
-    g_clockStep = 1;
-    g_firstStepPending = 1;
-    g_battleSettingUp = 1;
-    COM_RunBattleStep(g_battle, 0);
-    g_firstStepPending = 0;
-    g_battleSettingUp = 0;
-    ok_ = true;
-  }
-  ~Meeting() {
-    SCN_ReleaseScenarioData();
-    Map_FreeMapTiles();
-    g_gameState = nullptr;
-    delete g_battleScenario;
-    g_battleScenario = nullptr;
-  }
-  Meeting(const Meeting&) = delete;
-  Meeting& operator=(const Meeting&) = delete;
-
-  bool ok() const { return ok_; }
-  u16 n() const { return n_; }
-
- private:
-  GameState gameState_{};
-  u16 n_ = 0;
-  bool ok_ = false;
-};
+using Meeting = bench_support::MeetingBattle;
 
 // The first soldier of player 0 who holds a rifle team's weapon in slot 0.
 Soldier* FindRifleman() {
@@ -122,7 +52,7 @@ void FillContacts(const Team& team) {
 }
 
 void BM_HandsTurn(benchmark::State& state) {
-  Meeting meeting(state);
+  Meeting meeting(state, true, 1);
   if (!meeting.ok()) return;
   Soldier* rifleman = FindRifleman();
   if (!rifleman || !g_teamContacts[0]) {
@@ -160,7 +90,7 @@ void MakeEverythingDue() {
 }
 
 void BM_WorstStep(benchmark::State& state) {
-  Meeting meeting(state);
+  Meeting meeting(state, true, 1);
   if (!meeting.ok()) return;
   g_keepCallLines = false;
   for (auto _ : state) {
@@ -175,4 +105,6 @@ BENCHMARK(BM_WorstStep)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
-int main(int argc, char** argv) { bench_support::RunBenchmarks(argc, argv, OpenSampleInstallation); }
+int main(int argc, char** argv) {
+  bench_support::RunBenchmarks(argc, argv, bench_support::OpenMeetingInstallation);
+}

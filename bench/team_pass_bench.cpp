@@ -7,7 +7,7 @@
 #include "data/data.h"
 #include "data/units_setup.h"
 #include "front/front.h"
-#include "sample_installation.h"
+#include "meeting_bench.h"
 #include "sim/sim.h"
 
 #include "allocation_count.h"
@@ -27,9 +27,6 @@ void COM_RunBattleStep(Battle* battle, u16 n);
 namespace {
 
 using bench_support::g_allocations;
-using bench_support::g_install;
-
-bool Open() { return bench_support::OpenSampleInstallation() && Battle_InitGameData() == 1; }
 
 // The team where the placement would put it, its members on the team tile's elements.
 void Place(Team& team, u32 tile) {
@@ -46,31 +43,8 @@ void Place(Team& team, u32 tile) {
 }
 
 void BM_TeamThink(benchmark::State& state) {
-  const std::string path = (g_install->game / "Data" / "Battles" / "VelmontMeeting").string();
-  g_battleScenario = new BattleScenario;
-  Battle_Recreate(&g_battle);
-  units_test::SideRosters sides;
-  if (Battle_LoadEngagement(path.c_str(), g_battle, true) != 1 ||
-      !units_test::FindSideRosters(&sides) ||
-      Map_LoadMapTileData((std::string(Path_GetBuffer(1)) + g_battleScenario->GetMapName() +
-                           ".txt")
-                              .c_str()) != 1) {
-    state.SkipWithError("the meeting engagement or its map did not load");
-    return;
-  }
-  GameState gameState{};
-  g_gameState = &gameState;
-  g_numSides = 2;
-  Rand_SetSeed(1);
-  units_test::MakeWeaponItems(sides);
-  units_test::BuildSides(sides);
-  g_battleClock = 0;
-  g_clockStep = 5;
-  g_firstStepPending = 1;
-  g_battleSettingUp = 1;
-  COM_RunBattleStep(g_battle, 0);
-  g_firstStepPending = 0;
-  g_battleSettingUp = 0;
+  bench_support::MeetingBattle meeting(state, false, 5);
+  if (!meeting.ok()) return;
   g_battleClock = 100;
 
   if (!g_teamContacts[0]) COM_AllocTeamContactTables();
@@ -132,15 +106,12 @@ void BM_TeamThink(benchmark::State& state) {
   state.counters["activity"] = team.currentActivity.kind;
   state.counters["result"] = result;
   state.counters["run"] = team.runOrder.kind;
-  Map_FreeMapTiles();
-  SCN_ReleaseScenarioData();
-  g_gameState = nullptr;
-  delete g_battleScenario;
-  g_battleScenario = nullptr;
 }
 // {0: first sight, the moving handler; 1: contact, the own decision reacts}.
 BENCHMARK(BM_TeamThink)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
-int main(int argc, char** argv) { bench_support::RunBenchmarks(argc, argv, Open); }
+int main(int argc, char** argv) {
+  bench_support::RunBenchmarks(argc, argv, bench_support::OpenMeetingInstallation);
+}
