@@ -33,6 +33,15 @@ bool SOL_CrewThink(Soldier* soldier) {
   return false;
 }
 
+// ---- the start placement (start_placement.cpp)
+// The clock starts; no team is placed yet.
+i32 INT_StartBattleClock(Battle*, char* mapName) {
+  Hook("hook INT_StartBattleClock %s", mapName ? mapName : "-");
+  g_battleClock = 0;
+  return 1;
+}
+// ---- end of the start placement
+
 // ---------------------------------------------------------------------------
 // Stand-ins for the modules being built at the same time; each goes when its module
 // lands.

@@ -223,6 +223,14 @@ u32 INT_FirepowerLevelAt(Team* firer, u8 firerClass, i32 firerTile, Team* target
                          u8 targetClass, i32 targetTile);
 
 // ===========================================================================
+// Start placement
+
+struct Battle;
+// Starts the battle clock at 0 and puts every team on the map; 1 when the placement
+// answered 1, else -1 (the battle start goes on either way).
+i32 INT_StartBattleClock(Battle* battle, char* mapName);
+
+// ===========================================================================
 // End of battle
 
 struct Battle;

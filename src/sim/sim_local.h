@@ -10,6 +10,7 @@
 #include "core/traits.h"
 
 #include "sim/actions.h"
+#include "sim/awareness.h"
 #include "sim/bridges.h"
 #include "sim/decisions.h"
 #include "sim/fire.h"

@@ -431,8 +431,8 @@ class Prisoner : public Think {
     team_->status = 2;
     team_->currentActivity.kind = 20;
     team_->routeCount = 1;
-    team_->route[0] = {team_->tile, 5};
-    team_->route[1] = {kOldDest, 5};
+    team_->route[0] = {team_->tile, 5, 0};
+    team_->route[1] = {kOldDest, 5, 0};
     me_->waypointIndex = 1;
   }
 
@@ -556,8 +556,8 @@ TEST_F(Prisoner, NoCaptorAtFortyOrWhileHisSideHoldsTheMTile) {
 
 TEST_F(Prisoner, FollowsTheRouteOneWaypointAtATime) {
   team_->routeCount = 2;
-  team_->route[1] = {TileAt(4, 4), 6};  // 2 away
-  team_->route[2] = {TileAt(4, 9), 5};
+  team_->route[1] = {TileAt(4, 4), 6, 0};  // 2 away
+  team_->route[2] = {TileAt(4, 9), 5, 0};
   EXPECT_TRUE(SOL_PrisonerBehaviour(me_, 0));
   EXPECT_EQ(me_->waypointIndex, 2);
   EXPECT_EQ(me_->destTile, TileAt(4, 9));

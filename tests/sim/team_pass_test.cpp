@@ -667,8 +667,8 @@ TEST_F(TeamPass, ABrokenOffTeamWhoseRouteFacesAThreatDefendsAndKeepsItsRoute) {
   t.givenOrder = t.runOrder = t.currentActivity = Order(14, At(41, 9), 6);
   t.routeCount = 1;
   t.routeIndex = 0;
-  t.route[0] = {kSquadTile, kSquadSub};
-  t.route[1] = {At(41, 9).tile, At(41, 9).sub};
+  t.route[0] = {kSquadTile, kSquadSub, 0};
+  t.route[1] = {At(41, 9).tile, At(41, 9).sub, 0};
   t.avoidMask = 0x04;  // east, where the waypoint lies
   SoldierNo(0).waypointIndex = 1;
   SoldierNo(1).waypointIndex = 1;
@@ -912,9 +912,9 @@ TEST_P(RouteFaces, AWaypointInAnAvoidedDirectionThatIsNotHome) {
   Team& t = Squad();  // at (9, 9); home is west (6)
   t.routeCount = 2;
   t.routeIndex = c.routeIndex;
-  t.route[0] = {kSquadTile, kSquadSub};
-  t.route[1] = {At(c.x1, c.y1).tile, At(c.x1, c.y1).sub};
-  t.route[2] = {At(c.x2, c.y2).tile, At(c.x2, c.y2).sub};
+  t.route[0] = {kSquadTile, kSquadSub, 0};
+  t.route[1] = {At(c.x1, c.y1).tile, At(c.x1, c.y1).sub, 0};
+  t.route[2] = {At(c.x2, c.y2).tile, At(c.x2, c.y2).sub, 0};
   t.avoidMask = c.avoid;
   EXPECT_EQ(TAI_RouteFacesThreat(&t), c.faces);
 }
@@ -947,8 +947,8 @@ TEST_P(RouteHome, NoWaypointMoreThanTwoColumnsAwayFromHome) {
   g_homeEdgeDirection[0] = c.home;
   t.routeIndex = 1;
   t.routeCount = c.routeCount;
-  t.route[1] = {TileAt(c.column, 4), 5};
-  t.route[2] = {TileAt(11, 4), 5};  // the last is not looked at
+  t.route[1] = {TileAt(c.column, 4), 5, 0};
+  t.route[2] = {TileAt(11, 4), 5, 0};  // the last is not looked at
   t.runOrder = Order(14, At(41, 9), 3);
   t.currentActivity = Order(14, c.placeMoved ? At(45, 9) : At(41, 9), 3);
   EXPECT_EQ(TAI_RouteLeadsHome(&t), c.leads);
