@@ -193,6 +193,9 @@ CallRef App_CallRef(const Record* record) {
     std::snprintf(r.text, sizeof r.text, "%d:%d", record->player, record->index);
   return r;
 }
+// Seeds the game generator from the clock; returns the time used (the battle start's seed).
+u32 Rand_SeedFromClock();
+
 void Err_Fatal(const char* text);
 // The assertion report: the player's answer (2 at once while a report is up).
 int Err_Assert(const char* text, const char* sourcePath, i32 line, i32 mode);

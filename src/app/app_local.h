@@ -578,8 +578,6 @@ void App_SampleFrameTime();
 // Clock seed, cursor, screen capture and screen rectangles (random.cpp, geometry.cpp)
 
 extern i32 g_captureCounter;  // number of the last screen capture
-// Seeds the game generator from the clock; returns the time used.
-u32 Rand_SeedFromClock();
 
 // Bring the cursor's display counter to exactly 0 (shown) or -1 (hidden); both return it.
 int App_ForceShowCursor();

@@ -50,10 +50,11 @@ constexpr u32 kWarnWithArgText = 2067;
 const char* OrEmpty(const char* text) { return text ? text : ""; }
 
 // The replay error log is named after the battle's map and the second its sides were
-// set up; the battle data does not keep either yet.
+// set up.
 const char* ReplayMapName() { return Battle_GetMapName(g_battle); }
-// The second at which the battle's sides were set up: 0 while no battle start records it.
-i32 ReplaySetUpSeconds() { return 0; }
+// The second at which the battle's sides were set up: the seed is the clock's milliseconds
+// then (a replay's the recorded one); 0 without a battle.
+i32 ReplaySetUpSeconds() { return g_battle ? static_cast<i32>(g_battle->seed / 1000) : 0; }
 
 HWindow BoxOwner() { return App_IsMinimized() ? nullptr : App_GetMainWindow(); }
 

@@ -325,6 +325,13 @@ extern i32 g_victoryValues[kVictoryLocations];
 void Battle_LoadVictoryValues(Battle* battle);
 
 // ===========================================================================
+// The battle start (battle_start.cpp)
+
+// The start values of force morale and cohesion and their 35 % and 25 % thresholds, from
+// g_forceMorale and g_cohesion.
+void Battle_SetStartThresholds(Battle* battle);
+
+// ===========================================================================
 // Recordings and replay (recording.cpp, replay.cpp): ".setup" (seed and GameState),
 // ".orders" (orders and team placements with their clock), ".barrage" (support calls).
 

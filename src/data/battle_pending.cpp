@@ -29,10 +29,6 @@ void Hook(const char* format, ...) {
 // ---------------------------------------------------------------------------
 // What the recordings and the control grid call of modules still to come.
 
-// Two players until the battle set-up counts them; no force morale or cohesion until the
-// simulation computes them.
-i32 g_numSides = 2;
-
 // The command queue's record operations: the record with its defaults; nothing is queued.
 CommandRecord* Cmd_NewRecord() {
   Hook("hook Cmd_NewRecord");

@@ -491,8 +491,35 @@ bool SCN_IsMarkedKind(i32 kind);
 i32 Tbl_LoadDataTables();
 void Tbl_FreeDataTables();
 
-// Players in the battle (two until the battle set-up counts them).
+// ===========================================================================
+// Setting a battle up and starting it (battle_start.cpp)
+
+// Players in the battle: 2, or the player count of a network game's GameState.
 extern i32 g_numSides;
+
+// The scenario file read into the Battle with the 6464-byte set-up block (null keeps the
+// Battle's own): 1, or 0 when the scenario file cannot be read.
+i32 Battle_SetupFromScenario(Battle* battle, const char* scenarioPath,
+                             const BattleSettings* setupBlock);
+// The battle made ready for its first running step (status 1 then): 1, or -1 refused
+// with a message (a side without a roster, a failed unit set-up, the start placement
+// without a strategic grid).
+i32 Battle_Start(Battle* battle);
+// The recording or replay opened and every player's units built: 1, or the failure
+// code of the weapon-item table.
+i32 Battle_SetupSides(Battle* battle);
+// The map block of the slot from the current scenario and the map file's header; true.
+bool Battle_FillMapBlock(Battle* battle, i32 slot);
+void Battle_FinishMapBlock(Battle* battle);
+void Battle_ResetSupportWindows(MapBlock* mapBlock);
+// Each side's windows from the scenario; per side, after its OnCall window, two draws
+// of the auxiliary generator give its first onCallRounds (6, 12, 18) and mortarRounds
+// (12, 18, 24).
+void Battle_LoadSupportWindows(MapBlock* mapBlock);
+// The scenario's named points into the map block's; true.
+bool Battle_CopyNamedPoints(const char* mapName, NamedPoint* namedPoints);
+// The seed the next live start uses instead of the clock's (once).
+void Battle_SetStartSeed(u32 seed);
 
 // Per player slot; only slots below the number of players are used.
 extern Soldier* g_soldiers[kMaxPlayers];

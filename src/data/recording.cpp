@@ -145,7 +145,7 @@ i32 Battle_UseRecordedGameState(GameState* recorded) {
   if (players < 1 || players > kMaxPlayers) return 0;
   if (GameState* live = g_gameState) {
     g_liveGameState = live;
-    recorded->sessionFlag = live->sessionFlag;
+    recorded->regionsOpenOption = live->regionsOpenOption;
     recorded->offline = live->offline;
     std::memcpy(recorded->baseName, live->baseName, sizeof recorded->baseName);
     std::memcpy(recorded->savedGamePath, live->savedGamePath, sizeof recorded->savedGamePath);

@@ -20,7 +20,10 @@ struct GameState {
   i32 localPosition;     // 4
   u8 playerSide[10];     // 8: side of each player in a two-player network game
   u8 reserved18[2];
-  u32 slotSide[10];      // 20: side code of each player slot with three or more players
+  // 20: each player's position in a network game (0, 2, 4 ... side 0; 1, 3, 5 ... side 1),
+  // read as the slot's side code with three or more players and, in its low half, as the
+  // player's roster index.
+  u32 slotSide[10];
   u8 commanderFlags[10]; // 60
   u8 playerActive[10];   // 70
   u32 sidePlayerCount[2];  // 80
@@ -33,7 +36,7 @@ struct GameState {
   u32 seeEnemy[2];       // 116
   u32 fullInfo[2];       // 124
   u8 obeyOrders[2];      // 132
-  u8 fear[2];            // 134
+  u8 noMoraleEffects[2];  // 134: the fear option; set, the side's morale never changes
   u8 initiative[2];      // 136
   u8 endDeath;           // 138
   u8 endTimer;           // 139
@@ -42,13 +45,16 @@ struct GameState {
   u8 endBattleMorale;    // 142
   u8 reserved143[1];
   i32 timerValue;        // 144
-  u8 optionBytes[4];     // 148: route lines, grid, show both sides, order menu
+  u8 routeLinesOption;   // 148: no operation sets it
+  u8 gridOption;         // 149: cleared when the command screen loads a game
+  u8 showBothSides;      // 150: both sides' units and information (a replay's GameState)
+  u8 orderMenuOption;    // 151: no operation sets it
   u8 sideByComputer[2];  // 152: 1 when the side is left to the computer
   u8 moraleWarnings[2];  // 154
   u8 debugClick;         // 156
   u8 recordedGame;       // 157
   u8 replay;             // 158: 1 while a recorded GameState is installed
-  u8 sessionFlag;        // 159
+  u8 regionsOpenOption;  // 159: every map region counts as open (the first session flag)
   u8 offline;            // 160: the network tests then report no network game
   u8 userBattle;         // 161
   char baseName[260];    // 162: the scenario base name
@@ -76,6 +82,9 @@ struct GameState {
 // The 1776 bytes at the stream's position; true unless the stream's error flag is set.
 bool GameState_Write(const GameState* gameState, std::FILE* file);
 bool GameState_Read(GameState* gameState, std::FILE* file);
+// The roster index the GameState holds for a player of a network game: the low half of
+// the player's position word (offset 20); -1 for a player outside 0..9.
+i16 GameState_PlayerRosterIndex(const GameState* gameState, i32 player);
 // The GameState's player count of the side (0 for a side other than 0 and 1).
 u32 GameState_GetSidePlayerCount(const GameState* gameState, i32 side);
 // The local player's side always sees the enemy (seeEnemy), once the battle runs in real

@@ -32,8 +32,8 @@ GameState* GameState_InitFromSettings(GameState* gameState) {
   gameState->strength[1] = static_cast<i32>(Settings_Get(SETTING_STRENGTH_P));
   gameState->obeyOrders[0] = static_cast<u8>(Settings_Get(SETTING_OBEY_O));
   gameState->obeyOrders[1] = static_cast<u8>(Settings_Get(SETTING_OBEY_P));
-  gameState->fear[0] = static_cast<u8>(Settings_Get(SETTING_FEAR_O));
-  gameState->fear[1] = static_cast<u8>(Settings_Get(SETTING_FEAR_P));
+  gameState->noMoraleEffects[0] = static_cast<u8>(Settings_Get(SETTING_FEAR_O));
+  gameState->noMoraleEffects[1] = static_cast<u8>(Settings_Get(SETTING_FEAR_P));
   gameState->seeEnemy[0] = Settings_Get(SETTING_SEE_ENEMY_O);
   gameState->seeEnemy[1] = Settings_Get(SETTING_SEE_ENEMY_P);
   gameState->fullInfo[0] = Settings_Get(SETTING_FULL_INFO_O);
@@ -80,7 +80,7 @@ struct GameStateLayout {
     w.Num(116, r.seeEnemy);
     w.Num(124, r.fullInfo);
     w.Num(132, r.obeyOrders);
-    w.Num(134, r.fear);
+    w.Num(134, r.noMoraleEffects);
     w.Num(136, r.initiative);
     w.Num(138, r.endDeath);
     w.Num(139, r.endTimer);
@@ -89,13 +89,16 @@ struct GameStateLayout {
     w.Num(142, r.endBattleMorale);
     w.Bytes(143, r.reserved143);
     w.Num(144, r.timerValue);
-    w.Bytes(148, r.optionBytes);
+    w.Num(148, r.routeLinesOption);
+    w.Num(149, r.gridOption);
+    w.Num(150, r.showBothSides);
+    w.Num(151, r.orderMenuOption);
     w.Num(152, r.sideByComputer);
     w.Num(154, r.moraleWarnings);
     w.Num(156, r.debugClick);
     w.Num(157, r.recordedGame);
     w.Num(158, r.replay);
-    w.Num(159, r.sessionFlag);
+    w.Num(159, r.regionsOpenOption);
     w.Num(160, r.offline);
     w.Num(161, r.userBattle);
     w.Text(162, r.baseName);
@@ -136,6 +139,11 @@ bool GameState_Read(GameState* gameState, std::FILE* file) {
   if (!Bytes_Read<GameStateLayout>(std::span<const u8>(bytes), 0, &read)) return false;
   *gameState = read;
   return std::ferror(file) == 0;
+}
+
+i16 GameState_PlayerRosterIndex(const GameState* gameState, i32 player) {
+  if (!gameState || player < 0 || player >= 10) return -1;
+  return static_cast<i16>(gameState->slotSide[player] & 0xFFFF);
 }
 
 u32 GameState_GetSidePlayerCount(const GameState* gameState, i32 side) {

@@ -223,6 +223,17 @@ u32 INT_FirepowerLevelAt(Team* firer, u8 firerClass, i32 firerTile, Team* target
                          u8 targetClass, i32 targetTile);
 
 // ===========================================================================
+// What the battle start runs of the simulation (battle_start.cpp in src/data/)
+
+struct Battle;
+// 1 while the battle start runs its preparatory step.
+extern u8 g_firstStepPending;
+// Per player: whether the first enemy contact was reported.
+extern u8 g_firstContact[kMaxPlayers];
+u8 COM_UpdateTeamsAndSoldiers(Battle* battle);
+void COM_RunBattleStep(Battle* battle, u16 n);
+
+// ===========================================================================
 // Start placement
 
 struct Battle;

@@ -447,8 +447,8 @@ TEST_F(Settings, TheGameStateCopiesTheGameOptions) {
   EXPECT_EQ(g.strength[1], 1);
   EXPECT_EQ(g.obeyOrders[0], 0);
   EXPECT_EQ(g.obeyOrders[1], 1);
-  EXPECT_EQ(g.fear[0], 1);
-  EXPECT_EQ(g.fear[1], 0);
+  EXPECT_EQ(g.noMoraleEffects[0], 1);
+  EXPECT_EQ(g.noMoraleEffects[1], 0);
   EXPECT_EQ(g.seeEnemy[0], 0u);
   EXPECT_EQ(g.seeEnemy[1], 1u);
   EXPECT_EQ(g.fullInfo[0], 2u);  // the default 2 is copied as a number

@@ -326,7 +326,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(Replay, ARecordedGameStateStandsInForTheLiveOne) {
   GameState* saved = g_gameState;
   GameState live{};
-  live.sessionFlag = 1;
+  live.regionsOpenOption = 1;
   live.offline = 1;
   std::strcpy(live.baseName, "Live");
   std::strcpy(live.savedGamePath, "Saved");
@@ -342,7 +342,7 @@ TEST_F(Replay, ARecordedGameStateStandsInForTheLiveOne) {
   EXPECT_EQ(g_numSides, 4);
   EXPECT_EQ(recorded->replay, 1);
   EXPECT_EQ(recorded->offline, 1);
-  EXPECT_EQ(recorded->sessionFlag, 1);
+  EXPECT_EQ(recorded->regionsOpenOption, 1);
   EXPECT_STREQ(recorded->baseName, "Live");
   EXPECT_STREQ(recorded->savedGamePath, "Saved");
   EXPECT_STREQ(recorded->scenarioFile, "Scenario");
