@@ -215,6 +215,16 @@ TEST_F(BattleStart, TheSetUpFillsTheMapBlockFromTheScenarioAndTheMapHeader) {
   EXPECT_EQ(battle_->forceSourceCode, -1);
 }
 
+TEST_F(BattleStart, ANetworkGameOfFourPlayersTakesEachPlayersRosterFromTheGameState) {
+  state_.networkGame = 1;
+  state_.otherPlayers = 3;
+  const i32 rosters[4] = {1, 0, 1, 0};
+  for (i32 p = 0; p < 4; ++p) state_.slotSide[p] = static_cast<u32>(rosters[p]);
+  SetUpScenario();
+  EXPECT_EQ(g_numSides, 4);
+  for (i32 p = 0; p < 4; ++p) EXPECT_EQ(battle_->rosters->playerRoster[p], rosters[p]) << p;
+}
+
 TEST_F(BattleStart, AScenarioFileThatCannotBeReadSetsNothingUp) {
   const fs::path bad = run_.root() / "Short";
   std::ofstream(bad, std::ios::binary) << "xx";
