@@ -27,6 +27,10 @@ function(tqvm_test_folder name)
     TQVM_TEST_SOURCE_DIR="${CMAKE_SOURCE_DIR}/tests"
     TQVM_TEST_PROGRAM="$<TARGET_FILE:tqvm>"
     TQVM_TEST_GAME_DIR="${CMAKE_BINARY_DIR}/game")
-  gtest_discover_tests(test_${name} DISCOVERY_MODE PRE_TEST)
+  # A test that ends its process through the game's exit (a fatal report does) has not
+  # run to its end: it fails, whatever the exit code.
+  gtest_discover_tests(test_${name} DISCOVERY_MODE PRE_TEST
+    PROPERTIES ENVIRONMENT "TQVM_MARK_PROCESS_EXIT=1"
+               FAIL_REGULAR_EXPRESSION "tqvm: process exit")
   add_dependencies(test_${name} tqvm)
 endfunction()

@@ -4,6 +4,7 @@
 
 #include <cctype>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -94,6 +95,9 @@ Backend backend() { return g_kind; }
 bool is_headless() { return g_kind == Backend::Headless; }
 
 void exit_process(int code) {
+  // A test program sets this: the process would otherwise end with the code the game
+  // gives, 0 after a fatal report, and the test would count as passed.
+  if (std::getenv("TQVM_MARK_PROCESS_EXIT")) std::fprintf(stderr, "tqvm: process exit %d\n", code);
   close_trace();
   if (g_backend) g_backend->stop();
   std::fflush(stdout);

@@ -250,11 +250,13 @@ class BadPaletteText : public ::testing::TestWithParam<BadTextCase> {};
 
 TEST_P(BadPaletteText, MakesTheLibraryUnreadable) {
   std::string library = LibraryWithPalettes(GetParam().palettes);
-  report_test::GameRun run;
-  EXPECT_FALSE(run.Start({}, library.c_str()));
-  std::vector<std::string> texts = run.BoxTexts();
-  ASSERT_EQ(texts.size(), 1u);
-  EXPECT_NE(texts[0].find("Reason: 13"), std::string::npos) << texts[0];
+  // An unreadable library is a fatal report: the game ends with it.
+  EXPECT_EXIT(
+      {
+        report_test::GameRun run;
+        run.Start({}, library.c_str());
+      },
+      ::testing::ExitedWithCode(0), "Reason: 13");
 }
 
 INSTANTIATE_TEST_SUITE_P(Library, BadPaletteText, ::testing::ValuesIn(kBadTexts),

@@ -46,6 +46,8 @@ TEST(SingleInstance, ASecondInstanceRaisesTheFirstAndClaimsOnlyAfterItEnds) {
   if (pid == 0) {
     setenv("TQVM_DISPLAY", "headless", 1);
     unsetenv("TQVM_SCRIPT");
+    // Its exit is the other instance ending, not this test.
+    unsetenv("TQVM_MARK_PROCESS_EXIT");
     setenv("TQVM_TRACE", childTrace.c_str(), 1);
     if (!sys::init()) sys::exit_process(10);
     char claimed = sys::claim_single_instance(kClass) ? 'y' : 'n';
