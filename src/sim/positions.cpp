@@ -287,6 +287,11 @@ i32 COM_PlaceCoverScore(Soldier* soldier, Vehicle* vehicle, u32 fromTile, u8 fro
 
   i32 sumC = 0;
   i32 sumP = 0;
+  i32 soldierCover[8] = {};
+  i32 soldierProtection[8] = {};
+  if (!vehicle)
+    SOL_ElementCoverAround(soldier, static_cast<i32>(tile), sub, static_cast<u8>(stance), 1,
+                           soldierCover, soldierProtection);
   for (u32 i = 0; i < 8; ++i) {
     i32 cv = 0;
     i32 pv = 0;
@@ -303,8 +308,8 @@ i32 COM_PlaceCoverScore(Soldier* soldier, Vehicle* vehicle, u32 fromTile, u8 fro
         cv += 50;
       }
     } else {
-      SOL_ElementCoverFor(soldier, static_cast<i32>(tile), sub, static_cast<u8>(stance),
-                          static_cast<u8>(i), 1, &cv, &pv);
+      cv = soldierCover[i];
+      pv = soldierProtection[i];
     }
     cv >>= roofShift;
     pv >>= roofShift;
