@@ -97,8 +97,14 @@ struct CoverPlace {
   }
 
   void Toward(u8 direction, i32* cover, i32* protection) const {
-    const i32 r = Map_CoverAtPosition(tile, sub, static_cast<i8>(stance),
-                                      static_cast<i8>(direction), s->side, cover, protection);
+    const u8 r = Map_CoverAtPosition(tile, sub, static_cast<i8>(stance),
+                                     static_cast<i8>(direction), s->side, cover, protection);
+    Adjust(direction, r, cover, protection);
+  }
+
+  // The soldier's own part, on the terrain's cover toward the direction; r: a vehicle of
+  // his side shelters him there.
+  void Adjust(u8 direction, u8 r, i32* cover, i32* protection) const {
     if (snow) *cover = COM_ModifyTrait(*cover, snowMove);
     if (direction >= 8) return;
     i32 c = Modify(*cover, 30 * s->suppression);
@@ -135,14 +141,14 @@ void SOL_ElementCoverAround(Soldier* s, i32 tile, u8 subElement, u8 stance, u32 
   CoverPlace place{s, tile, subElement, stance};
   bool noFooting = false;
   if (!place.Open(&noFooting)) return;
-  for (u8 d = 0; d < 8; ++d) {
-    if (noFooting) {
-      cover[d] = 0;
-      protection[d] = 0;
-    } else {
-      place.Toward(d, &cover[d], &protection[d]);
-    }
+  if (noFooting) {
+    for (u8 d = 0; d < 8; ++d) cover[d] = protection[d] = 0;
+    return;
   }
+  u8 sheltered[8];
+  Map_CoverAroundPosition(tile, subElement, static_cast<i8>(stance), s->side, cover, protection,
+                          sheltered);
+  for (u8 d = 0; d < 8; ++d) place.Adjust(d, sheltered[d], &cover[d], &protection[d]);
 }
 
 i32 SOL_AverageCover(Soldier* s) {
