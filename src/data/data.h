@@ -635,6 +635,10 @@ void Map_ElementCoverPair(i16 ownType, i16 neighbourType, i8 stance, i32* cover,
                           i32* protection);
 u8 Map_CoverAtPosition(i32 tile, u8 element, i8 stance, i8 threatDirection, u8 side,
                        i32* cover, i32* protection);
+// Map_CoverAtPosition toward each compass direction 0..7 at once, sheltered[d] its answer;
+// off the map only sheltered is written (0).
+void Map_CoverAroundPosition(i32 tile, u8 element, i8 stance, u8 side, i32 cover[8],
+                             i32 protection[8], u8 sheltered[8]);
 i32 Map_TileFireLevel(i32 tile);
 bool Map_IsSideInMTile(i32 mTile, i32 side);
 i32 Map_SidePresenceSlot(i32 mTile, i32 side);

@@ -133,14 +133,14 @@ bool Map_TileHasMarkedElement(i32 tile) {
   return false;
 }
 
-void Map_ElementCoverPair(i16 ownType, i16 neighbourType, i8 stance, i32* cover,
-                          i32* protection) {
+namespace {
+
+// What a neighbouring element adds to the cover of one of type own.
+void CoverPair(const ElementType& own, const ElementType& neighbour, i32 s, i32* cover,
+               i32* protection) {
   *cover = 0;
   *protection = 0;
-  const ElementType& own = TypeOf(ownType);
-  const ElementType& neighbour = TypeOf(neighbourType);
   if (neighbour.height == 0) return;
-  const i32 s = Stance(stance);
   if (own.kind == 3) {
     *cover = neighbour.cover[s];
     *protection = neighbour.protection[s];
@@ -155,16 +155,143 @@ void Map_ElementCoverPair(i16 ownType, i16 neighbourType, i8 stance, i32* cover,
   *protection = neighbour.protection[s] > 0 ? neighbour.protection[s] : 0;
 }
 
+// One element toward a compass direction, as Map_StepPosition steps at element
+// resolution, without its call; false where that leaves the map (or for no compass
+// direction). The cover toward all eight directions takes it.
+bool StepElement(i32 direction, i32* tile, u8* element) {
+  i32& t = *tile;
+  u8& e = *element;
+  const auto north = [&] {
+    if (e >= 4) {
+      e = static_cast<u8>(e - 4);
+    } else {
+      if (t < g_mapWidth) return false;
+      t -= g_mapWidth;
+      e = static_cast<u8>(e + 12);
+    }
+    return true;
+  };
+  const auto east = [&] {
+    if (e % 4 != 3) {
+      e = static_cast<u8>(e + 1);
+    } else {
+      if (t % g_mapWidth == g_mapWidth - 1) return false;
+      t += 1;
+      e = static_cast<u8>(e - 3);
+    }
+    return true;
+  };
+  const auto south = [&] {
+    if (e < 12) {
+      e = static_cast<u8>(e + 4);
+    } else {
+      if (t >= g_mapTileCount - g_mapWidth) return false;
+      t += g_mapWidth;
+      e = static_cast<u8>(e - 12);
+    }
+    return true;
+  };
+  const auto west = [&] {
+    if (e % 4 != 0) {
+      e = static_cast<u8>(e - 1);
+    } else {
+      if (t % g_mapWidth == 0) return false;
+      t -= 1;
+      e = static_cast<u8>(e + 3);
+    }
+    return true;
+  };
+  switch (direction) {
+    case 0: return north();
+    case 1: return north() && east();
+    case 2: return east();
+    case 3: return east() && south();
+    case 4: return south();
+    case 5: return south() && west();
+    case 6: return west();
+    case 7: return west() && north();
+    default: return false;
+  }
+}
+
+// The element a cover is asked for, with what it gives by itself.
+struct CoverOrigin {
+  i32 tile;
+  u8 e;
+  const ElementType* own;
+  i32 s;
+  i32 c, p;
+
+  CoverOrigin(i32 t, u8 element, i8 stance) : tile(t), e(element > 15 ? 5 : element) {
+    own = &TypeOf(g_mapTiles[tile].elementIds[e]);
+    s = Stance(stance);
+    c = p = 0;
+    if (own->kind == 1 || own->kind == 2) {
+      c = own->cover[s];
+      p = own->protection[s];
+    } else if (own->kind == 4) {
+      c = (3 * own->cover[s]) >> 2;
+      p = (3 * own->protection[s]) >> 2;
+    }
+  }
+
+  // The cover toward a direction other than up and down, from the three elements that
+  // way, reached by step; 1 when one of them holds a vehicle of the side.
+  template <class Step>
+  u8 Toward(i32 direction, u8 side, i32* cover, i32* protection, Step step) const {
+    i32 cv = c, pv = p;
+    u8 sheltered = 0;
+    i32 t = tile;
+    u8 at = e;
+    for (i32 i = 0; i < 3; ++i) {
+      if (!step(direction, &t, &at)) break;
+      const MapTile& m = g_mapTiles[t];
+      if ((m.vehicleMask & Bit(at)) && ((m.occupantSideMask & Bit(at)) ? 1 : 0) == side)
+        sheltered = 1;
+      const ElementType& type = TypeOf(m.elementIds[at]);
+      i32 nc, np;
+      CoverPair(*own, type, s, &nc, &np);
+      if (i == 0) {
+        if (nc > cv) cv = nc;
+        if (np > pv) pv = np;
+        if (((own->flags & 16) && (type.flags & 16)) ||
+            (type.kind == 5 && m.groundHeight[at] <= g_mapTiles[tile].groundHeight[e])) {
+          cv = own->cover[s] / 2;
+          pv = own->protection[s] / 2;
+          break;
+        }
+        if (cv >= 350) break;
+      } else if (i == 1) {
+        if (nc > 0) {
+          if (3 * nc / 4 > cv) cv = 3 * nc / 4;
+          if (np > pv) pv = np;
+        }
+        if (cv >= 250) break;
+      } else if (nc > 0) {
+        if (nc / 2 > cv) cv = nc / 2;
+        if (np > pv) pv = np;
+      }
+    }
+    *cover = cv;
+    *protection = pv;
+    return sheltered;
+  }
+};
+
+}  // namespace
+
+void Map_ElementCoverPair(i16 ownType, i16 neighbourType, i8 stance, i32* cover,
+                          i32* protection) {
+  CoverPair(TypeOf(ownType), TypeOf(neighbourType), Stance(stance), cover, protection);
+}
+
 u8 Map_CoverAtPosition(i32 tile, u8 element, i8 stance, i8 threatDirection, u8 side,
                        i32* cover, i32* protection) {
   if (!OnMap(tile)) return 0;
-  const u8 e = element > 15 ? 5 : element;
-  const i16 ownId = g_mapTiles[tile].elementIds[e];
-  const ElementType& own = TypeOf(ownId);
-  const i32 s = Stance(stance);
+  const CoverOrigin origin(tile, element, stance);
   if (threatDirection == 8) {
-    *cover = 40 * own.overheadCover;
-    *protection = own.roof;
+    *cover = 40 * origin.own->overheadCover;
+    *protection = origin.own->roof;
     return 0;
   }
   if (threatDirection == 9 || threatDirection == -1) {
@@ -172,49 +299,20 @@ u8 Map_CoverAtPosition(i32 tile, u8 element, i8 stance, i8 threatDirection, u8 s
     *protection = 0;
     return 0;
   }
-  i32 c = 0, p = 0;
-  if (own.kind == 1 || own.kind == 2) {
-    c = own.cover[s];
-    p = own.protection[s];
-  } else if (own.kind == 4) {
-    c = (3 * own.cover[s]) >> 2;
-    p = (3 * own.protection[s]) >> 2;
+  return origin.Toward(threatDirection, side, cover, protection, [](i32 d, i32* t, u8* e) {
+    return Map_StepPosition(static_cast<i8>(d), t, e, 1) == 1;
+  });
+}
+
+void Map_CoverAroundPosition(i32 tile, u8 element, i8 stance, u8 side, i32 cover[8],
+                             i32 protection[8], u8 sheltered[8]) {
+  if (!OnMap(tile)) {
+    for (i32 d = 0; d < 8; ++d) sheltered[d] = 0;
+    return;
   }
-  u8 sheltered = 0;
-  i32 t = tile;
-  u8 at = e;
-  for (i32 i = 0; i < 3; ++i) {
-    if (Map_StepPosition(threatDirection, &t, &at, 1) != 1) break;
-    const MapTile& m = g_mapTiles[t];
-    if ((m.vehicleMask & Bit(at)) && ((m.occupantSideMask & Bit(at)) ? 1 : 0) == side) sheltered = 1;
-    const i16 id = m.elementIds[at];
-    i32 nc, np;
-    Map_ElementCoverPair(ownId, id, stance, &nc, &np);
-    const ElementType& type = TypeOf(id);
-    if (i == 0) {
-      if (nc > c) c = nc;
-      if (np > p) p = np;
-      if (((own.flags & 16) && (type.flags & 16)) ||
-          (type.kind == 5 && m.groundHeight[at] <= g_mapTiles[tile].groundHeight[e])) {
-        c = own.cover[s] / 2;
-        p = own.protection[s] / 2;
-        break;
-      }
-      if (c >= 350) break;
-    } else if (i == 1) {
-      if (nc > 0) {
-        if (3 * nc / 4 > c) c = 3 * nc / 4;
-        if (np > p) p = np;
-      }
-      if (c >= 250) break;
-    } else if (nc > 0) {
-      if (nc / 2 > c) c = nc / 2;
-      if (np > p) p = np;
-    }
-  }
-  *cover = c;
-  *protection = p;
-  return sheltered;
+  const CoverOrigin origin(tile, element, stance);
+  for (i32 d = 0; d < 8; ++d)
+    sheltered[d] = origin.Toward(d, side, &cover[d], &protection[d], StepElement);
 }
 
 i32 Map_TileFireLevel(i32 tile) {

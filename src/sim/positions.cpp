@@ -287,6 +287,11 @@ i32 COM_PlaceCoverScore(Soldier* soldier, Vehicle* vehicle, u32 fromTile, u8 fro
 
   i32 sumC = 0;
   i32 sumP = 0;
+  i32 soldierCover[8] = {};
+  i32 soldierProtection[8] = {};
+  if (!vehicle)
+    SOL_ElementCoverAround(soldier, static_cast<i32>(tile), sub, static_cast<u8>(stance), 1,
+                           soldierCover, soldierProtection);
   for (u32 i = 0; i < 8; ++i) {
     i32 cv = 0;
     i32 pv = 0;
@@ -303,8 +308,8 @@ i32 COM_PlaceCoverScore(Soldier* soldier, Vehicle* vehicle, u32 fromTile, u8 fro
         cv += 50;
       }
     } else {
-      SOL_ElementCoverFor(soldier, static_cast<i32>(tile), sub, static_cast<u8>(stance),
-                          static_cast<u8>(i), 1, &cv, &pv);
+      cv = soldierCover[i];
+      pv = soldierProtection[i];
     }
     cv >>= roofShift;
     pv >>= roofShift;
@@ -363,6 +368,20 @@ i32 COM_ScorePosition(Team* team, Soldier* soldier, Vehicle* vehicle, u32* place
   const u8 regionSide = team->side == 0 ? 1 : 0;
   const bool bridgeGoal =
       TileOnMap(team->goalTile) && (ElementFlags(team->goalTile, team->goalSubElement) & 128);
+
+  // Where the other live members are bound: each takes three quarters off a place's score.
+  struct Destination {
+    u32 tile;
+    u8 sub;
+  };
+  Destination others[kTeamMemberSlots];
+  i32 otherCount = 0;
+  if (!vehicleTeam && soldier) {
+    u8 cursor = 0;
+    while (Soldier* other = TAI_NextTeamMember(team, &cursor))
+      if (other != soldier && otherCount < kTeamMemberSlots)
+        others[otherCount++] = {other->destTile, other->destSubElement};
+  }
 
   i32 radiusByDirection[256];
   std::fill(std::begin(radiusByDirection), std::end(radiusByDirection), -1);
@@ -434,9 +453,8 @@ i32 COM_ScorePosition(Team* team, Soldier* soldier, Vehicle* vehicle, u32* place
                                         weight, flagA, flagB, sight, flagD, base, stance,
                                         wantInterior);
         if (!vehicleTeam && soldier) {
-          u8 cursor = 0;
-          while (Soldier* other = TAI_NextTeamMember(team, &cursor))
-            if (other != soldier && other->destTile == t && other->destSubElement == s) score /= 4;
+          for (i32 k2 = 0; k2 < otherCount; ++k2)
+            if (others[k2].tile == t && others[k2].sub == s) score /= 4;
         } else if (vehicleTeam && !nearMode && score > 1) {
           bool enemyNear = false;
           for (i32 q = 0; q < g_numSides && q < kMaxPlayers && !enemyNear; ++q) {

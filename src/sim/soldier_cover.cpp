@@ -51,42 +51,104 @@ i32 SOL_VehicleCoverFor(Soldier* s, u8 direction, i32* cover, i32* protection) {
   return c;
 }
 
+namespace {
+
+// Moves v by p; a move of 0 leaves a value on the scale as it is, without the call.
+i32 Modify(i32 v, i32 p) { return p != 0 || v < 0 || v > 511 ? COM_ModifyTrait(v, p) : v; }
+
+// What a soldier's cover at one place takes from the place and from the soldier, the same
+// for every direction: looked up once for the eight.
+struct CoverPlace {
+  Soldier* s;
+  i32 tile;
+  u8 sub;
+  u8 stance;
+  bool snow = false;
+  i32 snowMove = 0;
+  bool facingArc = false;
+  i32 left = 0, right = 0;
+
+  // False when the place gives nothing to look at (off the map or no element type); with
+  // noFooting set the soldier cannot stand there and every direction gives 0.
+  bool Open(bool* noFooting) {
+    *noFooting = false;
+    if (tile < 0 || tile >= g_mapTileCount) return false;
+    const i16 id = Map_ElementTypeAt(tile, sub);
+    if (id < 0 || id >= g_elementTypeCount) return false;
+    const ElementType& element = g_elementTypes[id];
+    if (element.soldierMove[std::min<u8>(stance, 2)] == 0) {
+      *noFooting = true;
+      return true;
+    }
+    if (element.flags2 & 1) {
+      snow = true;
+      const Team* team = team_access::TeamOf(*s);
+      const TeamType* type = team ? team_access::TypeOf(*team) : nullptr;
+      snowMove = type && type->snowGear ? 25 * type->experienceRating : -50;
+    }
+    if (s->stance == 0 && s->legAction.code == 1) {
+      facingArc = true;
+      i32 none = -1;
+      left = Map_NextSweepDirection(s->facing, &none, 0);
+      none = -1;
+      right = Map_NextSweepDirection(s->facing, &none, 1);
+    }
+    return true;
+  }
+
+  void Toward(u8 direction, i32* cover, i32* protection) const {
+    const u8 r = Map_CoverAtPosition(tile, sub, static_cast<i8>(stance),
+                                     static_cast<i8>(direction), s->side, cover, protection);
+    Adjust(direction, r, cover, protection);
+  }
+
+  // The soldier's own part, on the terrain's cover toward the direction; r: a vehicle of
+  // his side shelters him there.
+  void Adjust(u8 direction, u8 r, i32* cover, i32* protection) const {
+    if (snow) *cover = COM_ModifyTrait(*cover, snowMove);
+    if (direction >= 8) return;
+    i32 c = Modify(*cover, 30 * s->suppression);
+    if (s->fireStatus == 15) c = COM_ModifyTrait(c, 150);  // "Hiding"
+    if (facingArc && (direction == s->facing || direction == left || direction == right))
+      c = COM_ModifyTrait(c, 100);
+    c = Modify(c, (s->attrE >> 1) - 128);
+    if (s->moraleState > 4) c = COM_ModifyTrait(c, 102 * (s->moraleState - 4));
+    c = Modify(c, 200 * r * (3 - static_cast<i32>(s->stance)));
+    *cover = c;
+    *protection += 50 * r;
+  }
+};
+
+}  // namespace
+
 void SOL_ElementCoverFor(Soldier* s, i32 tile, u8 subElement, u8 stance, u8 direction, u32 mode,
                          i32* cover, i32* protection) {
   (void)mode;  // the tile query has no mode of its own: places to move to count alike
-  if (tile < 0 || tile >= g_mapTileCount) return;
-  const i16 id = Map_ElementTypeAt(tile, subElement);
-  if (id < 0 || id >= g_elementTypeCount) return;
-  const ElementType& element = g_elementTypes[id];
-  if (element.soldierMove[std::min<u8>(stance, 2)] == 0) {
+  CoverPlace place{s, tile, subElement, stance};
+  bool noFooting = false;
+  if (!place.Open(&noFooting)) return;
+  if (noFooting) {
     *cover = 0;
     *protection = 0;
     return;
   }
-  const i32 r = Map_CoverAtPosition(tile, subElement, static_cast<i8>(stance),
-                                    static_cast<i8>(direction), s->side, cover, protection);
-  if (element.flags2 & 1) {
-    const Team* team = team_access::TeamOf(*s);
-    const TeamType* type = team ? team_access::TypeOf(*team) : nullptr;
-    *cover = type && type->snowGear ? COM_ModifyTrait(*cover, 25 * type->experienceRating)
-                                    : COM_ModifyTrait(*cover, -50);
+  place.Toward(direction, cover, protection);
+}
+
+void SOL_ElementCoverAround(Soldier* s, i32 tile, u8 subElement, u8 stance, u32 mode,
+                            i32 cover[8], i32 protection[8]) {
+  (void)mode;
+  CoverPlace place{s, tile, subElement, stance};
+  bool noFooting = false;
+  if (!place.Open(&noFooting)) return;
+  if (noFooting) {
+    for (u8 d = 0; d < 8; ++d) cover[d] = protection[d] = 0;
+    return;
   }
-  if (direction >= 8) return;
-  i32 c = COM_ModifyTrait(*cover, 30 * s->suppression);
-  if (s->fireStatus == 15) c = COM_ModifyTrait(c, 150);  // "Hiding"
-  if (s->stance == 0 && s->legAction.code == 1) {
-    i32 none = -1;
-    const i32 left = Map_NextSweepDirection(s->facing, &none, 0);
-    none = -1;
-    const i32 right = Map_NextSweepDirection(s->facing, &none, 1);
-    if (direction == s->facing || direction == left || direction == right)
-      c = COM_ModifyTrait(c, 100);
-  }
-  c = COM_ModifyTrait(c, (s->attrE >> 1) - 128);
-  if (s->moraleState > 4) c = COM_ModifyTrait(c, 102 * (s->moraleState - 4));
-  c = COM_ModifyTrait(c, 200 * r * (3 - static_cast<i32>(s->stance)));
-  *cover = c;
-  *protection += 50 * r;
+  u8 sheltered[8];
+  Map_CoverAroundPosition(tile, subElement, static_cast<i8>(stance), s->side, cover, protection,
+                          sheltered);
+  for (u8 d = 0; d < 8; ++d) place.Adjust(d, sheltered[d], &cover[d], &protection[d]);
 }
 
 i32 SOL_AverageCover(Soldier* s) {

@@ -38,6 +38,10 @@ void SOL_StanceChanged(Soldier* soldier);
 i32 SOL_VehicleCoverFor(Soldier* soldier, u8 direction, i32* cover, i32* protection);
 void SOL_ElementCoverFor(Soldier* soldier, i32 tile, u8 subElement, u8 stance, u8 direction,
                          u32 mode, i32* cover, i32* protection);
+// The same for directions 0..7 at once; a place off the map or of no element type leaves
+// both arrays as they were.
+void SOL_ElementCoverAround(Soldier* soldier, i32 tile, u8 subElement, u8 stance, u32 mode,
+                            i32 cover[8], i32 protection[8]);
 
 // Changes
 void SOL_DropWeapon(Soldier* soldier, WeaponItem* item, i8 slot, u8 keepAmmo);

@@ -28,14 +28,3 @@ u8 COM_UpdateTeamsAndSoldiers(Battle*) {
   Hook("hook COM_UpdateTeamsAndSoldiers");
   return 1;
 }
-
-
-
-// ---- the enemy check and the armour edge (threat_check.cpp)
-// No contacts change yet.
-u8 g_firstContact[kMaxPlayers] = {};
-void COM_TeamThreatCheck(i16 slot, i8 player, u8 side) {
-  Hook("hook COM_TeamThreatCheck %d %d %u", slot, player, side);
-}
-void COM_UpdateArmourEdge() { Hook("hook COM_UpdateArmourEdge"); }
-// ---- end of the enemy check

@@ -226,6 +226,27 @@ TEST_F(Cover, ARoutingTeamNearItsEnemyTakesTheLastFarTile) {
   EXPECT_EQ(COM_FindCoverPosition(&team, TileAt(6, 6), 0, nullptr), static_cast<i32>(TileAt(5, 3)));
 }
 
+// The same threat point (7, 6): (5, 6), 16 from it with defence 20, makes 36 in the open,
+// less than (3, 9)'s 44. A wall over the tile between, (6, 6), hides (5, 6) from the
+// threat: its value doubles to 40, and 56 wins; the other hidden tiles have defence 0.
+TEST_F(Cover, ATileTheThreatCannotSeeCountsDouble) {
+  Team& team = Own();
+  Team& enemy = TeamOn(1, 0, TileAt(7, 6));
+  Rifleman(enemy, 0, 0, 29, 25);
+  Know(team, 0, 5);
+  team.runOrder.kind = 14;
+  TileNo(TileAt(5, 6)).defence[0] = 20;
+  EXPECT_EQ(COM_FindCoverPosition(&team, TileAt(6, 6), 0, nullptr), static_cast<i32>(TileAt(3, 9)));
+  ElementType wall{};
+  wall.flags = 1;
+  wall.height = 40;
+  elements_.push_back(wall);
+  g_elementTypes = elements_.data();
+  g_elementTypeCount = static_cast<i16>(elements_.size());
+  for (u8 e = 0; e < 16; ++e) SetElement(TileAt(6, 6), e, static_cast<i16>(elements_.size() - 1));
+  EXPECT_EQ(COM_FindCoverPosition(&team, TileAt(6, 6), 0, nullptr), static_cast<i32>(TileAt(5, 6)));
+}
+
 // Region (2, 2) holds tile (7, 7); one step west is region (1, 2) with centre tile (4, 7),
 // whose farthest south-western ring tile is (1, 10).
 TEST_F(Cover, RetreatGoesOneRegionTowardHome) {

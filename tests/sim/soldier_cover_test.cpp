@@ -3,6 +3,8 @@
 // scale.
 #include "sim/soldier_world.h"
 
+#include <algorithm>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -136,6 +138,37 @@ INSTANTIATE_TEST_SUITE_P(
         TerrainCase{"CrouchedResting", 1, 1, 2, {30, 30, 30, 30, 30, 30, 30, 30, 0, 0}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The eight compass points in one pass give what they give one by one.
+TEST_P(TerrainCover, TheEightDirectionsAtOnce) {
+  const TerrainCase& c = GetParam();
+  Soldier& s = S(0, 0);
+  s.stance = c.stance;
+  s.legAction.code = c.legs;
+  s.facing = c.facing;
+  i32 cover[8] = {}, protection[8] = {};
+  SOL_ElementCoverAround(&s, 4, 5, static_cast<u8>(c.stance), 1, cover, protection);
+  EXPECT_EQ(std::vector<i32>(cover, cover + 8), std::vector<i32>(c.cover.begin(), c.cover.begin() + 8));
+  EXPECT_EQ(std::vector<i32>(protection, protection + 8), std::vector<i32>(8, 0));
+}
+
+TEST_F(TerrainCover, TheEightDirectionsAtOnceWithoutStanceOrOffTheMap) {
+  Soldier& s = S(0, 0);
+  s.stance = 2;
+  s.suppression = 3;
+  i32 cover[8], protection[8];
+  std::fill(std::begin(cover), std::end(cover), 77);
+  std::fill(std::begin(protection), std::end(protection), 88);
+  SOL_ElementCoverAround(&s, 4, 5, 2, 1, cover, protection);
+  EXPECT_EQ(std::vector<i32>(cover, cover + 8), std::vector<i32>(8, 90));
+  element_.soldierMove[2] = 0;
+  SOL_ElementCoverAround(&s, 4, 5, 2, 1, cover, protection);
+  EXPECT_EQ(std::vector<i32>(cover, cover + 8), std::vector<i32>(8, 0));
+  EXPECT_EQ(std::vector<i32>(protection, protection + 8), std::vector<i32>(8, 0));
+  std::fill(std::begin(cover), std::end(cover), 77);
+  SOL_ElementCoverAround(&s, 9, 5, 1, 1, cover, protection);
+  EXPECT_EQ(std::vector<i32>(cover, cover + 8), std::vector<i32>(8, 77));
+}
+
 TEST_F(TerrainCover, TheSoldiersStateRaisesTheCover) {
   Soldier& s = S(0, 0);
   s.stance = 2;
@@ -186,9 +219,14 @@ TEST_F(TerrainCover, SnowHindersTeamsWithoutGear) {
   element_.flags2 = 1;
   SOL_ElementCoverFor(&s, 4, 5, 2, 0, 0, &cover, &protection);
   EXPECT_EQ(cover, 200);
+  i32 around[8] = {}, aroundProtection[8] = {};
+  SOL_ElementCoverAround(&s, 4, 5, 2, 1, around, aroundProtection);
+  EXPECT_EQ(around[0], 200);
   types[0].snowGear = 1;
   SOL_ElementCoverFor(&s, 4, 5, 2, 0, 0, &cover, &protection);
   EXPECT_EQ(cover, 246);
+  SOL_ElementCoverAround(&s, 4, 5, 2, 1, around, aroundProtection);
+  EXPECT_EQ(around[0], 246);
   g_teamTypes[0] = saved;
   g_teamTypeCount[0] = savedCount;
 }
