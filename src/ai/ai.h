@@ -141,3 +141,20 @@ void SAI_SetRouteAnswer(AiLocation* chain);
 void SAI_StartProfileTimer(i32 slot);
 void SAI_QueueTaskGoalForOrder(AiGoal* goal);
 void SAI_ClearTaskGoalQueue();
+
+// ---------------------------------------------------------------------------
+// Goals handed to units until the strategic layer makes them (the command queue and the
+// standing orders). The layer keeps one goal per unit, which every new one rewrites, so a
+// team's pointer to it stays good.
+struct AiMoveLeg {
+  i32 tile;
+  u8 subElement;
+};
+constexpr i32 kAiMoveLegs = 39;
+// The unit's goal becomes a copy of `goal`, marked pending and queued for the battle
+// step (once while it waits); a move leg goal keeps its legs (the first 39), which
+// SAI_CopyMoveWaypoints hands to the team. The kept goal; null for a null unit.
+AiGoal* SAI_AssignUnitGoal(AiUnit* unit, const AiGoal& goal, const AiMoveLeg* legs,
+                           i32 legCount);
+// Forgets every kept goal and empties the queue.
+void SAI_ClearUnitGoals();
