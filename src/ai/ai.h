@@ -158,3 +158,19 @@ AiGoal* SAI_AssignUnitGoal(AiUnit* unit, const AiGoal& goal, const AiMoveLeg* le
                            i32 legCount);
 // Forgets every kept goal and empties the queue.
 void SAI_ClearUnitGoals();
+
+// Standing orders, which stand in for the computer's and the runner's plans: each team of
+// the side moves at normal pace to the nearest victory location its side does not hold
+// (ties: the lower index), and defends where that move ends; without such a location it
+// defends where it stands. A team gets its orders once.
+// For a side the computer runs: goals through the task goal queue. Once per pass.
+void SAI_RunStandingOrders(u8 side);
+// For a side the runner plays: the same orders as command records (Cmd_Issue), so that
+// they are recorded. Once per pass.
+void SAI_IssueStandingOrders(u8 side);
+// A new battle: no team has its orders yet. Called at each battle's start (another Battle
+// record or new team tables forget by themselves, but a new battle may reuse both).
+void SAI_ResetStandingOrders();
+// The outcome of a goal: a standing move ends in a defend order there. The goal the team
+// carries now.
+AiGoal* SAI_StandingOrderOutcome(AiGoal* goal, i32 reason);

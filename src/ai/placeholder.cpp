@@ -91,11 +91,13 @@ Name GoalName(const AiGoal* goal) {
 i32 Ai_GoalOpenWord(const AiGoal* goal) { return goal ? goal->openWord : 0; }
 u8 Ai_UnitLocationKind(const AiUnit* unit) { return unit ? unit->location.kind : 0; }
 
-// The team carries the same goal on.
+// --- Outcomes (the standing orders' block) ---
+// Only a standing order acts on an outcome; every other goal is carried on.
 AiGoal* SAI_OnGoalOutcome(AiGoal* goal, i32 reason) {
   Hook("hook SAI_OnGoalOutcome %s %d", GoalName(goal).text, reason);
-  return goal;
+  return SAI_StandingOrderOutcome(goal, reason);
 }
+// --- end of the outcomes ---
 void Ai_DeleteUnitGone(AiUnit* unit) { Hook("hook Ai_DeleteUnitGone %s", UnitName(unit).text); }
 void Ai_DeleteUnit(AiUnit* unit) { Hook("hook Ai_DeleteUnit %s", UnitName(unit).text); }
 void Ai_SetUnitTaskType(AiUnit* unit, i32 taskType) {
