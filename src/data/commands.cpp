@@ -123,12 +123,14 @@ bool Issue(CommandRecord* record) {
     if (!target) return Refuse(record);
     record->target = target;
   }
+  // A record issued again while it waits moves to the tail.
+  if (record->previous || g_pendingHead == record) Unlink(record);
   // While the battle is set up a team has one pending order: the last.
   const bool settingUp = !g_gameState || g_gameState->battleRealTime == 0;
   if (settingUp && !IsBattleFlow(record->orderType)) {
     if (CommandRecord* earlier = PendingOfTeam(record->teamPlayer, record->teamIndex)) {
       Unlink(earlier);
-      if (earlier != record) Cmd_FreeRecord(earlier);
+      Cmd_FreeRecord(earlier);
     }
   }
   Append(record);

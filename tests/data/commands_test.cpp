@@ -292,6 +292,19 @@ TEST_F(Commands, WhileSettingUpATeamKeepsOnlyItsLastOrder) {
   EXPECT_EQ(At32(b, kOrderBytes + 4), 6u);
 }
 
+TEST_F(Commands, ARecordIssuedAgainWhileItWaitsMovesToTheTail) {
+  CommandRecord* first = Order(5, 11, 0, 1);
+  ASSERT_TRUE(Cmd_Issue(first));
+  ASSERT_TRUE(Cmd_Issue(Order(8, 12, 1, 0)));
+  ASSERT_TRUE(Cmd_Issue(first));
+  EXPECT_EQ(Cmd_PendingCount(), 2);
+  Cmd_ProcessPending(battle_.get());
+  const std::vector<u8> b = Orders();
+  ASSERT_EQ(b.size(), 2 * kOrderBytes);
+  EXPECT_EQ(At32(b, 4), 8u);
+  EXPECT_EQ(At32(b, kOrderBytes + 4), 5u);
+}
+
 TEST_F(Commands, InTheRunningBattleEveryOrderIsProcessedAndTheLastGoalStands) {
   ASSERT_TRUE(Cmd_Issue(Order(0, 2, 0, 1)));
   ASSERT_TRUE(Cmd_Issue(Order(6, 14, 0, 1)));
