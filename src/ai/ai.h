@@ -156,7 +156,7 @@ constexpr i32 kAiMoveLegs = 39;
 // SAI_CopyMoveWaypoints hands to the team. The kept goal; null for a null unit.
 AiGoal* SAI_AssignUnitGoal(AiUnit* unit, const AiGoal& goal, const AiMoveLeg* legs,
                            i32 legCount);
-// Forgets every kept goal and empties the queue.
+// Empties the queue: no kept goal waits for the battle step any more.
 void SAI_ClearUnitGoals();
 
 // Standing orders, which stand in for the computer's and the runner's plans: each team of
@@ -168,8 +168,9 @@ void SAI_RunStandingOrders(u8 side);
 // For a side the runner plays: the same orders as command records (Cmd_Issue), so that
 // they are recorded. Once per pass.
 void SAI_IssueStandingOrders(u8 side);
-// A new battle: no team has its orders yet. Called at each battle's start (another Battle
-// record or new team tables forget by themselves, but a new battle may reuse both).
+// A new battle: no team has its orders yet and no goal of the last battle waits in the
+// queue (SAI_ClearUnitGoals). Called at each battle's start (another Battle record or new
+// team tables forget by themselves, but a new battle may reuse both).
 void SAI_ResetStandingOrders();
 // The outcome of a goal: a standing move ends in a defend order there. The goal the team
 // carries now.

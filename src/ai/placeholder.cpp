@@ -239,9 +239,10 @@ AiGoal* SAI_AssignUnitGoal(AiUnit* unit, const AiGoal& goal, const AiMoveLeg* le
   return &kept.goal;
 }
 
+// The kept goals stay where they are: a unit may still point at its own.
 void SAI_ClearUnitGoals() {
   SAI_ClearTaskGoalQueue();
-  KeptGoals().clear();
+  for (auto& [unit, kept] : KeptGoals()) kept.goal.orderPending = 0;
 }
 
 // The legs of the unit's kept move goal; none for any other goal.

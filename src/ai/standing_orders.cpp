@@ -189,7 +189,10 @@ void SAI_RunStandingOrders(u8 side) { Give(side, Mode::Goals); }
 
 void SAI_IssueStandingOrders(u8 side) { Give(side, Mode::Commands); }
 
-void SAI_ResetStandingOrders() { Forget(); }
+void SAI_ResetStandingOrders() {
+  Forget();
+  SAI_ClearUnitGoals();
+}
 
 AiGoal* SAI_StandingOrderOutcome(AiGoal* goal, i32) {
   if (!goal || goal->type != kGoalMoveLeg) return goal;

@@ -180,6 +180,16 @@ TEST_F(StandingOrders, ATeamGetsItsOrdersOnce) {
   EXPECT_TRUE(TakeGoals().empty());
 }
 
+TEST_F(StandingOrders, ANewBattleForgetsTheOrdersGivenAndTheGoalsStillWaiting) {
+  Team& team = OnlyTeam(Tile(40, 28), 5);
+  SAI_RunStandingOrders(0);
+  SAI_ResetStandingOrders();
+  EXPECT_TRUE(TakeGoals().empty());
+  team.aiUnit->goal = nullptr;  // the new battle's unit
+  SAI_RunStandingOrders(0);
+  EXPECT_EQ(TakeGoals().size(), 1u);
+}
+
 TEST_F(StandingOrders, OnlyTheSidesTeamsOnTheMapInActionWithAUnitTakePart) {
   Team& team = OnlyTeam(Tile(40, 28), 5);
   Team& other = g_teams[1][0];  // of the other side
