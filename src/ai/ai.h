@@ -141,3 +141,37 @@ void SAI_SetRouteAnswer(AiLocation* chain);
 void SAI_StartProfileTimer(i32 slot);
 void SAI_QueueTaskGoalForOrder(AiGoal* goal);
 void SAI_ClearTaskGoalQueue();
+
+// ---------------------------------------------------------------------------
+// Goals handed to units until the strategic layer makes them (the command queue and the
+// standing orders). The layer keeps one goal per unit, which every new one rewrites, so a
+// team's pointer to it stays good.
+struct AiMoveLeg {
+  i32 tile;
+  u8 subElement;
+};
+constexpr i32 kAiMoveLegs = 39;
+// The unit's goal becomes a copy of `goal`, marked pending and queued for the battle
+// step (once while it waits); a move leg goal keeps its legs (the first 39), which
+// SAI_CopyMoveWaypoints hands to the team. The kept goal; null for a null unit.
+AiGoal* SAI_AssignUnitGoal(AiUnit* unit, const AiGoal& goal, const AiMoveLeg* legs,
+                           i32 legCount);
+// Empties the queue: no kept goal waits for the battle step any more.
+void SAI_ClearUnitGoals();
+
+// Standing orders, which stand in for the computer's and the runner's plans: each team of
+// the side moves at normal pace to the nearest victory location its side does not hold
+// (ties: the lower index), and defends where that move ends; without such a location it
+// defends where it stands. A team gets its orders once.
+// For a side the computer runs: goals through the task goal queue. Once per pass.
+void SAI_RunStandingOrders(u8 side);
+// For a side the runner plays: the same orders as command records (Cmd_Issue), so that
+// they are recorded. Once per pass.
+void SAI_IssueStandingOrders(u8 side);
+// A new battle: no team has its orders yet and no goal of the last battle waits in the
+// queue (SAI_ClearUnitGoals). Called at each battle's start (another Battle record or new
+// team tables forget by themselves, but a new battle may reuse both).
+void SAI_ResetStandingOrders();
+// The outcome of a goal: a standing move ends in a defend order there. The goal the team
+// carries now.
+AiGoal* SAI_StandingOrderOutcome(AiGoal* goal, i32 reason);

@@ -2,10 +2,12 @@
 // give the answers for a missing record.
 #include "ai/ai.h"
 
+#include "data/data_types.h"
 #include "platform/platform.h"
 
 #include <cstdarg>
 #include <cstdio>
+#include <unordered_map>
 
 i16 Ai_GoalType(const AiGoal* goal) { return goal ? goal->type : 0; }
 AiUnit* Ai_GoalUnit(const AiGoal* goal) { return goal ? goal->unit : nullptr; }
@@ -39,8 +41,6 @@ void Ai_LocationInit(AiLocation* location) {
 
 void SAI_ResetForBattle() {}
 
-// Until the strategic layer exists outcomes change nothing and no unit has movement legs.
-i32 SAI_CopyMoveWaypoints(AiUnit*, Waypoint*) { return 0; }
 
 namespace {
 i8 g_bestDirectionAnswer = static_cast<i8>(255);
@@ -91,11 +91,13 @@ Name GoalName(const AiGoal* goal) {
 i32 Ai_GoalOpenWord(const AiGoal* goal) { return goal ? goal->openWord : 0; }
 u8 Ai_UnitLocationKind(const AiUnit* unit) { return unit ? unit->location.kind : 0; }
 
-// The team carries the same goal on.
+// --- Outcomes (the standing orders' block) ---
+// Only a standing order acts on an outcome; every other goal is carried on.
 AiGoal* SAI_OnGoalOutcome(AiGoal* goal, i32 reason) {
   Hook("hook SAI_OnGoalOutcome %s %d", GoalName(goal).text, reason);
-  return goal;
+  return SAI_StandingOrderOutcome(goal, reason);
 }
+// --- end of the outcomes ---
 void Ai_DeleteUnitGone(AiUnit* unit) { Hook("hook Ai_DeleteUnitGone %s", UnitName(unit).text); }
 void Ai_DeleteUnit(AiUnit* unit) { Hook("hook Ai_DeleteUnit %s", UnitName(unit).text); }
 void Ai_SetUnitTaskType(AiUnit* unit, i32 taskType) {
@@ -179,13 +181,25 @@ AiLocation* SAI_FindRoute(AiLocation* from, AiLocation* to, i8 player, u8 moverK
 void SAI_SetRouteAnswer(AiLocation* chain) { g_routeAnswer = chain; }
 
 // ---------------------------------------------------------------------------
-// The battle step's profiling slot and the test queue of task goals
+// The battle step's profiling slot, the queue of task goals and the goals kept per unit
+// (the command queue's and standing orders' block)
 
 namespace {
 constexpr i32 kTaskGoalQueue = 64;
 AiGoal* g_taskGoals[kTaskGoalQueue] = {};
 i32 g_taskGoalHead = 0;
 i32 g_taskGoalCount = 0;
+
+struct KeptGoal {
+  AiGoal goal;
+  AiMoveLeg legs[kAiMoveLegs];
+  i32 legCount;
+};
+// Node-based: a kept goal never moves while the map grows.
+std::unordered_map<const AiUnit*, KeptGoal>& KeptGoals() {
+  static std::unordered_map<const AiUnit*, KeptGoal> goals;
+  return goals;
+}
 }  // namespace
 
 void SAI_StartProfileTimer(i32) {}
@@ -204,5 +218,43 @@ AiGoal* SAI_NextTaskGoalForOrder() {
   AiGoal* goal = g_taskGoals[g_taskGoalHead];
   g_taskGoalHead = (g_taskGoalHead + 1) % kTaskGoalQueue;
   --g_taskGoalCount;
+  goal->orderPending = 0;
   return goal;
+}
+
+AiGoal* SAI_AssignUnitGoal(AiUnit* unit, const AiGoal& goal, const AiMoveLeg* legs,
+                           i32 legCount) {
+  if (!unit) return nullptr;
+  KeptGoal& kept = KeptGoals()[unit];
+  // Still waiting in the queue: the new contents are what the step will read.
+  const bool queued = unit->goal == &kept.goal && kept.goal.orderPending == 1;
+  kept.goal = goal;
+  kept.goal.unit = unit;
+  kept.goal.orderPending = 1;
+  kept.legCount = 0;
+  if (goal.type == 1 && legs)
+    for (i32 i = 0; i < legCount && i < kAiMoveLegs; ++i) kept.legs[kept.legCount++] = legs[i];
+  unit->goal = &kept.goal;
+  if (!queued) SAI_QueueTaskGoalForOrder(&kept.goal);
+  return &kept.goal;
+}
+
+// The kept goals stay where they are: a unit may still point at its own.
+void SAI_ClearUnitGoals() {
+  SAI_ClearTaskGoalQueue();
+  for (auto& [unit, kept] : KeptGoals()) kept.goal.orderPending = 0;
+}
+
+// The legs of the unit's kept move goal; none for any other goal.
+i32 SAI_CopyMoveWaypoints(AiUnit* unit, Waypoint* waypoints) {
+  if (!unit || !waypoints) return 0;
+  const auto found = KeptGoals().find(unit);
+  if (found == KeptGoals().end() || unit->goal != &found->second.goal) return 0;
+  const KeptGoal& kept = found->second;
+  if (kept.goal.type != 1) return 0;
+  for (i32 i = 0; i < kept.legCount; ++i) {
+    waypoints[i + 1].tile = static_cast<u32>(kept.legs[i].tile);
+    waypoints[i + 1].subElement = kept.legs[i].subElement;
+  }
+  return kept.legCount;
 }

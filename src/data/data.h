@@ -418,6 +418,32 @@ struct ReplayReadCount {
 };
 extern ReplayReadCount g_replayReadCount;
 
+// ---------------------------------------------------------------------------
+// The command queue (commands.cpp): an order issued to a team waits on the pending list
+// until the step driver processes it, which records it with the battle clock and makes it
+// the goal of the team's AI unit. The queue owns every record issued to it. Each call
+// also adds "hook <name> <operands>" to g_pendingHooks and the trace.
+struct Team;
+CommandRecord* Cmd_NewRecord();  // the defaults; null when out of memory
+void Cmd_FreeRecord(CommandRecord* record);
+void Cmd_SetTeam(CommandRecord* record, Team* team);
+void Cmd_SetTarget(CommandRecord* record, Team* team);
+// Queues the record; false when it is refused, and then it is freed: a team or target
+// the battle's tables do not have, a team without members or out of action, a waypoint
+// count outside 0..20, and during a replay every record but those of the orders file.
+// While the battle is set up a team keeps only its last pending order.
+bool Cmd_Issue(CommandRecord* record);
+// Cmd_Issue for a record read from the orders file: the one way in during a replay.
+bool Cmd_IssueRecorded(CommandRecord* record);
+// Takes every pending record in order: records it in the orders stream (unless replaying,
+// in a boot-camp lesson or without a stream), makes a unit order the goal of the team's
+// AI unit, and frees it. A network client keeps no orders of its own.
+void Cmd_ProcessPending(Battle* battle);
+i32 Cmd_PendingCount();
+// Frees every pending record.
+void Cmd_ClearPending();
+void Cmd_SetTeamState(Team* team, u32 tile, u8 subCell);
+
 // The names of the maps folder's ".bgm" files; an empty entry ends the list.
 extern char g_mapNames[kMapListEntries][24];
 

@@ -85,7 +85,7 @@ Step ReplayOne(i32 clock, std::FILE* file) {
   }
   if (team) Cmd_SetTeam(record, team);
   if (target) Cmd_SetTarget(record, target);
-  Cmd_Issue(record);
+  Cmd_IssueRecorded(record);
   return Step::Issued;
 }
 

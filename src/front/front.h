@@ -143,15 +143,7 @@ struct CommandRecord {
   CommandRecord* next;
   CommandRecord* previous;
 };
-// Stand-ins until the command queue (each adds "hook <name> <operands>" to the trace and
-// to g_pendingHooks of the game data): a record with the defaults, null when out of memory.
-CommandRecord* Cmd_NewRecord();
-void Cmd_FreeRecord(CommandRecord* record);
-void Cmd_SetTeam(CommandRecord* record, Team* team);
-void Cmd_SetTarget(CommandRecord* record, Team* team);
-// Frees the record (the queue is not there yet); true.
-bool Cmd_Issue(CommandRecord* record);
-void Cmd_SetTeamState(Team* team, u32 tile, u8 subCell);
+// The command queue's operations are the game data's (data/data.h).
 
 GameState* GameState_InitFromSettings(GameState* gameState);
 

@@ -190,6 +190,9 @@ void HandOverGoal(AiGoal* goal) {
     sub = team->goalSubElement;
   }
   TAI_SetTeamOrder(team, static_cast<u32>(kind), tile, sub, target, open, precise);
+  if (g_combatLogTracing)
+    COM_TraceMessage(__FILE__, __LINE__, "goal %u:%d type %d order %d at %u.%u", team->player,
+                     team->index, goalType, kind, tile, sub);
   if (goalType == 9 || goalType == 10) SAI_OnGoalOutcome(goal, 0);
 }
 
@@ -289,6 +292,7 @@ void RunSoldier(Battle* battle, Soldier* s, i32 clockStep) {
 
 void COM_RunBattleStep(Battle* battle, u16 n) {
   if (!battle) return;
+  if (g_combatLogTracing) COM_CombatLog(__FILE__, __LINE__, 0, COMBAT_LOG_BEGIN);
   SAI_StartProfileTimer(3);
   if (g_firstStepPending == 1) {
     FirstStep(battle);
@@ -315,6 +319,7 @@ void COM_RunBattleStep(Battle* battle, u16 n) {
   COM_CheckForceCollapse(battle);
   COM_CheckBattleEnd(battle);
   SAI_StopProfileTimer(3);
+  if (g_combatLogTracing) COM_CombatLog(__FILE__, __LINE__, 0, COMBAT_LOG_END);
 }
 
 void COM_RunSlice(Battle* battle, i32 clockStep, u16 n) {

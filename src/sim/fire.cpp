@@ -133,6 +133,9 @@ void COM_ResolveFire(Soldier* firer, i8 record, u32 rounds) {
   }
   if (atSoldier || atVehicle) TAI_NoteIncomingFire(team, targetTeam, static_cast<i8>(t.direction));
   action.targetTile = static_cast<u32>(result);
+  if (g_combatLogTracing)
+    COM_TraceMessage(__FILE__, __LINE__, "shot %u:%d record %d rounds %u result %d", firer->player,
+                     firer->index, record, rounds, result);
 }
 
 // ===========================================================================

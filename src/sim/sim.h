@@ -91,6 +91,10 @@ enum : u16 {
 };
 
 void COM_CombatLog(const char* sourcePath, i16 line, i32 category, u16 kind);
+// The simulation's trace points (each battle step begins and ends, each action performed,
+// each shot, each goal handed over as a team order) reach COM_CombatLog only while this
+// is 1; 0 at start, so that a battle without the trace pays one test per point.
+extern u8 g_combatLogTracing;
 
 // Battle time in clock units (one unit = 0.1 s); 0 at the start of a battle. The replay
 // of support calls reads it.

@@ -84,3 +84,7 @@ void COM_FlushCombatLog();
 // 0 when the next recorded line equals g_combatLogLine.
 i32 COM_CompareCombatLogLine();
 void COM_CloseCombatLog();
+// A trace point's message: the text into g_combatLogLine, then a line of kind 1 (category
+// 0). Callers test g_combatLogTracing first.
+void COM_TraceMessage(const char* sourcePath, i16 line, const char* format, ...)
+    __attribute__((format(printf, 3, 4)));

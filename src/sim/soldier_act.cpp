@@ -191,6 +191,9 @@ void COM_PerformSoldierAction(Battle* battle, Soldier* s, i8 record) {
                   static_cast<i32>(code));
     return;
   }
+  if (g_combatLogTracing)
+    COM_TraceMessage(__FILE__, __LINE__, "action %u:%d record %d code %u at %u.%u", s->player,
+                     s->index, record, code, s->tile, s->subElement);
   Team* team = team_access::TeamOf(*s);
 
   WeaponItem* item = nullptr;

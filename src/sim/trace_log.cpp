@@ -1,6 +1,7 @@
 // Battle trace log: "Combat.dbg", recorded or compared line by line.
 #include "sim/sim_local.h"
 
+#include <cstdarg>
 #include <cstring>
 
 char g_combatLogLine[kCombatLogLineSize];
@@ -10,6 +11,7 @@ u32 g_combatLogMask = 0;
 i32 g_combatLogStart = 0;
 u8 g_combatLogRecord = 1;
 u8 g_combatLogOpened = 0;
+u8 g_combatLogTracing = 0;
 std::clock_t g_combatLogLastWrite = 0;
 std::clock_t g_combatLogTotalTime = 0;
 std::clock_t g_combatLogSinceWrite = 0;
@@ -140,4 +142,12 @@ void COM_CombatLog(const char* sourcePath, i16 line, i32 category, u16 kind) {
     }
     COM_CompareCombatLogLine();
   }
+}
+
+void COM_TraceMessage(const char* sourcePath, i16 line, const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(g_combatLogLine, sizeof g_combatLogLine, format, args);
+  va_end(args);
+  COM_CombatLog(sourcePath, line, 0, COMBAT_LOG_MESSAGE);
 }

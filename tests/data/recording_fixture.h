@@ -47,6 +47,8 @@ class Recording : public battle_test::BattleData {
     g_replayReadCount = {};
   }
   void TearDown() override {
+    // Issued orders wait on the command queue, which owns them.
+    Cmd_ClearPending();
     File_CloseBattleStreams();
     g_battle = nullptr;
     for (i32 p = 0; p < kMaxPlayers; ++p) {
