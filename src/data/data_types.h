@@ -451,6 +451,7 @@ struct Vehicle : VehicleSetup {
   u32 driveSerial;
   i32 stepSearchFails;
   u8 blockedByVehicle;
+  u8 destSubElement;  // of destTile; in the byte the alignment leaves free
   u32 destTile;
   u32 previousTile;
   u8 previousSubElement;

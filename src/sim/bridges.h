@@ -69,11 +69,6 @@ void TAI_SetTeamOrder(Team* team, u32 kind, u32 tile, u8 subElement, Team* targe
 void COM_AddMTileThreat(u32 tile, i16 amount, i16 count, i8 dir, u8 divisor, u8 shooterSide,
                         Team* team);
 bool Fort_CanDigHere(u32 tile, u8 subElement, u8 facing, u32 gunPit);
-// Sets the soldier's crewExposed byte (for now: no change).
-void SOL_CrewAfterThink(Soldier* soldier);
-// The crew step of a soldier whose team has a vehicle; true when it settled the hand
-// record (for now: never).
-bool SOL_CrewThink(Soldier* soldier);
 // The start placement's retry pass (1..6 while trying, else 0) and the computer
 // opponent's trial placement (0 until the start placement exists).
 extern u16 g_placementPass;

@@ -23,16 +23,6 @@ void Hook(const char* format, ...) {
 
 }  // namespace
 
-// Of the later simulation modules
-void SOL_CrewAfterThink(Soldier* soldier) {
-  Hook("hook SOL_CrewAfterThink %s", App_CallRef(soldier).text);
-}
-// The crew step settles nothing yet.
-bool SOL_CrewThink(Soldier* soldier) {
-  Hook("hook SOL_CrewThink %s", App_CallRef(soldier).text);
-  return false;
-}
-
 // ---- the start placement (start_placement.cpp)
 // The clock starts; no team is placed yet.
 i32 INT_StartBattleClock(Battle*, char* mapName) {

@@ -12,6 +12,7 @@
 #include "sim/actions.h"
 #include "sim/awareness.h"
 #include "sim/bridges.h"
+#include "sim/crew.h"
 #include "sim/decisions.h"
 #include "sim/fire.h"
 #include "sim/fortifications.h"

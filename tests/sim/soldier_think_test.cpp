@@ -177,7 +177,7 @@ struct HandsCase {
   void (*arrange)(Think& world, Team& team, Soldier& s);
   u32 code;
   u32 fireStatus;  // kAnyStatus: whatever the fire stage leaves
-  bool crewStepAsked;
+  bool crewStepAsked;  // the crew follow-up set the seated gunner's showing byte
   bool weaponTaken;  // the fallen comrade's rifle (if any) is now his
 };
 
@@ -187,12 +187,14 @@ class HandsStages : public Think, public ::testing::WithParamInterface<HandsCase
  public:
   // The test's own access for the arrange functions.
   Soldier& FallenNear(Team& team) { return Fallen(team, 1, 1, 19, 17, 1, 0, 4); }
+  void SeatAsGunner(Soldier& s) { VehicleNo(0, s.player).seats[2] = s.index; }
   Team& NewTeam(i32 index, i16 type) { return MakeTeam(index, type); }
 };
 
 TEST_P(HandsStages, TheFirstStageThatSettlesEndsTheTurn) {
   const HandsCase& c = GetParam();
   me_->fireStatus = 0;
+  VehicleNo(0, me_->player).crewExposed[2] = 7;
   c.arrange(*this, *team_, *me_);
   g_simHooks.clear();
   Rand_SetSeed(1);
@@ -201,8 +203,7 @@ TEST_P(HandsStages, TheFirstStageThatSettlesEndsTheTurn) {
   if (c.fireStatus != kAnyStatus) {
     EXPECT_EQ(me_->fireStatus, c.fireStatus);
   }
-  EXPECT_EQ(g_simHooks.find("hook SOL_CrewThink") != std::string::npos, c.crewStepAsked)
-      << g_simHooks;
+  EXPECT_EQ(VehicleNo(0, me_->player).crewExposed[2] != 7, c.crewStepAsked);
   const Soldier& fallen = SoldierNo(1);
   if (fallen.soldierType != 255) {
     EXPECT_EQ(fallen.weaponSlots[1] == -1, c.weaponTaken);
@@ -248,8 +249,10 @@ INSTANTIATE_TEST_SUITE_P(
                   },
                   SOL_ACT_REST, 0, false, false},
         HandsCase{"CrewStepIsAskedBeforeMorale",
-                  [](Think&, Team& t, Soldier& s) {
+                  [](Think& w, Team& t, Soldier& s) {
                     t.vehicle = 0;  // a rifle team riding a vehicle: neither vehicle team nor mounted
+                    // Seated as its gunner: the turret's turning kind lays nothing.
+                    static_cast<HandsStages&>(w).SeatAsGunner(s);
                     s.moraleState = 3;
                   },
                   SOL_ACT_REST, 15, true, false},
