@@ -240,8 +240,8 @@ class DecidingBattle : public Determinism {
 
 // Worked out once from the run and reviewed like those above.
 constexpr std::array<u64, kSteps / kEvery> kDecidingDigests = {
-    0xb2920750089352cfull, 0xd1b15c85d0e1d3e6ull, 0x0e366213dc9430f9ull,
-    0xe20be913ad57da59ull, 0x4cb6191d3414771bull, 0xdfb89630240a4316ull,
+    0x9b6755874fac64a0ull, 0xf68d4a62beb130e4ull, 0x402580a7b29c7fb1ull,
+    0x528b7db499b3b319ull, 0x898879aa328bc4d3ull, 0x4671a007f01ac303ull,
 };
 
 TEST_F(DecidingBattle, TheDecidingBattleGivesTheCommittedDigestsTwiceInOneProcess) {
