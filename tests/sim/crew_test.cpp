@@ -5,6 +5,7 @@
 
 #include "sim/team_access.h"
 
+#include <cstring>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -317,6 +318,18 @@ TEST_F(StepSearch, TheFanTurnsLeftFirstWhenTheHullMustTurnLeft) {
   EXPECT_EQ(V().driveDirection, 32);
   EXPECT_EQ(V().stepDuration, 66);
   EXPECT_EQ(T().stressWord & kRedecideBit, 0u);
+}
+
+TEST_F(StepSearch, AStuckVehicleFansTheOtherWay) {
+  // Once stuck the vehicle may push through ground it cannot cross, but not into a
+  // building: that element blocks north and north-east as before. The hull faces north,
+  // yet the fan now goes left first, as in the case above.
+  for (i32& m : elements_[vehicle_test::kInterior].vehicleMove) m = 0;
+  SetElement(3, 4, vehicle_test::kInterior);
+  V().stepSearchFails = 1;
+  Search();
+  EXPECT_TRUE(AtElement(V().frontTile, V().frontSubElement, 3, 6));
+  EXPECT_EQ(V().stepSearchFails, 1) << "a found step is counted by the driver, not here";
 }
 
 // ---------------------------------------------------------------------------
@@ -743,14 +756,15 @@ INSTANTIATE_TEST_SUITE_P(
                  1, 1}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The open-topped tank would show anyone in a seat; a passenger has no seat, and not a
+// byte of the record, padding included, may change for him.
 TEST_F(CrewStep, APassengerWithoutASeatChangesNoByte) {
   Soldier& passenger = Crew(5, 5, 7);
   for (u8& b : V().crewExposed) b = 9;
-  V().bogLevel = 0x01020304;
-  const Vehicle before = V();
+  unsigned char before[sizeof(Vehicle)];
+  std::memcpy(before, &V(), sizeof before);
   SOL_CrewAfterThink(&passenger);
-  for (i32 seat = 0; seat < kVehicleCrewSeats; ++seat) EXPECT_EQ(V().crewExposed[seat], 9);
-  EXPECT_EQ(V().bogLevel, before.bogLevel);
+  EXPECT_EQ(std::memcmp(before, &V(), sizeof before), 0);
   EXPECT_EQ(SOL_CrewThink(&passenger), false) << "and gets no crew step";
 }
 
