@@ -153,10 +153,11 @@ char* File_FGets(char* buffer, i32 size, std::FILE* stream);
 i32 File_FGetc(std::FILE* stream);
 i32 File_FPuts(const char* text, std::FILE* stream);
 // A volume handle: a heap u16 holding a slot index. The movies are read from the Videos
-// folder's volume.
+// folder's volume; the simulation moves a scenario's path into the Data\Ops folder's.
 using FileVolume = u16;
 constexpr u16 kNoVolume = 32;  // written into a released handle
 extern FileVolume* g_videosVolume;
+extern FileVolume* g_opsVolume;
 const char* File_GetVolumePath(i32 slot);  // null for a slot out of range or not in use
 // Moves the rectangle so that it is centred in the frame.
 void Geom_CenterRect(sys::Rect* rect, const sys::Rect* frame);

@@ -257,7 +257,6 @@ extern FileVolume* g_graphicsVolume;
 extern FileVolume* g_dataVolume;
 extern FileVolume* g_helpVolume;
 extern FileVolume* g_battlesVolume;
-extern FileVolume* g_opsVolume;
 extern FileVolume* g_campaignVolume;
 extern FileVolume* g_bootcampVolume;
 extern FileVolume* g_mapsVolume;

@@ -402,6 +402,8 @@ bool Battle_RecordBarrage(const MapBlock* mapBlock, std::FILE* file, u32 kind, i
 // The vehicle readiness (the roster's second level word) of the player's roster; false
 // for no roster set, a player outside 0..9 or a player without a roster.
 bool RosterSet_PlayerVehicleReadiness(const RosterSet* rosters, i32 player, u32* readiness);
+// The total value of the side's rosters (0 without a roster set).
+i32 RosterSet_SideValue(const RosterSet* rosters, i32 side);
 
 // Recordings: the order processing writes each order, the step driver replays them.
 struct CommandRecord;

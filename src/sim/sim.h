@@ -257,6 +257,49 @@ bool INT_SideHasLost(const Battle* battle, u8 side, u8 ignoreScore);
 // True when both players asked to end; otherwise outWaiting is the player still to ask
 // (1 while player 0 has not, else 2).
 bool INT_BothSidesEndRequested(const Battle* battle, u32* outWaiting);
+// Player `player`'s end request (the battle screen and the network); a player at or
+// above g_numSides is refused.
+void INT_PlayerEndRequested(Battle* battle, u8 value, i8 player);
+// Side 0..1's victory-location score now less its score at the start (0 for others).
+i32 INT_SideScoreChange(const Battle* battle, i8 side);
+// Each of the three texts holds kBattleEndTextSize characters with its terminator: the
+// reason with both sides' cohesion, the result, the score line.
+constexpr i32 kBattleEndTextSize = 256;
+void INT_BuildBattleEndText(const Battle* battle, char* reason, char* result, char* score);
+// The run-time state reset before a new battle is set up: status, replay times, the
+// support state of both sides (windows and calls kept), the fortification sets and the
+// recording streams (freed and closed), the seed.
+void INT_ResetBattleState(Battle** holder);
+void INT_SetFirstReplayTime(Battle** holder, i32 time);
+void INT_SetNextBarrageTime(Battle** holder, i32 time);
+void INT_SetSupportMarkTime(Battle** holder, i32 time);
+void INT_SetBattleStatus(Battle** holder, u8 status);
+// Values from client packets: an index outside 0..15 or a slot other than 0 is refused.
+void INT_SetVictoryOwnerEntry(Battle** holder, i8 index, u8 code, i8 slot);
+// Copies the 11 words of a result record into record `index` (0..3; others refused).
+void INT_SetResultRecord(Battle** holder, i8 index, const i32* record);
+// The force ratio of the two sides' roster values as a code 0..19: 10 and above an Army
+// lead, 9 and below an OPFOR one; 7 for equal forces.
+i32 INT_ForceRatioCode(Battle* const* holder);
+i32 INT_ForceRatioCodeOfValues(i32 armyValue, i32 opforValue);
+// The scenario path moved into the operations folder: its file name, without folder
+// and extension, after that folder's path.
+void INT_RebaseScenarioPath(Battle** holder);
+
+// A text sheet: a file whose first line is the number 11, then a title, a subtitle and
+// the non-empty lines after them, each cut to its field. The caller gives `lines` room
+// for `lineCapacity` entries.
+constexpr i32 kTextSheetLineSize = 120;
+struct TextSheet {
+  char path[260];
+  char title[50];
+  char subtitle[50];
+  u8 lineCount;
+  char (*lines)[kTextSheetLineSize];
+  u8 lineCapacity;
+};
+// 1, or -1 when the file cannot be opened or its first line is not 11.
+i32 INT_ReadTextSheet(const char* path, TextSheet* sheet);
 
 // ===========================================================================
 // Map regions open to a side (target_queries.cpp)
