@@ -102,6 +102,10 @@ extern sys::Rect g_battleViewRect;  // the battle view on the screen
 i16 MsgBox_GetRowHeight();
 void BScreen_LayoutObserverRows(bool clear);
 
+// In a replay, the pass of the side's Plane or CAS aircraft at its stored target and
+// direction (until the battle screen exists: the pass and a trace line "hook <name>").
+void uimodes_ShowPlanePassForSide(i8 side);
+void uimodes_ShowCasPassForSide(i8 side);
 void uimodes_ResolveButtonHold(u32 now);
 void uimodes_FinishWaypoints(u32 virtualKey);
 void uimodes_ClearMode();

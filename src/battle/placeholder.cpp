@@ -2,9 +2,11 @@
 // frame calls on settings changes and input trace what they receive, so the frame's
 // routing can be checked.
 #include "battle/battle.h"
+#include "data/data.h"
 #include "data/data_types.h"
 #include "front/front.h"
 #include "net/net.h"
+#include "view/view.h"
 
 #include <cstdio>
 
@@ -37,7 +39,9 @@ void Hook(const char* name) { sys::trace("hook %s", name); }
 // Battle session and run state
 
 void App_UpdateFrame() {
-  if (g_battleRunning) App_FrameTick();
+  if (!g_battleRunning) return;
+  App_FrameTick();
+  VActor_UpdateAircraft();
 }
 
 void App_EndBattle() {
@@ -130,6 +134,26 @@ bool Text_ChatLineIsOpen() { return g_chatLineOpen != 0; }
 void Text_ChatLineKey(const InputEvent* event) { sys::trace("chatline key=0x%02X", event->key); }
 void Text_ExpireChatMessages() {}
 
+namespace {
+// The pass at the side's stored target element; nothing without a target.
+void ShowStoredPass(const char* name, i8 side, bool plane) {
+  Hook(name);
+  if (!g_battle || side < 0 || side > 1) return;
+  const SideSupport& s = g_battle->mapBlock.support[side];
+  const i32 tile = plane ? s.planeTarget : s.casTarget;
+  if (tile < 0) return;
+  i32 x = 0, y = 0;
+  MapView_ElementCellCentre(static_cast<u32>(tile), plane ? s.planeTargetSub : s.casTargetSub, &x,
+                            &y);
+  if (plane)
+    VActor_StartPlanePass(x, y, side, s.planePassDirection);
+  else
+    VActor_StartCasPass(x, y, side, s.casPassDirection);
+}
+}  // namespace
+
+void uimodes_ShowPlanePassForSide(i8 side) { ShowStoredPass("uimodes_ShowPlanePassForSide", side, true); }
+void uimodes_ShowCasPassForSide(i8 side) { ShowStoredPass("uimodes_ShowCasPassForSide", side, false); }
 void uimodes_ResolveButtonHold(u32) {}
 void uimodes_FinishWaypoints(u32 virtualKey) {
   sys::trace("hook uimodes_FinishWaypoints key=0x%X", virtualKey);

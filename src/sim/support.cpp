@@ -4,10 +4,12 @@
 #include "sim/sim_local.h"
 #include "sim/team_access.h"
 
+#include "battle/battle.h"
 #include "core/geometry.h"
 #include "data/data.h"
 #include "front/front.h"
 #include "net/net.h"
+#include "view/view.h"
 
 #include <cmath>
 #include <cstdio>
@@ -148,7 +150,7 @@ void StartRun(SideSupport& s, u32 code, i8 side) {
   ElementCentre(plane ? s.planeTarget : s.casTarget, plane ? s.planeTargetSub : s.casTargetSub,
                 &x, &y);
   INT_StartSupportEffect(x, y);
-  INT_StartAircraftPass(code, side, plane ? s.planePassDirection : s.casPassDirection);
+  INT_StartAircraftPass(code, x, y, side, plane ? s.planePassDirection : s.casPassDirection);
   requested = 0;
 }
 
@@ -447,12 +449,18 @@ void INT_StartSupportEffect(i32 x, i32 y) {
   INT_RecordBridge("hook Fx_StartEffect 198 4 %d %d", x, y);
 }
 
-void INT_StartAircraftPass(u32 kind, i8 side, u16 passDirection) {
-  INT_RecordBridge("hook VActor_Start%sPass %d %u", kind == kSupportPlane ? "Plane" : "Cas", side,
-                   passDirection);
+void INT_StartAircraftPass(u32 kind, i32 x, i32 y, i8 side, u16 passDirection) {
+  const bool plane = kind == kSupportPlane;
+  INT_RecordBridge("hook VActor_Start%sPass %d %u", plane ? "Plane" : "Cas", side, passDirection);
+  if (plane)
+    VActor_StartPlanePass(x, y, side, passDirection);
+  else
+    VActor_StartCasPass(x, y, side, passDirection);
 }
 
 void INT_ShowReplayedCall(u32 kind, i8 side) {
   static const char* const kNames[] = {"", "OnCallSmoke", "MortarSmoke", "CasPass", "PlanePass"};
   INT_RecordBridge("hook uimodes_Show%sForSide %d", kNames[kind <= 4 ? kind : 0], side);
+  if (kind == kSupportPlane) uimodes_ShowPlanePassForSide(side);
+  if (kind == kSupportCas) uimodes_ShowCasPassForSide(side);
 }

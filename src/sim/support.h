@@ -17,9 +17,13 @@ void COM_FireMortarRound(SideSupport* support, i8 side);
 // The player's roster `vehicleReadiness`; 2 (no breakdowns) without a roster.
 u32 COM_PlayerVehicleReadiness(const RosterSet* rosters, i8 player);
 
-// Forwarders (they only record their hook line until the layers behind them exist).
+// Forwarders (each records its hook line; the first three do nothing more until the
+// layers behind them exist).
 void INT_SendSupportAvailable(u32 kind, i8 side, u8 available);
 void INT_SetAiSupport(u32 kind, i8 side, bool enabled);
 void INT_StartSupportEffect(i32 x, i32 y);
-void INT_StartAircraftPass(u32 kind, i8 side, u16 passDirection);
+// The battle view's pass of the side's aircraft over map pixel (x, y), which sets the
+// strike time.
+void INT_StartAircraftPass(u32 kind, i32 x, i32 y, i8 side, u16 passDirection);
+// A replayed call shown on the battle screen; an aircraft's pass starts there.
 void INT_ShowReplayedCall(u32 kind, i8 side);

@@ -54,3 +54,16 @@ void Fx_StartBurningEffect(i16 spot);
 
 // The pixel centre of a map tile's element (0..15) on the battle map image.
 void MapView_ElementCellCentre(u32 tile, u8 subElement, i32* x, i32* y);
+
+// ---------------------------------------------------------------------------
+// Aircraft passes (air_pass.cpp): the pass of a side's Plane or CAS aircraft over a map
+// pixel from an approach direction (1/128 turn); it sets the side's strike time in the
+// Battle and clears the side's air target once it has flown 100 pixels off the map. A
+// new start while the side's pass flies only moves its target.
+void VActor_StartPlanePass(i32 x, i32 y, i8 side, u16 direction);
+void VActor_StartCasPass(i32 x, i32 y, i8 side, u16 direction);
+// Moves every pass by the clock units passed since its last move: the battle session's
+// frame calls it in the game, the headless runner after each battle step.
+void VActor_UpdateAircraft();
+// Ends every pass (a new battle).
+void VActor_ResetAirPasses();

@@ -7,6 +7,7 @@
 #include "data/units_setup.h"
 #include "core/geometry.h"
 #include "front/front.h"
+#include "view/view.h"
 
 #include <cstdio>
 #include <string>
@@ -23,6 +24,7 @@ class Support : public TeamWorld {
     Rand_SetSeed(1);
     g_simHooks.clear();
     g_battleClock = 100;
+    VActor_ResetAirPasses();
     for (SideSupport& s : g_battle->mapBlock.support) {
       s = SideSupport{};
       s.onCallTarget = s.mortarTarget = s.casTarget = s.planeTarget = -1;
@@ -41,6 +43,7 @@ class Support : public TeamWorld {
   void TearDown() override {
     Rand_ResetAuxForTest();
     g_simHooks.clear();
+    VActor_ResetAirPasses();
     TeamWorld::TearDown();
   }
   SideSupport& Side(i32 side) { return g_battle->mapBlock.support[side]; }
@@ -257,9 +260,33 @@ TEST_F(Support, RequestedRunStartsThePass) {
             std::string::npos)
       << g_simHooks;
   EXPECT_EQ(Side(1).planeRunRequested, 0);
+  // The view's pass over (5, 5) from direction 97 starts at about (455, 18) inside the
+  // map of 480 pixels, steps back once off it and once more: the strike falls at 100 + 2
+  // + 35.
+  EXPECT_EQ(Side(1).planeStrikeTime, 137);
   g_simHooks.clear();
   COM_DriveSupportLive(g_battle, 1);
   EXPECT_EQ(g_simHooks.find("VActor_StartPlanePass"), std::string::npos);
+}
+
+// A replayed Plane call starts the pass through the battle screen: over the centre of
+// tile 14's first element, (85, 45), the start at about (535, 58) is already off the map,
+// so the strike falls at 101 + 1 + 35.
+TEST_F(Support, ReplayedPlaneCallStartsThePass) {
+  g_battle->replaying = 1;
+  Side(0).onCallStart = Side(0).mortarStart = Side(0).casStart = -1;
+  Side(0).planeStart = 101;
+  Side(0).planeTarget = 14;
+  Side(0).planeTargetSub = 0;
+  Side(0).planePassDirection = 97;
+  COM_DriveSupportReplay(0, g_battle);
+  EXPECT_EQ(Side(0).planeStrikeTime, -1);
+  g_battleClock = 101;
+  COM_DriveSupportReplay(0, g_battle);
+  EXPECT_NE(g_simHooks.find("hook uimodes_ShowPlanePassForSide 0\n"), std::string::npos);
+  EXPECT_EQ(Side(0).planeStrikeTime, 137);
+  EXPECT_EQ(Side(0).casStrikeTime, -1);
+  g_battle->replaying = 0;
 }
 
 TEST_F(Support, ClearAirTargetClearsTheKindNamed) {
