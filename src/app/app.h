@@ -148,6 +148,9 @@ void Path_InitDataFolders();
 char* Path_GetBuffer(i32 index);
 // C streams for files that may be missing: File_FOpenOptional returns null then.
 std::FILE* File_FOpenOptional(const char* name, const char* mode);
+// For a file that must be there: a missing one is reported and the program shuts down
+// (null only when the shutdown is already under way).
+std::FILE* File_FOpenRetry(const char* name, const char* mode);
 i32 File_FClose(std::FILE* stream);
 char* File_FGets(char* buffer, i32 size, std::FILE* stream);
 i32 File_FGetc(std::FILE* stream);

@@ -315,7 +315,6 @@ void Path_FreeDataFolders();
 // File_FOpenOptional is for files that may be missing and returns null then.
 u32 File_AllocZeroed(u32 size, void** block);
 void File_FreeAndNull(void** block);
-std::FILE* File_FOpenRetry(const char* name, const char* mode);
 u32 File_FWriteRetry(const void* buffer, u32 size, u32 count, std::FILE* stream);
 i32 File_FSeek(std::FILE* stream, i32 offset, i32 origin);
 i32 File_FPutc(i32 c, std::FILE* stream);

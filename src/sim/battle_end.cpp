@@ -208,7 +208,7 @@ void INT_RebaseScenarioPath(Battle** holder) {
 
 i32 INT_ReadTextSheet(const char* path, TextSheet* sheet) {
   if (!path || !sheet) return -1;
-  std::FILE* file = File_FOpenOptional(path, "r");
+  std::FILE* file = File_FOpenRetry(path, "r");
   if (!file) return -1;
   std::snprintf(sheet->path, sizeof sheet->path, "%s", path);
   sheet->lineCount = 0;

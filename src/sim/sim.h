@@ -298,7 +298,8 @@ struct TextSheet {
   char (*lines)[kTextSheetLineSize];
   u8 lineCapacity;
 };
-// 1, or -1 when the file cannot be opened or its first line is not 11.
+// 1, or -1 when its first line is not 11. A missing sheet is reported and shuts the
+// program down.
 i32 INT_ReadTextSheet(const char* path, TextSheet* sheet);
 
 // ===========================================================================

@@ -92,6 +92,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, EndRequests,
 const char kEndLibrary[] = R"({
   "version": "1.0.0.0",
   "strings": {
+    "30934": "The file %s is missing.",
+    "30935": "Missing File",
     "28016": "Cease-fire.",
     "28783": "Army beaten.",
     "28784": "OPFOR beaten.",
@@ -506,10 +508,17 @@ TEST_F(TextSheets, FirstLineMustBe11) {
   EXPECT_EQ(Read("11\nTitle\nSub\nA line\n", 4), 1);
 }
 
-TEST_F(TextSheets, MissingFileIsNoSheet) {
+// A missing sheet is reported as a missing file before the shutdown, which the suite's
+// run holds back.
+TEST_F(TextSheets, MissingFileIsReported) {
   sheet_ = TextSheet{};
-  const std::string path = (Run().root() / "no-such-sheet.txt").string();
-  EXPECT_EQ(INT_ReadTextSheet(sys::to_game_path(path).c_str(), &sheet_), -1);
+  const std::string path = sys::to_game_path((Run().root() / "no-such-sheet.txt").string());
+  const size_t before = Run().Boxes().size();
+  EXPECT_EQ(INT_ReadTextSheet(path.c_str(), &sheet_), -1);
+  const auto boxes = Run().Boxes();
+  ASSERT_EQ(boxes.size(), before + 1);
+  EXPECT_EQ(boxes.back().caption, "Missing File");
+  EXPECT_EQ(boxes.back().text, "The file " + path + " is missing.");
 }
 
 // Empty lines are skipped; the last line, whose read meets the end of the file, is not kept.
