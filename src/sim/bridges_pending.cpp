@@ -9,7 +9,6 @@
 #include <cstdio>
 
 u16 g_placementPass = 0;
-u16 g_placementTrial = 0;
 
 namespace {
 
