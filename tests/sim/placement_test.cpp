@@ -167,6 +167,29 @@ TEST_F(Placement, ATankDefendsWithHullAndTurretAtTheTeamsFacing) {
   }
 }
 
+TEST_F(Placement, TheKeyMembersGatherRoundTheHolderWhereverHeStands) {
+  // A team of the other player, whose goal reaches farther: holder 0 and assistant 1.
+  Team& team = MakeTeam(0, 0, 1);
+  for (i32 k = 0; k < 2; ++k) {
+    Soldier& s = AddMember(team, k, k);
+    s.tile = kNoTile;
+    s.subElement = 255;
+  }
+  team.weaponHolder = 0;
+  team.assistant = 1;
+  team.tile = kNoTile;
+  // Round the place only one element of the tile east of it takes a soldier; the tile
+  // beyond, out of the place's rings but next to that element, is open ground.
+  NoStandingAround(5, 5);
+  SetElement(TileAt(6, 5), 5, positions_test::kGround);
+  ASSERT_EQ(TAI_PlaceTeam(&team, TileAt(5, 5), 5, 0), 1);
+  EXPECT_EQ(SoldierNo(0, 1).tile, TileAt(6, 5));
+  EXPECT_EQ(SoldierNo(0, 1).subElement, 5);
+  // Beside the holder, beyond the place's own rings.
+  EXPECT_TRUE(Within(SoldierNo(1, 1).tile, 6, 5));
+  EXPECT_FALSE(Within(SoldierNo(1, 1).tile, 5, 5));
+}
+
 // A team given flags keeps its facing; without them it turns to the enemy.
 struct FacingCase {
   const char* name;
