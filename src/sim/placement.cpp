@@ -217,6 +217,7 @@ i32 TAI_PlaceTeam(Team* team, u32 tile, u8 subElement, u8 flags) {
     team->runOrder.subElement = team->goalSubElement;
     team->runOrder.targetTeam = kNoTeam;
     team->exposure = 0;
+    // The exposure rule draws: only for a team placed outside a trial.
     COM_UpdateTeamExposure(team);
   }
   return r;

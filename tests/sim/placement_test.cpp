@@ -302,6 +302,14 @@ TEST_F(Placement, AHolderWithoutASpotPutsTheTeamBackWhereItStood) {
   EXPECT_EQ(team.givenOrder.kind, 14u);
 }
 
+TEST_F(Placement, ATeamThatFindsNoSpotDrawsNothing) {
+  Team& team = FootTeam();
+  NoStandingAround(8, 8);
+  Rand_SetSeed(7);
+  EXPECT_EQ(TAI_PlaceTeam(&team, TileAt(8, 8), 5, 0), 0);
+  EXPECT_EQ(Rand_GetSeed(), 7);
+}
+
 TEST_F(Placement, AFailedWayBackIsTriedOnceAndLeavesNoMarks) {
   Team& team = FootTeam();
   ASSERT_EQ(TAI_PlaceTeam(&team, TileAt(2, 2), 5, 0), 1);
