@@ -241,8 +241,8 @@ void COM_RunBattleStep(Battle* battle, u16 n);
 // Start placement
 
 struct Battle;
-// Starts the battle clock at 0 and puts every team on the map; 1 when the placement
-// answered 1, else -1 (the battle start goes on either way).
+// Starts the battle clock at 0 and puts every team on the map; -1 when no strategic grid
+// could be had for the map (then no team is placed), else 1.
 i32 INT_StartBattleClock(Battle* battle, char* mapName);
 // playerActive of the player in the current battle (0 for a player outside the table).
 i8 INT_PlayerFlag(i8 player);

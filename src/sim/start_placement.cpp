@@ -205,5 +205,7 @@ i32 INT_StartBattleClock(Battle* battle, char* mapName) {
   g_battleClock = 0;
   INT_PumpDuringStep();
   g_combatLogLastWrite = std::clock();
-  return INT_StartPlacement(battle, mapName) == 1 ? 1 : -1;
+  // -1 only when no strategic grid could be had: a team that found no place has left
+  // the map without a word, and the battle goes on without it.
+  return INT_StartPlacement(battle, mapName) == -1 ? -1 : 1;
 }

@@ -142,7 +142,8 @@ TEST_F(StartPlacement, ATeamWithoutAPlaceTriesSixPlacesTwiceThenLeavesSilently) 
   // Nowhere a spot: every tile burns.
   for (i32 t = 0; t < g_mapTileCount; ++t) g_mapTiles[t].fire |= 16;
   const std::vector<Team*> teams = ActiveTeams();
-  EXPECT_EQ(INT_StartPlacement(&battle_, mapName_), 0);
+  // The battle goes on without the teams that left.
+  EXPECT_EQ(INT_StartBattleClock(&battle_, mapName_), 1);
 
   // The first team's unit is the first made.
   const std::string unit = "u1 ";
@@ -162,6 +163,11 @@ TEST_F(StartPlacement, ATeamWithoutAPlaceTriesSixPlacesTwiceThenLeavesSilently) 
   }
   EXPECT_EQ(CountLines(g_simHooks, "hook INT_TeamMessage"), 0);
   EXPECT_EQ(g_placementPass, 0);
+}
+
+TEST_F(StartPlacement, ThePlacementAnswersWhetherTheLastTeamWasPlaced) {
+  for (i32 t = 0; t < g_mapTileCount; ++t) g_mapTiles[t].fire |= 16;
+  EXPECT_EQ(INT_StartPlacement(&battle_, mapName_), 0);
 }
 
 TEST_F(StartPlacement, ATeamThatCannotStandAtItsTileTakesTheFirstPlaceOffered) {
