@@ -46,6 +46,17 @@ struct AiUnit {
   Team* team;
   AiGoal* goal;
   AiLocation location;
+  // What the start placement hands over (the setters below).
+  i8 teamClass;
+  i16 maxFirepower[2];  // reduced, full
+  i16 firepower[2];
+  i32 morale;
+  i32 strengthLevel;
+  i32 soldierCount;
+  u16 vehicleValue;
+  // Deployment places asked for so far: each asks for the next place of the zone.
+  i32 deployCalls;
+  AiUnit* next;  // the list of the battle's units
 };
 
 i16 Ai_GoalType(const AiGoal* goal);
@@ -65,7 +76,8 @@ i32 Ai_UnitTileIndex(const AiUnit* unit);
 
 void Ai_LocationInit(AiLocation* location);
 
-// Resets the strategic layer for a new battle (nothing to reset yet).
+// Resets the strategic layer for a new battle: frees every unit Ai_NewUnit made and
+// numbers the next from 1 again.
 void SAI_ResetForBattle();
 // The next unit task goal that awaits an order (its pending flag cleared); null when none.
 // For now the next of the test queue below.
@@ -85,8 +97,9 @@ void SAI_SetBestDirectionAnswer(i8 answer);
 // ---------------------------------------------------------------------------
 // What the simulation's bridges tell the strategic layer and ask of it. Until the layer
 // exists each records its call as a line "hook <name> <operands>" in g_aiHooks and the
-// trace (a unit as u<number>, a goal as g<type>, none as "-") and does the least: units
-// and goals are the caller's records and are never freed here.
+// trace (a unit as u<number>, a goal as g<type>, none as "-") and does the least: the
+// units and goals handed in are never freed here (only the units of Ai_NewUnit, by
+// SAI_ResetForBattle).
 extern std::string g_aiHooks;
 
 // 0 while the goal is open (0 for null).
@@ -175,3 +188,32 @@ void SAI_ResetStandingOrders();
 // The outcome of a goal: a standing move ends in a defend order there. The goal the team
 // carries now.
 AiGoal* SAI_StandingOrderOutcome(AiGoal* goal, i32 reason);
+
+// ---------------------------------------------------------------------------
+// The battle's units, the strategic grid and the deployment places, as the start
+// placement asks for them. Until the strategic layer exists: each records its call in
+// g_aiHooks; a unit keeps what it is given; a place is the centre tile of a cell of the
+// side's deployment zone (the Battle's control grid), the team's slot picking the cell
+// in the grid's order, so that the teams of a side stand apart.
+
+// A unit for the team, owned by the layer until SAI_ResetForBattle; null when the side or
+// `numbered` is not 0 or 1.
+AiUnit* Ai_NewUnit(const char* name, u8 side, u8 player, AiLocation* none, Team* team,
+                   u8 numbered, i8 teamClass, u8 zero);
+// Values outside 0..3000 are ignored.
+void Ai_SetUnitMaxFirepower(AiUnit* unit, i16 reduced, i16 full);
+// True unless a test made it fail (Ai_SetStrategicGridFails).
+bool Ai_LoadStrategicGrid(const char* mapName);
+void Ai_SetStrategicGridFails(bool fails);
+// owner 0, 1 or 10 (nobody).
+void SAI_AddObjective(u8 owner, i32 column, i32 row, i16 value);
+void SAI_StartBattle();
+// The next place of the unit's zone after the one it was last given.
+void SAI_ChooseDeployLocation(AiUnit* unit, u8 mode, u8 side, u8 player, AiLocation* out,
+                              u8 zero, u16 two);
+// A location at a strategic cell: subTile -1 the centre tile, 0..7 the neighbour in that
+// direction.
+void Ai_LocationSetCell(AiLocation* location, i32 column, i32 row, i8 subTile, u8 tilePosition,
+                        AiLocation* link, u8 flag);
+// The battle's units in the order they were made (the first; each links the next).
+AiUnit* Ai_FirstUnit();

@@ -1,9 +1,12 @@
 // Stand-ins for the strategic layer's accessors: they read the records as they stand and
-// give the answers for a missing record.
+// give the answers for a missing record; and for the units, the grid and the deployment
+// places that the start placement asks for.
 #include "ai/ai.h"
 
-#include "data/data_types.h"
+#include "data/data.h"
 #include "platform/platform.h"
+
+#include <algorithm>
 
 #include <cstdarg>
 #include <cstdio>
@@ -27,7 +30,20 @@ bool Ai_GoalIsPlayerOrder(const AiGoal* goal) { return goal && goal->playerOrder
 bool Ai_GoalIsLive(const AiGoal* goal) { return goal && goal->live; }
 AiGoal* Ai_UnitGoal(const AiUnit* unit) { return unit ? unit->goal : nullptr; }
 Team* Ai_UnitTeam(const AiUnit* unit) { return unit ? unit->team : nullptr; }
-i32 Ai_UnitTileIndex(const AiUnit* unit) { return unit ? unit->location.tileIndex : -1; }
+namespace {
+i32 ZoneTile(u8 side, i32 slot, i32 step, i32* column, i32* row);
+}  // namespace
+
+// Unset, the tile of the cell; without a cell, the place of the team's slot in its zone.
+i32 Ai_UnitTileIndex(const AiUnit* unit) {
+  if (!unit) return -1;
+  const AiLocation& l = unit->location;
+  if (l.tileIndex >= 0) return l.tileIndex;
+  if (l.cellColumn >= 0 && l.cellRow >= 0)
+    return Map_MTileCellToTile(l.cellColumn, l.cellRow, static_cast<i8>(l.subTile));
+  i32 column = 0, row = 0;
+  return unit->team ? ZoneTile(unit->side, unit->team->index, 0, &column, &row) : -1;
+}
 
 void Ai_LocationInit(AiLocation* location) {
   location->cellColumn = -1;
@@ -39,7 +55,6 @@ void Ai_LocationInit(AiLocation* location) {
   location->kind = 0;
 }
 
-void SAI_ResetForBattle() {}
 
 
 namespace {
@@ -108,18 +123,25 @@ void Ai_SetUnitFacing(AiUnit* unit, u8 facing) {
 }
 void Ai_SetUnitFirepower(AiUnit* unit, i16 reduced, i16 full) {
   Hook("hook Ai_SetUnitFirepower %s %d %d", UnitName(unit).text, reduced, full);
+  if (!unit) return;
+  unit->firepower[0] = reduced;
+  unit->firepower[1] = full;
 }
 void Ai_SetUnitMorale(AiUnit* unit, i32 morale) {
   Hook("hook Ai_SetUnitMorale %s %d", UnitName(unit).text, morale);
+  if (unit) unit->morale = morale;
 }
 void Ai_SetUnitStrengthLevel(AiUnit* unit, i32 level) {
   Hook("hook Ai_SetUnitStrengthLevel %s %d", UnitName(unit).text, level);
+  if (unit) unit->strengthLevel = level;
 }
 void Ai_SetUnitSoldierCount(AiUnit* unit, i32 count) {
   Hook("hook Ai_SetUnitSoldierCount %s %d", UnitName(unit).text, count);
+  if (unit) unit->soldierCount = std::clamp(count, 0, 28);
 }
 void Ai_SetUnitVehicleValue(AiUnit* unit, u16 value) {
   Hook("hook Ai_SetUnitVehicleValue %s %u", UnitName(unit).text, value);
+  if (unit) unit->vehicleValue = value;
 }
 void Ai_SetUnitStatusWord(AiUnit* unit, u32 word) {
   Hook("hook Ai_SetUnitStatusWord %s %u", UnitName(unit).text, word);
@@ -257,4 +279,116 @@ i32 SAI_CopyMoveWaypoints(AiUnit* unit, Waypoint* waypoints) {
     waypoints[i + 1].subElement = kept.legs[i].subElement;
   }
   return kept.legCount;
+}
+
+// ---------------------------------------------------------------------------
+// The battle's units, the strategic grid and the deployment places
+
+namespace {
+
+AiUnit* g_firstUnit = nullptr;
+AiUnit* g_lastUnit = nullptr;
+i32 g_nextUnitNumber = 1;
+bool g_gridFails = false;
+
+// The centre tile of cell number slot + step (counted round) among the cells of the
+// side's zone, in the grid's order (column by column); -1 without a zone.
+i32 ZoneTile(u8 side, i32 slot, i32 step, i32* column, i32* row) {
+  if (!g_battle || side > 1 || slot < 0 || step < 0) return -1;
+  const i32 columns = std::min(g_mapWidth / 3, kControlGridColumns);
+  const i32 rows = std::min(g_mapHeight / 3, kControlGridRows);
+  const u8* grid = g_battle->settings.controlGrid;
+  i32 n = 0;
+  for (i32 x = 0; x < columns; ++x)
+    for (i32 y = 0; y < rows; ++y)
+      if (grid[x * kControlGridRows + y] == side) ++n;
+  if (n == 0) return -1;
+  i32 k = static_cast<i32>((static_cast<i64>(slot) + step) % n);
+  for (i32 x = 0; x < columns; ++x)
+    for (i32 y = 0; y < rows; ++y) {
+      if (grid[x * kControlGridRows + y] != side) continue;
+      if (k-- > 0) continue;
+      *column = x;
+      *row = y;
+      return Map_MTileCellToTile(x, y, -1);
+    }
+  return -1;
+}
+
+}  // namespace
+
+AiUnit* Ai_NewUnit(const char* name, u8 side, u8 player, AiLocation*, Team* team, u8 numbered,
+                   i8 teamClass, u8) {
+  Hook("hook Ai_NewUnit \"%s\" %u %u %d %u %d", name ? name : "", side, player,
+       team ? team->index : -1, numbered, teamClass);
+  if (side > 1 || numbered > 1) return nullptr;
+  AiUnit* unit = new AiUnit{};
+  unit->number = g_nextUnitNumber++;
+  unit->side = side;
+  unit->player = player;
+  unit->deployment = 255;
+  unit->team = team;
+  Ai_LocationInit(&unit->location);
+  unit->teamClass = teamClass;
+  if (g_lastUnit)
+    g_lastUnit->next = unit;
+  else
+    g_firstUnit = unit;
+  g_lastUnit = unit;
+  return unit;
+}
+
+AiUnit* Ai_FirstUnit() { return g_firstUnit; }
+
+void SAI_ResetForBattle() {
+  for (AiUnit* unit = g_firstUnit; unit;) {
+    AiUnit* next = unit->next;
+    delete unit;
+    unit = next;
+  }
+  g_firstUnit = g_lastUnit = nullptr;
+  g_nextUnitNumber = 1;
+}
+
+void Ai_SetUnitMaxFirepower(AiUnit* unit, i16 reduced, i16 full) {
+  Hook("hook Ai_SetUnitMaxFirepower %s %d %d", UnitName(unit).text, reduced, full);
+  if (!unit || reduced < 0 || reduced > 3000 || full < 0 || full > 3000) return;
+  unit->maxFirepower[0] = reduced;
+  unit->maxFirepower[1] = full;
+}
+
+bool Ai_LoadStrategicGrid(const char* mapName) {
+  Hook("hook Ai_LoadStrategicGrid \"%s\"", mapName ? mapName : "");
+  return !g_gridFails;
+}
+void Ai_SetStrategicGridFails(bool fails) { g_gridFails = fails; }
+
+void SAI_AddObjective(u8 owner, i32 column, i32 row, i16 value) {
+  Hook("hook SAI_AddObjective %u %d %d %d", owner, column, row, value);
+}
+
+void SAI_StartBattle() { Hook("hook SAI_StartBattle"); }
+
+void SAI_ChooseDeployLocation(AiUnit* unit, u8 mode, u8 side, u8 player, AiLocation* out, u8,
+                              u16) {
+  i32 tile = -1, column = 0, row = 0;
+  if (unit && out) {
+    ++unit->deployCalls;
+    if (unit->team) tile = ZoneTile(side, unit->team->index, unit->deployCalls, &column, &row);
+    Ai_LocationInit(out);
+    if (tile >= 0) Ai_LocationSetCell(out, column, row, -1, 5, nullptr, 0);
+  }
+  Hook("hook SAI_ChooseDeployLocation %s %u %u %u %d", UnitName(unit).text, mode, side, player,
+       tile);
+}
+
+void Ai_LocationSetCell(AiLocation* location, i32 column, i32 row, i8 subTile, u8 tilePosition,
+                        AiLocation* link, u8) {
+  if (!location) return;
+  location->cellColumn = column;
+  location->cellRow = row;
+  location->subTile = static_cast<u8>(subTile);
+  location->tilePosition = tilePosition;
+  location->link = link;
+  location->tileIndex = Map_MTileCellToTile(column, row, subTile);
 }

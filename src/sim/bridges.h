@@ -69,7 +69,8 @@ void TAI_SetTeamOrder(Team* team, u32 kind, u32 tile, u8 subElement, Team* targe
 void COM_AddMTileThreat(u32 tile, i16 amount, i16 count, i8 dir, u8 divisor, u8 shooterSide,
                         Team* team);
 bool Fort_CanDigHere(u32 tile, u8 subElement, u8 facing, u32 gunPit);
-// The start placement's retry pass (1..6 while trying, else 0) and the computer
-// opponent's trial placement (0 until the start placement exists).
+
+// Placing teams: the start placement's retry pass (1..6 while trying, else 0;
+// start_placement.cpp) and the computer opponent's trial placement (placement.cpp).
 extern u16 g_placementPass;
 extern u16 g_placementTrial;

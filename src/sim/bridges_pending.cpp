@@ -8,13 +8,11 @@
 #include <cstdarg>
 #include <cstdio>
 
-u16 g_placementPass = 0;
-u16 g_placementTrial = 0;
-
 namespace {
 
-void Hook(const char* format, ...) __attribute__((format(printf, 1, 2)));
-void Hook(const char* format, ...) {
+// Kept for the stand-ins to come.
+[[maybe_unused]] void Hook(const char* format, ...) __attribute__((format(printf, 1, 2)));
+[[maybe_unused]] void Hook(const char* format, ...) {
   va_list args;
   va_start(args, format);
   App_RecordCallV(g_simHooks, format, args);
@@ -22,15 +20,6 @@ void Hook(const char* format, ...) {
 }
 
 }  // namespace
-
-// ---- the start placement (start_placement.cpp)
-// The clock starts; no team is placed yet.
-i32 INT_StartBattleClock(Battle*, char* mapName) {
-  Hook("hook INT_StartBattleClock %s", mapName ? mapName : "-");
-  g_battleClock = 0;
-  return 1;
-}
-// ---- end of the start placement
 
 // ---------------------------------------------------------------------------
 // Stand-ins for the modules being built at the same time; each goes when its module

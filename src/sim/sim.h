@@ -241,9 +241,21 @@ void COM_RunBattleStep(Battle* battle, u16 n);
 // Start placement
 
 struct Battle;
-// Starts the battle clock at 0 and puts every team on the map; 1 when the placement
-// answered 1, else -1 (the battle start goes on either way).
+// Starts the battle clock at 0 and puts every team on the map; -1 when no strategic grid
+// could be had for the map (then no team is placed), else 1.
 i32 INT_StartBattleClock(Battle* battle, char* mapName);
+// playerActive of the player in the current battle (0 for a player outside the table).
+i8 INT_PlayerFlag(i8 player);
+
+// ===========================================================================
+// Placing teams: for the battle screen's deployment and the computer opponent's trials
+
+// Puts the team near the place with its standing order to hold there (flags go to its
+// newOrder byte); 1 when placed. During a trial (g_placementTrial) no order, total or
+// morale changes.
+i32 TAI_PlaceTeam(Team* team, u32 tile, u8 subElement, u8 flags);
+// Takes the team's occupancy marks off the map.
+void TAI_LiftTeam(Team* team);
 
 // ===========================================================================
 // End of battle

@@ -20,6 +20,7 @@
 #include "sim/morale.h"
 #include "sim/movement.h"
 #include "sim/paths.h"
+#include "sim/placement.h"
 #include "sim/positions.h"
 #include "sim/queues.h"
 #include "sim/soldiers.h"

@@ -1,0 +1,398 @@
+// Placing teams on the map: a foot team hides at the place, a vehicle team defends there
+// facing the enemy, a failed placement puts the team back, a trial changes nothing of the
+// team's orders, totals or morale, and lifting takes exactly the team's marks away.
+#include "sim/positions_world.h"
+
+#include <cstdlib>
+#include <ostream>
+#include <vector>
+
+namespace {
+
+using positions_test::kNoStanding;
+using positions_test::PositionsWorld;
+using team_test::kMapSide;
+using team_test::TileAt;
+
+constexpr u32 kNoTile = 0xFFFFFFFFu;
+
+class Placement : public PositionsWorld {
+ protected:
+  void SetUp() override {
+    PositionsWorld::SetUp();
+    // The enemy's direction at every cell is east (2): a team turned to it faces 2.
+    SAI_SetBestDirectionAnswer(2);
+    // Every region is open to the placed team, and vehicles cross open ground.
+    g_regionsAllOpen = 1;
+    for (i32& m : elements_[positions_test::kGround].vehicleMove) m = 1;
+  }
+  void TearDown() override {
+    g_placementTrial = 0;
+    PositionsWorld::TearDown();
+  }
+
+  // A rifle team of three off the map: holder 0, assistant 1 and a rifleman 2.
+  Team& FootTeam() {
+    Team& team = MakeTeam(0);
+    for (i32 k = 0; k < 3; ++k) {
+      Soldier& s = AddMember(team, k, k);
+      s.tile = kNoTile;
+      s.subElement = 255;
+    }
+    team.weaponHolder = 0;
+    team.assistant = 1;
+    team.tile = kNoTile;
+    team.subElement = 255;
+    return team;
+  }
+
+  // Team type 1 (a tank, kind 22) with vehicle 0 and two crewmen, off the map.
+  Team& TankTeam() {
+    Team& team = MakeTeam(1, 1);
+    team.vehicle = 0;
+    Vehicle& v = VehicleNo(0);
+    v.crewTeam = team.index;
+    v.tile = v.frontTile = v.previousTile = kNoTile;
+    v.subElement = v.frontSubElement = v.previousSubElement = 255;
+    for (i32 k = 0; k < 2; ++k) {
+      Soldier& s = AddMember(team, k, 10 + k);
+      s.tile = kNoTile;
+      s.subElement = 255;
+    }
+    v.seats[0] = 10;
+    v.seats[2] = 11;
+    team.tile = kNoTile;
+    return team;
+  }
+
+  // Every element of the tiles within one tile of (column, row) is ground no soldier can
+  // stand on.
+  void NoStandingAround(i32 column, i32 row) {
+    for (i32 r = row - 1; r <= row + 1; ++r)
+      for (i32 c = column - 1; c <= column + 1; ++c) {
+        if (c < 0 || r < 0 || c >= kMapSide || r >= kMapSide) continue;
+        for (u8 e = 0; e < 16; ++e) SetElement(TileAt(c, r), e, kNoStanding);
+      }
+  }
+
+  // Soldiers, and vehicle marks, on the tiles within one tile of (column, row).
+  i32 MarksAround(i32 column, i32 row, u8 mode = 0) {
+    i32 n = 0;
+    for (i32 r = row - 1; r <= row + 1; ++r)
+      for (i32 c = column - 1; c <= column + 1; ++c) {
+        if (c < 0 || r < 0 || c >= kMapSide || r >= kMapSide) continue;
+        for (i8 e = 0; e < 16; ++e) n += Map_OccupancyAt(static_cast<i32>(TileAt(c, r)), e, mode);
+      }
+    return n;
+  }
+
+  static bool Within(u32 tile, i32 column, i32 row) {
+    const i32 c = static_cast<i32>(tile) % kMapSide, r = static_cast<i32>(tile) / kMapSide;
+    return std::abs(c - column) <= 1 && std::abs(r - row) <= 1;
+  }
+};
+
+// ---------------------------------------------------------------------------
+// A placed team
+
+TEST_F(Placement, AFootTeamHidesAtThePlaceOnMarkedSpotsWithExposureZero) {
+  Team& team = FootTeam();
+  team.exposure = 3;
+  team.givenOrder.kind = 14;
+  ASSERT_EQ(TAI_PlaceTeam(&team, TileAt(5, 5), 5, 0), 1);
+
+  EXPECT_EQ(team.facing, 2);
+  EXPECT_EQ(team.goalTile, TileAt(5, 5));
+  EXPECT_EQ(team.goalSubElement, 5);
+  EXPECT_EQ(team.givenOrder.kind, 5u);
+  EXPECT_EQ(team.givenOrder.tile, TileAt(5, 5));
+  EXPECT_EQ(team.runOrder.kind, 5u);
+  EXPECT_EQ(team.runOrder.tile, TileAt(5, 5));
+  EXPECT_EQ(team.runOrder.subElement, 5);
+  EXPECT_EQ(team.runOrder.targetTeam, 0xFFFF);
+  EXPECT_EQ(team.currentActivity.kind, 5u);
+  EXPECT_EQ(team.currentActivity.tile, TileAt(5, 5));
+  EXPECT_EQ(team.exposure, 0);
+  EXPECT_TRUE(Within(team.tile, 5, 5));
+
+  std::vector<std::pair<u32, u8>> spots;
+  for (i32 k = 0; k < 3; ++k) {
+    const Soldier& s = SoldierNo(k);
+    SCOPED_TRACE(k);
+    EXPECT_TRUE(Within(s.tile, 5, 5));
+    EXPECT_GE(Map_OccupancyAt(static_cast<i32>(s.tile), static_cast<i8>(s.subElement), 0), 1);
+    EXPECT_EQ(s.facing, 2);
+    EXPECT_EQ(s.destTile, s.tile);
+    // The order's fresh waypoints clear the last place; the one before stays the spot.
+    EXPECT_EQ(s.prevTile1, kNoTile);
+    EXPECT_EQ(s.prevTile2, s.tile);
+    EXPECT_GT(s.destValue, 0);
+    EXPECT_EQ(s.exposure, 0);
+    EXPECT_EQ(s.legAction.code, 1u);
+    EXPECT_EQ(s.handAction.code, 1u);
+    for (const auto& spot : spots) EXPECT_FALSE(spot.first == s.tile && spot.second == s.subElement);
+    spots.emplace_back(s.tile, s.subElement);
+  }
+  // The holder and the rifleman get leg mode 3; the assistant keeps his.
+  EXPECT_EQ(SoldierNo(0).legMode, 3u);
+  EXPECT_EQ(SoldierNo(1).legMode, 0u);
+  EXPECT_EQ(SoldierNo(2).legMode, 3u);
+  EXPECT_EQ(MarksAround(5, 5), 3);
+}
+
+TEST_F(Placement, ATankDefendsWithHullAndTurretAtTheTeamsFacing) {
+  Team& team = TankTeam();
+  ASSERT_EQ(TAI_PlaceTeam(&team, TileAt(6, 6), 5, 0), 1);
+  const Vehicle& v = VehicleNo(0);
+
+  EXPECT_EQ(team.facing, 2);
+  // Facing 2 of eight is 2 x 128 / 8 of the 128 steps.
+  EXPECT_EQ(v.hullFacing, 32);
+  EXPECT_EQ(v.hullGoalFacing, 32);
+  EXPECT_EQ(v.turretFacing, 32);
+  EXPECT_EQ(v.turretGoalFacing, 32);
+  EXPECT_EQ(team.givenOrder.kind, 12u);
+  EXPECT_EQ(team.runOrder.kind, 12u);
+  EXPECT_EQ(team.currentActivity.kind, 5u);
+  EXPECT_TRUE(Within(v.tile, 6, 6));
+  EXPECT_EQ(v.frontTile, v.tile);
+  EXPECT_EQ(v.previousTile, v.tile);
+  EXPECT_EQ(v.frontSubElement, v.subElement);
+  EXPECT_EQ(Map_OccupancyAt(static_cast<i32>(v.tile), static_cast<i8>(v.subElement), 1), 3);
+  EXPECT_EQ(team.tile, v.tile);
+  for (i32 k = 0; k < 2; ++k) {
+    const Soldier& s = SoldierNo(10 + k);
+    EXPECT_EQ(s.legAction.code, 1u) << k;
+    EXPECT_EQ(s.handAction.code, 1u) << k;
+  }
+}
+
+TEST_F(Placement, TheKeyMembersGatherRoundTheHolderWhereverHeStands) {
+  // A team of the other player, whose goal reaches farther: holder 0 and assistant 1.
+  Team& team = MakeTeam(0, 0, 1);
+  for (i32 k = 0; k < 2; ++k) {
+    Soldier& s = AddMember(team, k, k);
+    s.tile = kNoTile;
+    s.subElement = 255;
+  }
+  team.weaponHolder = 0;
+  team.assistant = 1;
+  team.tile = kNoTile;
+  // Round the place only one element of the tile east of it takes a soldier; the tile
+  // beyond, out of the place's rings but next to that element, is open ground.
+  NoStandingAround(5, 5);
+  SetElement(TileAt(6, 5), 5, positions_test::kGround);
+  ASSERT_EQ(TAI_PlaceTeam(&team, TileAt(5, 5), 5, 0), 1);
+  EXPECT_EQ(SoldierNo(0, 1).tile, TileAt(6, 5));
+  EXPECT_EQ(SoldierNo(0, 1).subElement, 5);
+  // Beside the holder, beyond the place's own rings.
+  EXPECT_TRUE(Within(SoldierNo(1, 1).tile, 6, 5));
+  EXPECT_FALSE(Within(SoldierNo(1, 1).tile, 5, 5));
+}
+
+// A team given flags keeps its facing; without them it turns to the enemy.
+struct FacingCase {
+  const char* name;
+  u8 flags;
+  u8 trial;
+  u8 facing;
+};
+void PrintTo(const FacingCase& c, std::ostream* os) { *os << c.name; }
+
+class PlacementFacing : public Placement, public ::testing::WithParamInterface<FacingCase> {};
+
+TEST_P(PlacementFacing, TurnsToTheEnemyOnlyUntriedAndWithoutFlags) {
+  const FacingCase& c = GetParam();
+  Team& team = FootTeam();
+  team.facing = 6;
+  g_placementTrial = c.trial;
+  EXPECT_EQ(TAI_PlaceTeam(&team, TileAt(5, 5), 5, c.flags), 1);
+  // The members take the facing the team had when placed (the order may choose anew).
+  for (i32 k = 0; k < 3; ++k) EXPECT_EQ(SoldierNo(k).facing, c.facing) << k;
+  EXPECT_EQ(team.newOrder, c.flags);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PlacementFacing,
+    ::testing::Values(FacingCase{"NoFlags", 0, 0, 2}, FacingCase{"Flags", 1, 0, 6},
+                      FacingCase{"Trial", 0, 1, 6}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------------------
+// A trial
+
+struct TrialCase {
+  const char* name;
+  u8 trial;
+  bool unchanged;
+};
+void PrintTo(const TrialCase& c, std::ostream* os) { *os << c.name; }
+
+class PlacementTrial : public Placement, public ::testing::WithParamInterface<TrialCase> {};
+
+TEST_P(PlacementTrial, ATrialChangesNoOrderTotalOrMorale) {
+  const TrialCase& c = GetParam();
+  Team& team = FootTeam();
+  team.givenOrder.kind = 14;
+  team.runOrder.kind = 14;
+  team.memberCount = 9;
+  team.morale = 77;
+  team.avgMorale = 55;
+  team.exposure = 3;
+  g_placementTrial = c.trial;
+  ASSERT_EQ(TAI_PlaceTeam(&team, TileAt(5, 5), 5, 0), 1);
+  // Placed either way.
+  EXPECT_EQ(MarksAround(5, 5), 3);
+  EXPECT_EQ(team.givenOrder.kind == 14, c.unchanged);
+  EXPECT_EQ(team.runOrder.kind == 14, c.unchanged);
+  EXPECT_EQ(team.memberCount == 9, c.unchanged);
+  EXPECT_EQ(team.morale == 77, c.unchanged);
+  EXPECT_EQ(team.avgMorale == 55, c.unchanged);
+  EXPECT_EQ(team.exposure == 3, c.unchanged);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PlacementTrial,
+                         ::testing::Values(TrialCase{"Live", 0, false}, TrialCase{"Trial", 1, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The masks a member gets: while trying the front arc turned to the team's facing.
+TEST_P(PlacementTrial, AMemberWithoutASpotIsMarkedAgainOnlyWhileTrying) {
+  const TrialCase& c = GetParam();
+  Team& team = FootTeam();
+  team.facing = 2;
+  Soldier& s = SoldierNo(2);
+  s.tile = TileAt(1, 1);
+  s.subElement = 6;
+  NoStandingAround(8, 8);
+  g_placementTrial = c.trial;
+  EXPECT_EQ(SOL_PlaceMemberNear(&team, &s, TileAt(8, 8), 5), 0);
+  EXPECT_EQ(s.tile, TileAt(1, 1));
+  EXPECT_EQ(s.destValue, 0);
+  EXPECT_EQ(Map_OccupancyAt(static_cast<i32>(TileAt(1, 1)), 6, 0), c.trial ? 1 : 0);
+  // 0x83 (7, 0, 1) turned by 2 is directions 1, 2, 3; live, the enemy's direction 2.
+  EXPECT_EQ(s.threatMask, c.trial ? 0x0E : 0x04);
+}
+
+// ---------------------------------------------------------------------------
+// A failed placement
+
+TEST_F(Placement, AHolderWithoutASpotPutsTheTeamBackWhereItStood) {
+  Team& team = FootTeam();
+  ASSERT_EQ(TAI_PlaceTeam(&team, TileAt(2, 2), 5, 0), 1);
+  std::vector<std::pair<u32, u8>> before;
+  for (i32 k = 0; k < 3; ++k) before.emplace_back(SoldierNo(k).tile, SoldierNo(k).subElement);
+  const u32 oldTile = team.tile;
+  team.givenOrder.kind = 14;
+
+  NoStandingAround(8, 8);
+  TAI_LiftTeam(&team);
+  EXPECT_EQ(TAI_PlaceTeam(&team, TileAt(8, 8), 5, 0), 0);
+
+  EXPECT_EQ(MarksAround(8, 8), 0);
+  EXPECT_EQ(MarksAround(2, 2), 3);
+  EXPECT_EQ(team.tile, oldTile);
+  for (i32 k = 0; k < 3; ++k) {
+    EXPECT_TRUE(Within(SoldierNo(k).tile, 2, 2)) << k;
+    EXPECT_GE(Map_OccupancyAt(static_cast<i32>(SoldierNo(k).tile),
+                              static_cast<i8>(SoldierNo(k).subElement), 0),
+              1)
+        << k;
+  }
+  // No order for a team that was not placed.
+  EXPECT_EQ(team.givenOrder.kind, 14u);
+}
+
+TEST_F(Placement, ATeamThatFindsNoSpotDrawsNothing) {
+  Team& team = FootTeam();
+  NoStandingAround(8, 8);
+  Rand_SetSeed(7);
+  EXPECT_EQ(TAI_PlaceTeam(&team, TileAt(8, 8), 5, 0), 0);
+  EXPECT_EQ(Rand_GetSeed(), 7);
+}
+
+TEST_F(Placement, AFailedWayBackIsTriedOnceAndLeavesNoMarks) {
+  Team& team = FootTeam();
+  ASSERT_EQ(TAI_PlaceTeam(&team, TileAt(2, 2), 5, 0), 1);
+  TAI_LiftTeam(&team);
+  NoStandingAround(2, 2);
+  NoStandingAround(8, 8);
+  EXPECT_FALSE(TAI_PlaceFootTeam(&team, TileAt(8, 8), 5));
+  EXPECT_EQ(MarksAround(2, 2), 0);
+  EXPECT_EQ(MarksAround(8, 8), 0);
+}
+
+TEST_F(Placement, MembersPlacedBeforeAFailureLeaveNoMarksWhenTheTeamHadNoPlace) {
+  Team& team = FootTeam();
+  // Only two elements of the corner tile take a soldier: the third man finds none.
+  NoStandingAround(0, 0);
+  SetElement(TileAt(0, 0), 5, positions_test::kGround);
+  SetElement(TileAt(0, 0), 6, positions_test::kGround);
+  EXPECT_EQ(TAI_PlaceTeam(&team, TileAt(0, 0), 5, 0), 0);
+  EXPECT_EQ(MarksAround(0, 0), 0);
+}
+
+TEST_F(Placement, AVehicleWithoutASpotStaysOffTheMapAndIsMarkedAgainOnlyWhileTrying) {
+  for (u8 trial : {0, 1}) {
+    SCOPED_TRACE(trial);
+    Team& team = TankTeam();
+    Vehicle& v = VehicleNo(0);
+    v.tile = TileAt(2, 2);
+    v.subElement = 5;
+    for (i32 r = 0; r < kMapSide; ++r)
+      for (i32 c = 0; c < kMapSide; ++c) TileNo(TileAt(c, r)).fire = 0;
+    // Every tile around the place burns: no spot is looked at there.
+    for (i32 r = 7; r <= 9; ++r)
+      for (i32 c = 7; c <= 9; ++c) TileNo(TileAt(c, r)).fire = 16;
+    g_placementTrial = trial;
+    EXPECT_EQ(TAI_PlaceVehicleTeam(&team, TileAt(8, 8), 5), 0);
+    EXPECT_EQ(v.tile, TileAt(2, 2));
+    EXPECT_EQ(Map_OccupancyAt(static_cast<i32>(TileAt(2, 2)), 5, 1), trial ? 3 : 0);
+    Map_ClearOccupied(static_cast<i32>(TileAt(2, 2)), 5, 3);
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Lifting
+
+TEST_F(Placement, LiftingAFootTeamTakesOnlyItsMembersMarks) {
+  Team& team = FootTeam();
+  ASSERT_EQ(TAI_PlaceTeam(&team, TileAt(5, 5), 5, 0), 1);
+  // A soldier of another team shares the holder's element.
+  const Soldier& holder = SoldierNo(0);
+  Map_SetOccupied(static_cast<i32>(holder.tile), static_cast<i8>(holder.subElement), 1, 0);
+  Map_SetOccupied(static_cast<i32>(TileAt(9, 9)), 3, 1, 0);
+  TAI_LiftTeam(&team);
+  EXPECT_EQ(Map_OccupancyAt(static_cast<i32>(holder.tile), static_cast<i8>(holder.subElement), 0), 1);
+  EXPECT_EQ(MarksAround(5, 5), 1);
+  EXPECT_EQ(Map_OccupancyAt(static_cast<i32>(TileAt(9, 9)), 3, 0), 1);
+}
+
+TEST_F(Placement, LiftingAVehicleTeamTakesItsFootprintAndLeavesSoldiersMarks) {
+  Team& team = TankTeam();
+  ASSERT_EQ(TAI_PlaceTeam(&team, TileAt(6, 6), 5, 0), 1);
+  const Vehicle& v = VehicleNo(0);
+  Map_SetOccupied(static_cast<i32>(TileAt(1, 1)), 2, 1, 0);
+  TAI_LiftTeam(&team);
+  EXPECT_EQ(Map_OccupancyAt(static_cast<i32>(v.tile), static_cast<i8>(v.subElement), 1), 0);
+  EXPECT_EQ(MarksAround(6, 6, 1), 0);
+  EXPECT_EQ(Map_OccupancyAt(static_cast<i32>(TileAt(1, 1)), 2, 0), 1);
+}
+
+// ---------------------------------------------------------------------------
+// Regathering
+
+TEST_F(Placement, RegatheringBringsAStrayMemberBackNearTheGoal) {
+  Team& team = FootTeam();
+  ASSERT_EQ(TAI_PlaceTeam(&team, TileAt(5, 5), 5, 0), 1);
+  Soldier& stray = SoldierNo(2);
+  Map_ClearOccupied(static_cast<i32>(stray.tile), static_cast<i8>(stray.subElement), 1);
+  stray.tile = TileAt(10, 1);
+  stray.subElement = 0;
+  Map_SetOccupied(static_cast<i32>(stray.tile), 0, 1, 0);
+  TAI_RegatherTeam(&team);
+  EXPECT_TRUE(Within(stray.tile, 5, 5));
+  EXPECT_EQ(Map_OccupancyAt(static_cast<i32>(TileAt(10, 1)), 0, 0), 0);
+  EXPECT_EQ(MarksAround(5, 5), 3);
+}
+
+}  // namespace
