@@ -3,6 +3,7 @@
 // player:index, a missing one as "-".
 #include "sim/sim_local.h"
 
+#include "data/data.h"
 #include "platform/platform.h"
 
 #include <cstdarg>
@@ -31,6 +32,16 @@ i32 INT_StartBattleClock(Battle*, char* mapName) {
   return 1;
 }
 // ---- end of the start placement
+
+// ---- the end texts (battle_end.cpp), for the battle runner
+// The status alone, as the reason; no result or score.
+void INT_BuildBattleEndText(Battle* battle, char* reason, char* result, char* score) {
+  Hook("hook INT_BuildBattleEndText %d", battle ? battle->status : -1);
+  if (reason) std::snprintf(reason, 64, "Battle status %d", battle ? battle->status : -1);
+  if (result) result[0] = '\0';
+  if (score) score[0] = '\0';
+}
+// ---- end of the end texts
 
 // ---------------------------------------------------------------------------
 // Stand-ins for the modules being built at the same time; each goes when its module

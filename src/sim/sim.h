@@ -320,3 +320,19 @@ void COM_StartDigestLines(DigestLines* lines, i32 interval);
 bool COM_DigestLineIfDue(DigestLines* lines, char* out);
 void COM_DigestEndLine(const DigestLines* lines, char* out);
 
+// ===========================================================================
+// The battle step as the run driver calls it (battle_step.cpp, fortifications.cpp,
+// trace_mode.cpp)
+
+// The clock advances by this at each full pass of the step (1 in a battle session).
+extern i32 g_clockStep;
+// The map's preset fortifications applied to the terrain at load.
+bool INT_ApplyMapFortifications(Battle* battle);
+// Combat.dbg for the next battle: 1 records the trace, 0 compares it with the recorded one.
+void COM_SetCombatLogRecord(u8 record);
+// The first traced line that differed from the recorded trace in this comparison, and the
+// clock then; false when none did.
+bool COM_CombatLogMismatch(i32* line, i32* clock);
+// The end-of-battle texts for the battle's status (16 and 17 are warnings); a text not
+// needed stays empty.
+void INT_BuildBattleEndText(Battle* battle, char* reason, char* result, char* score);
