@@ -128,6 +128,42 @@ INSTANTIATE_TEST_SUITE_P(
                       WholeCase{"SkirmishCommanderOnSide1", "ProvingSkirmish", 108000, 1}),
     [](const ::testing::TestParamInfo<WholeCase>& info) { return std::string(info.param.name); });
 
+// What the recording keeps of the runner's GameState (the ".setup" file: the seed, then
+// the GameState's bytes at their offsets): no local player, the computer's sides, and the
+// real-time flag still 0 when the recording opens before the first running step.
+struct SidesCase {
+  const char* name;
+  i32 commanderSide;
+  u8 computerSide0;
+  u8 computerSide1;
+};
+
+void PrintTo(const SidesCase& c, std::ostream* os) { *os << c.name; }
+
+class RunnerSides : public BattleRunner, public ::testing::WithParamInterface<SidesCase> {};
+
+TEST_P(RunnerSides, TheRecordedGameStateNamesNoPlayerAndTheComputersSides) {
+  const SidesCase& c = GetParam();
+  BattleRunOptions options = Options("ProvingSkirmish", 3);
+  options.commanderSide = c.commanderSide;
+  options.endClock = 10;
+  const BattleOutcome outcome = Run(options);
+  EXPECT_EQ(outcome.clock, 10);
+  const std::string setup = tqvm_test::ReadFile(options.recording + ".setup");
+  ASSERT_EQ(setup.size(), 4u + 1776u);
+  EXPECT_EQ(static_cast<u8>(setup[0]), 3);      // the seed given
+  EXPECT_EQ(static_cast<u8>(setup[4 + 2]), 255);  // localPlayer
+  EXPECT_EQ(static_cast<u8>(setup[4 + 152]), c.computerSide0);
+  EXPECT_EQ(static_cast<u8>(setup[4 + 153]), c.computerSide1);
+  EXPECT_EQ(static_cast<u8>(setup[4 + 1242]), 0);  // battleRealTime
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sides, RunnerSides,
+    ::testing::Values(SidesCase{"ComputerOnBothSides", 0, 1, 1},
+                      SidesCase{"CommanderOnSide1", 1, 0, 1}),
+    [](const ::testing::TestParamInfo<SidesCase>& info) { return std::string(info.param.name); });
+
 // The meeting engagement to clock 3000 with three orders of side 0's teams and one Mortar
 // call, recorded with its trace.
 BattleRunOptions MeetingScript(const BattleRunOptions& base) {
