@@ -381,14 +381,17 @@ BattleOutcome BattleRunner_Run(const BattleRunOptions& options) {
   char line[kDigestLineSize];
   if (COM_DigestLineIfDue(&digest, line)) out.digestLines.push_back(line);
 
+  // The step ends the battle at its time limit; a battle it never ends stops one unit
+  // after the limit, or after the longest there is without one.
+  const u32 limit = g_battleScenario ? g_battleScenario->GetTimeLimit() : 0;
+  const i32 lastClock = limit >= 1 && limit <= 0x7FFFFFFEu ? static_cast<i32>(limit) : kLongestBattle;
   char reason[kTextSize] = "", result[kTextSize] = "", score[kTextSize] = "";
   size_t next = 0;
   u8 lastStatus = 1;
   bool ended = false;
   while (!ended) {
     if (options.endClock >= 0 && g_battleClock >= options.endClock) break;
-    // A battle the step never ends stops at the longest there is.
-    if (g_battleClock > kLongestBattle) break;
+    if (g_battleClock > lastClock) break;
     if (options.replay) Battle_ReplayOrders(g_battleClock, battle->ordersStream);
     for (; !options.replay && next < options.script.size() &&
            options.script[next].clock <= g_battleClock;

@@ -2,7 +2,13 @@
 // first difference.
 #include "sim/sim_local.h"
 
-void COM_SetCombatLogRecord(u8 record) { g_combatLogRecord = record ? 1 : 0; }
+// A new battle's trace: what an earlier comparison found says nothing about it.
+void COM_SetCombatLogRecord(u8 record) {
+  g_combatLogRecord = record ? 1 : 0;
+  g_combatLogLineNumber = 0;
+  g_combatLogMismatchLine = 0;
+  g_combatLogMismatchClock = 0;
+}
 
 bool COM_CombatLogMismatch(i32* line, i32* clock) {
   if (line) *line = g_combatLogMismatchLine;

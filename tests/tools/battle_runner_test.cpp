@@ -4,10 +4,12 @@
 #include "support/install_fixture.h"
 #include "support/run_program.h"
 #include "tools/battle_runner.h"
+#include "tools/scenario_builder.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -237,9 +239,10 @@ TEST_F(BattleRunner, AnAlteredSeedShowsWhereTheTraceParts) {
   ASSERT_TRUE(tqvm_test::WriteFile(setup, bytes));
 
   const BattleOutcome compared = Run(ReplayOf(live, BattleRunOptions::TraceCompare));
-  EXPECT_GT(compared.traceMismatchLine, 0);
-  EXPECT_GE(compared.traceMismatchClock, 0);
-  EXPECT_LE(compared.traceMismatchClock, 600);
+  // Every traced line carries the generator's seed, which parts at once: the first line,
+  // traced by the start's own step at clock 0.
+  EXPECT_EQ(compared.traceMismatchLine, 1);
+  EXPECT_EQ(compared.traceMismatchClock, 0);
   EXPECT_NE(BattleRunner_Report(compared).find("trace differs at line " +
                                                std::to_string(compared.traceMismatchLine) +
                                                ", clock " +
@@ -303,6 +306,37 @@ INSTANTIATE_TEST_SUITE_P(
                       {"--scenario", "VelmontMeeting", "--replay", "/nonexistent/run"},
                       "no recording /nonexistent/run.setup"}),
     [](const ::testing::TestParamInfo<BadOptionCase>& info) { return std::string(info.param.name); });
+
+// A battle whose OPFOR has no roster: the start refuses it, and tqvm-battle says so.
+TEST_F(BattleRunner, ARefusedStartExitsOneWithTheStartsMessage) {
+  std::string source = tqvm_test::ReadFile(fs::path(tqvm_test::EnvOr("TQVM_DATA_DIR")) /
+                                           "battles" / "ProvingSkirmish.txt");
+  for (const char* line : {"team OPFOR OPFOR Rifle Squad\n", "team OPFOR OPFOR Sniper\n"}) {
+    const size_t at = source.find(line);
+    ASSERT_NE(at, std::string::npos) << line;
+    source.erase(at, std::strlen(line));
+  }
+  std::string error;
+  const std::vector<unsigned char> bytes = ScenarioBuilder_FileBytes(source, &error);
+  ASSERT_FALSE(bytes.empty()) << error;
+  ASSERT_TRUE(tqvm_test::WriteFile(inst_->game / "Data" / "Battles" / "NoOpfor",
+                                   std::string(bytes.begin(), bytes.end())));
+
+  tqvm_test::Installation runner;
+  runner.game = inst_->game;
+  runner.runtime = inst_->runtime;
+  runner.config = inst_->config;
+  runner.home = inst_->home;
+  runner.program = TQVM_BATTLE_PROGRAM;
+  tqvm_test::RunOptions run;
+  run.args = {"--game", inst_->game.string(), "--scenario", "NoOpfor", "--seed", "1"};
+  run.timeoutSeconds = 120;
+  const tqvm_test::RunResult result = tqvm_test::RunProgram(runner, run);
+  ASSERT_TRUE(result.error.empty()) << result.error;
+  EXPECT_EQ(result.exitCode, 1) << result.output;
+  EXPECT_NE(result.output.find("tqvm-battle: the battle start was refused: "), std::string::npos)
+      << result.output;
+}
 
 // ---- the script
 
