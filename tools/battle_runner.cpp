@@ -350,6 +350,8 @@ BattleOutcome BattleRunner_Run(const BattleRunOptions& options) {
   g_combatLogTracing = options.trace == BattleRunOptions::TraceOff ? 0 : 1;
   COM_SetCombatLogRecord(options.trace == BattleRunOptions::TraceCompare ? 0 : 1);
 
+  // The scenario the front end would hold: the set-up reads the file into it.
+  if (!g_battleScenario) g_battleScenario = new BattleScenario;
   if (Battle_SetupFromScenario(battle, scenario.string().c_str(), nullptr) != 1) {
     out.error = "the battle " + options.scenario + " cannot be read";
     ReleaseBattle();
@@ -361,6 +363,7 @@ BattleOutcome BattleRunner_Run(const BattleRunOptions& options) {
   g_errorText[0] = '\0';
   const u64 startBegin = Now();
   if (Battle_Start(battle) != 1) {
+    // The start's own message has been shown (its box text goes to standard error).
     out.error = std::string("the battle start was refused") + (g_errorText[0] ? ": " : "") +
                 g_errorText;
     File_CloseBattleStreams();

@@ -1,6 +1,7 @@
 // The headless battle runner on the sample installation: whole battles end by their rules
 // and repeat from their seed, a recorded battle replays to the same digests and trace,
 // and bad options or a refused start end tqvm-battle with 1 and the reason.
+#include "core/random.h"
 #include "support/install_fixture.h"
 #include "support/run_program.h"
 #include "tools/battle_runner.h"
@@ -30,6 +31,7 @@ constexpr const char* kTracePointsStandIn = "the trace points";
 class BattleRunner : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
+    if (inst_) return;  // the suites share it
     std::string error;
     inst_ = tqvm_test::MakeInstallationFromData(false, &error).release();
     ASSERT_TRUE(inst_) << error;
@@ -47,7 +49,10 @@ class BattleRunner : public ::testing::Test {
     return options;
   }
 
+  // tqvm-battle plays one battle a process; here each starts the auxiliary generator (the
+  // set-up's support values) afresh as that process would, since nothing else reseeds it.
   static BattleOutcome Run(const BattleRunOptions& options) {
+    Rand_ResetAuxForTest();
     BattleOutcome outcome = BattleRunner_Run(options);
     EXPECT_TRUE(outcome.started) << outcome.error;
     return outcome;
@@ -334,7 +339,7 @@ TEST_F(BattleRunner, ARefusedStartExitsOneWithTheStartsMessage) {
   const tqvm_test::RunResult result = tqvm_test::RunProgram(runner, run);
   ASSERT_TRUE(result.error.empty()) << result.error;
   EXPECT_EQ(result.exitCode, 1) << result.output;
-  EXPECT_NE(result.output.find("tqvm-battle: the battle start was refused: "), std::string::npos)
+  EXPECT_NE(result.output.find("tqvm-battle: the battle start was refused"), std::string::npos)
       << result.output;
 }
 
