@@ -65,7 +65,7 @@ class BattleRunner : public ::testing::Test {
 
 tqvm_test::Installation* BattleRunner::inst_ = nullptr;
 
-// Each scenario's time limit: the step's own 108000 where the scenario sets none.
+// Each scenario's time limit; the skirmish keeps the scenario's default of 18000.
 struct WholeCase {
   const char* name;
   const char* scenario;
@@ -129,10 +129,10 @@ INSTANTIATE_TEST_SUITE_P(
     Samples, WholeBattle,
     ::testing::Values(WholeCase{"MeetingComputerBothSides", "VelmontMeeting", 24000, 0},
                       WholeCase{"DefenceComputerBothSides", "VelmontDefence", 36000, 0},
-                      WholeCase{"SkirmishComputerBothSides", "ProvingSkirmish", 108000, 0},
+                      WholeCase{"SkirmishComputerBothSides", "ProvingSkirmish", 18000, 0},
                       WholeCase{"MeetingCommanderOnSide1", "VelmontMeeting", 24000, 1},
                       WholeCase{"DefenceCommanderOnSide1", "VelmontDefence", 36000, 1},
-                      WholeCase{"SkirmishCommanderOnSide1", "ProvingSkirmish", 108000, 1}),
+                      WholeCase{"SkirmishCommanderOnSide1", "ProvingSkirmish", 18000, 1}),
     [](const ::testing::TestParamInfo<WholeCase>& info) { return std::string(info.param.name); });
 
 // What the recording keeps of the runner's GameState (the ".setup" file: the seed, then
