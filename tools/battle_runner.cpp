@@ -175,6 +175,8 @@ bool BattleRunner_StartUp(const std::string& game, std::string* error) {
   if (!fs::exists(fs::path(game) / "TQResourceDLL.json", ec))
     return fail(game + " holds no resource library (TQResourceDLL.json)");
   setenv("TQVM_DISPLAY", "headless", 1);
+  // The runner takes no input: a script of the headless back end would only end it.
+  unsetenv("TQVM_SCRIPT");
   if (!sys::init()) return fail("the headless platform did not start");
   // Nobody reads the calls' lines in a battle run: keeping them would only grow them.
   g_keepCallLines = false;
@@ -187,10 +189,28 @@ bool BattleRunner_StartUp(const std::string& game, std::string* error) {
   File_InitVolumes();
   Path_InitDataFolders();
   if (Battle_InitGameData() != 1) return fail("the game data of " + game + " did not load");
+  // The game data loads once a process; tables freed since are loaded again.
+  if (!g_elementTypes && Tbl_LoadDataTables() != 1)
+    return fail("the type tables of " + game + " did not load");
   // The settings as the table's defaults give them: a run depends on no player's file.
   g_gameState = GameState_InitFromSettings(new GameState);
   g_startUp.ok = true;
   return true;
+}
+
+void BattleRunner_ShutDown() {
+  if (g_battle) {
+    File_CloseBattleStreams();
+    Battle_Destroy(g_battle);
+    delete g_battle;
+    g_battle = nullptr;
+  }
+  delete g_battleScenario;
+  g_battleScenario = nullptr;
+  delete g_gameState;
+  g_gameState = nullptr;
+  g_keepCallLines = true;
+  g_startUp = StartUp{};
 }
 
 bool BattleRunner_ParseScript(const std::string& text, std::vector<BattleScriptLine>* out,
@@ -329,6 +349,7 @@ BattleOutcome BattleRunner_Run(const BattleRunOptions& options) {
       }
 
   // The runner's own GameState: no local player on either side, the computer's sides.
+  if (!g_gameState) g_gameState = GameState_InitFromSettings(new GameState);
   GameState* live = g_gameState;
   GameState fresh{};
   GameState_InitFromSettings(&fresh);

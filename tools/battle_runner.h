@@ -64,6 +64,10 @@ struct BattleOutcome {
 // The process's start-up for battles on the installation at `game`, done once; false with
 // *error when it cannot be had. Every later call answers the first one's outcome.
 bool BattleRunner_StartUp(const std::string& game, std::string* error);
+// Frees what the start-up made of the runner's own (its GameState, scenario and Battle)
+// and forgets it, so that a later start-up is made again; the application frame's folders
+// and library are their owner's to free.
+void BattleRunner_ShutDown();
 // Reads a script (format in docs/ARCHITECTURE.md); false with *error naming the line.
 bool BattleRunner_ParseScript(const std::string& text, std::vector<BattleScriptLine>* out,
                               std::string* error);

@@ -1,6 +1,7 @@
 // The headless battle runner on the sample installation: whole battles end by their rules
 // and repeat from their seed, a recorded battle replays to the same digests and trace,
 // and bad options or a refused start end tqvm-battle with 1 and the reason.
+#include "app/app_internals.h"
 #include "core/random.h"
 #include "support/install_fixture.h"
 #include "support/run_program.h"
@@ -31,13 +32,23 @@ constexpr const char* kTracePointsStandIn = "the trace points";
 class BattleRunner : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    if (inst_) return;  // the suites share it
     std::string error;
-    inst_ = tqvm_test::MakeInstallationFromData(false, &error).release();
+    if (!inst_) inst_ = tqvm_test::MakeInstallationFromData(false, &error).release();
     ASSERT_TRUE(inst_) << error;
+    previousFolder_ = sys::current_folder();
     ASSERT_TRUE(BattleRunner_StartUp(inst_->game.string(), &error)) << error;
   }
-  // The process keeps its start-up; the installation stays until the process ends.
+  // What the start-up made goes again, so that the program's other tests, run in this
+  // process, find the frame as they would in a fresh one. The installation stays (the
+  // suites share it) until the process ends.
+  static void TearDownTestSuite() {
+    BattleRunner_ShutDown();
+    Path_FreeDataFolders();
+    File_FreeFolderStrings();
+    Res_FreeLibrary();
+    App_FreePaths();
+    sys::set_current_folder(previousFolder_);
+  }
 
   static BattleRunOptions Options(const std::string& scenario, u32 seed) {
     BattleRunOptions options;
@@ -61,9 +72,11 @@ class BattleRunner : public ::testing::Test {
   static fs::path Trace() { return inst_->game / "Combat.dbg"; }
 
   static tqvm_test::Installation* inst_;
+  static std::string previousFolder_;
 };
 
 tqvm_test::Installation* BattleRunner::inst_ = nullptr;
+std::string BattleRunner::previousFolder_;
 
 // Each scenario's time limit; the skirmish keeps the scenario's default of 18000.
 struct WholeCase {
