@@ -22,7 +22,7 @@ namespace fs = std::filesystem;
 
 // What the runner calls that still stands in, as this test was last brought up to date:
 // a case that needs one of them is skipped, naming it. Each goes when its module lands.
-constexpr const char* kBattleStartStandsIn = "the battle start (its support windows)";
+constexpr const char* kBattleStartStandsIn = nullptr;
 constexpr const char* kCommandQueueStandsIn = "the command queue and the standing orders";
 constexpr const char* kTracePointsStandIn = "the trace points";
 
