@@ -20,14 +20,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// What the runner calls that still stands in, as this test was last brought up to date:
-// a case that needs one of them is skipped, naming it. Each goes when its module lands.
-constexpr const char* kBattleStartStandsIn = nullptr;
-constexpr const char* kCommandQueueStandsIn = "the command queue and the standing orders";
-constexpr const char* kTracePointsStandIn = "the trace points";
-
-#define SKIP_WHILE_STANDING_IN(what) GTEST_SKIP() << "waits for " << (what)
-
 // One installation of the sample data per test program, started once.
 class BattleRunner : public ::testing::Test {
  protected:
@@ -114,7 +106,6 @@ i32 OrdersOfPlayer(const fs::path& orders, u8 player) {
 
 TEST_P(WholeBattle, EndsByItsRulesAndRepeatsFromItsSeed) {
   const WholeCase& c = GetParam();
-  if (c.commanderSide == 1 && kCommandQueueStandsIn) SKIP_WHILE_STANDING_IN(kCommandQueueStandsIn);
   BattleRunOptions options = Options(c.scenario, 1);
   options.commanderSide = c.commanderSide;
   const BattleOutcome first = Run(options);
@@ -213,14 +204,13 @@ BattleRunOptions ReplayOf(const BattleRunOptions& live, BattleRunOptions::Trace 
 }
 
 TEST_F(BattleRunner, AReplayRepeatsTheLiveRunAndItsTrace) {
-  if (kBattleStartStandsIn) SKIP_WHILE_STANDING_IN(kBattleStartStandsIn);
-  if (kCommandQueueStandsIn) SKIP_WHILE_STANDING_IN(kCommandQueueStandsIn);
-  if (kTracePointsStandIn) SKIP_WHILE_STANDING_IN(kTracePointsStandIn);
   const BattleRunOptions live = MeetingScript(Options("VelmontMeeting", 1));
   const BattleOutcome recorded = Run(live);
   EXPECT_EQ(recorded.clock, 3000);
   EXPECT_TRUE(recorded.warnings.empty()) << BattleRunner_Report(recorded);
   ASSERT_EQ(recorded.digestLines.size(), 31u);  // clocks 0, 100, ..., 3000
+  // The script's orders went through the command queue, which recorded them.
+  EXPECT_EQ(OrdersOfPlayer(live.recording + ".orders", 0), 3);
   const std::string liveTrace = tqvm_test::ReadFile(Trace());
   const fs::path kept = inst_->root.path() / "live.dbg";
   fs::copy_file(Trace(), kept, fs::copy_options::overwrite_existing);
@@ -245,7 +235,6 @@ TEST_F(BattleRunner, AReplayRepeatsTheLiveRunAndItsTrace) {
 }
 
 TEST_F(BattleRunner, AnAlteredSeedShowsWhereTheTraceParts) {
-  if (kTracePointsStandIn) SKIP_WHILE_STANDING_IN(kTracePointsStandIn);
   BattleRunOptions live = MeetingScript(Options("VelmontMeeting", 1));
   live.endClock = 600;
   const BattleOutcome recorded = Run(live);
