@@ -690,3 +690,11 @@ u8 Map_TraceTerrainLine(u32 tileA, u8 elementA, u8 stanceA, u32 vehicleA, u8 onG
                         u32 tileB, u8 elementB, u8 stanceB, u32 vehicleB, u8 onGroundB,
                         u32* hindrance, u32* hinderedTile, u8* hinderedElement,
                         u32* reachedTile, u8* reachedElement, u32* tiles);
+
+// ===========================================================================
+// A battle's end as the run driver calls it (tally.cpp, recording.cpp)
+
+bool Battle_ConcludeBattle(Battle* battle);
+void File_CloseBattleStreams();
+// The live GameState back after a replay.
+bool Battle_RestoreGameState();

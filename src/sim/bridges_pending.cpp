@@ -3,6 +3,7 @@
 // player:index, a missing one as "-".
 #include "sim/sim_local.h"
 
+#include "data/data.h"
 #include "platform/platform.h"
 
 #include <cstdarg>

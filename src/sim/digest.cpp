@@ -8,6 +8,7 @@
 #include "sim/fire.h"
 #include "sim/queues.h"
 
+#include <cstdio>
 #include <type_traits>
 
 namespace {
@@ -487,3 +488,37 @@ u64 COM_UnitDigest() {
   Mix(d, Rand_GetSeed());
   return d.value;
 }
+
+// ---- digest lines
+namespace {
+
+constexpr u64 kLineHashStart = 14695981039346656037ull;
+
+void HashLine(DigestLines* lines, const char* text) {
+  Digest d{lines->hash};
+  for (const char* c = text; *c; ++c) d.Byte(static_cast<u8>(*c));
+  d.Byte('\n');
+  lines->hash = d.value;
+}
+
+}  // namespace
+
+void COM_StartDigestLines(DigestLines* lines, i32 interval) {
+  *lines = DigestLines{interval, 0, kLineHashStart, 0};
+}
+
+bool COM_DigestLineIfDue(DigestLines* lines, char* out) {
+  if (lines->interval <= 0 || g_battleClock < lines->nextClock) return false;
+  std::snprintf(out, kDigestLineSize, "%d %016llx", g_battleClock,
+                static_cast<unsigned long long>(COM_BattleDigest()));
+  lines->nextClock = (g_battleClock / lines->interval + 1) * lines->interval;
+  HashLine(lines, out);
+  ++lines->count;
+  return true;
+}
+
+void COM_DigestEndLine(const DigestLines* lines, char* out) {
+  std::snprintf(out, kDigestLineSize, "end %d %016llx", g_battleClock,
+                static_cast<unsigned long long>(lines->hash));
+}
+// ---- end of the digest lines

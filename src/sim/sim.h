@@ -354,3 +354,38 @@ void COM_RequestResupply(i8 player);
 // `index` of `rounds` moved by it.
 i32 COM_RandomScatter(u32 r);
 void COM_ScatterPoint(i32* column, i32* row, i8 side, u32 weaponType, i32 rounds, u32 index);
+
+// ===========================================================================
+// Digest lines (digest.cpp): what shows that two runs are the same battle, written by the
+// battle runner and the battle session alike. Every `interval` clock units a line
+// "<clock> <battle digest as 16 hex digits>", the first at clock 0; at the end
+// "end <clock> <hash of every line before it, newlines included, as 16 hex digits>".
+
+constexpr u32 kDigestLineSize = 48;
+
+struct DigestLines {
+  i32 interval;   // clock units between lines; 0 or less writes none
+  i32 nextClock;  // no line before this clock
+  u64 hash;       // of the lines written so far
+  u32 count;
+};
+
+void COM_StartDigestLines(DigestLines* lines, i32 interval);
+// The line due at g_battleClock into out (kDigestLineSize bytes); false when none is due.
+// A clock that jumps past a multiple of the interval gives its line at the clock reached.
+bool COM_DigestLineIfDue(DigestLines* lines, char* out);
+void COM_DigestEndLine(const DigestLines* lines, char* out);
+
+// ===========================================================================
+// The battle step as the run driver calls it (battle_step.cpp, fortifications.cpp,
+// trace_mode.cpp)
+
+// The clock advances by this at each full pass of the step (1 in a battle session).
+extern i32 g_clockStep;
+// The map's preset fortifications applied to the terrain at load.
+bool INT_ApplyMapFortifications(Battle* battle);
+// Combat.dbg for the next battle: 1 records the trace, 0 compares it with the recorded one.
+void COM_SetCombatLogRecord(u8 record);
+// The first traced line that differed from the recorded trace in this comparison, and the
+// clock then; false when none did.
+bool COM_CombatLogMismatch(i32* line, i32* clock);

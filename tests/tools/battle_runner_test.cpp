@@ -1,0 +1,407 @@
+// The headless battle runner on the sample installation: whole battles end by their rules
+// and repeat from their seed, a recorded battle replays to the same digests and trace,
+// and bad options or a refused start end tqvm-battle with 1 and the reason.
+#include "app/app_internals.h"
+#include "core/random.h"
+#include "support/install_fixture.h"
+#include "support/run_program.h"
+#include "tools/battle_runner.h"
+#include "tools/scenario_builder.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// One installation of the sample data per test program, started once.
+class BattleRunner : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    std::string error;
+    if (!inst_) inst_ = tqvm_test::MakeInstallationFromData(false, &error).release();
+    ASSERT_TRUE(inst_) << error;
+    previousFolder_ = sys::current_folder();
+    ASSERT_TRUE(BattleRunner_StartUp(inst_->game.string(), &error)) << error;
+  }
+  // What the start-up made goes again, so that the program's other tests, run in this
+  // process, find the frame as they would in a fresh one. The installation stays (the
+  // suites share it) until the process ends.
+  static void TearDownTestSuite() {
+    BattleRunner_ShutDown();
+    Path_FreeDataFolders();
+    File_FreeFolderStrings();
+    Res_FreeLibrary();
+    App_FreePaths();
+    sys::set_current_folder(previousFolder_);
+  }
+
+  static BattleRunOptions Options(const std::string& scenario, u32 seed) {
+    BattleRunOptions options;
+    options.game = inst_->game.string();
+    options.scenario = scenario;
+    options.seedGiven = true;
+    options.seed = seed;
+    options.recording = (inst_->root.path() / scenario).string();
+    return options;
+  }
+
+  // tqvm-battle plays one battle a process; here each starts the auxiliary generator (the
+  // set-up's support values) afresh as that process would, since nothing else reseeds it.
+  static BattleOutcome Run(const BattleRunOptions& options) {
+    Rand_ResetAuxForTest();
+    BattleOutcome outcome = BattleRunner_Run(options);
+    EXPECT_TRUE(outcome.started) << outcome.error;
+    return outcome;
+  }
+
+  static fs::path Trace() { return inst_->game / "Combat.dbg"; }
+
+  static tqvm_test::Installation* inst_;
+  static std::string previousFolder_;
+};
+
+tqvm_test::Installation* BattleRunner::inst_ = nullptr;
+std::string BattleRunner::previousFolder_;
+
+// Each scenario's time limit; the skirmish keeps the scenario's default of 18000.
+struct WholeCase {
+  const char* name;
+  const char* scenario;
+  i32 timeLimit;
+  i32 commanderSide;
+};
+
+void PrintTo(const WholeCase& c, std::ostream* os) { *os << c.name; }
+
+class WholeBattle : public BattleRunner, public ::testing::WithParamInterface<WholeCase> {};
+
+// The order records of side 0's player in an orders file: each begins with its clock
+// (0 or more) and names the ordered team's player at byte 4 + 4 + 4 + 176 + 4 + 4 + 2 + 2 +
+// 2 = 202 of its 247.
+i32 OrdersOfPlayer(const fs::path& orders, u8 player) {
+  const std::string bytes = tqvm_test::ReadFile(orders);
+  i32 count = 0;
+  size_t at = 0;
+  while (at + 4 <= bytes.size()) {
+    const i32 time = static_cast<i32>(static_cast<u8>(bytes[at]) | static_cast<u8>(bytes[at + 1]) << 8 |
+                                      static_cast<u8>(bytes[at + 2]) << 16 |
+                                      static_cast<u32>(static_cast<u8>(bytes[at + 3])) << 24);
+    if (time >= 0) {
+      if (at + 247 > bytes.size()) break;
+      if (static_cast<u8>(bytes[at + 202]) == player) ++count;
+      at += 247;
+    } else {
+      at += 13;
+    }
+  }
+  return count;
+}
+
+TEST_P(WholeBattle, EndsByItsRulesAndRepeatsFromItsSeed) {
+  const WholeCase& c = GetParam();
+  BattleRunOptions options = Options(c.scenario, 1);
+  options.commanderSide = c.commanderSide;
+  const BattleOutcome first = Run(options);
+  EXPECT_GE(first.status, 2) << BattleRunner_Report(first);
+  EXPECT_LE(first.status, 15) << BattleRunner_Report(first);
+  EXPECT_LE(first.clock, c.timeLimit);
+  EXPECT_FALSE(first.reason.empty());
+  if (c.commanderSide == 1) {
+    // The runner played side 0 through the command queue, so its orders were recorded.
+    EXPECT_GT(OrdersOfPlayer(options.recording + ".orders", 0), 0);
+  }
+
+  const BattleOutcome again = Run(options);
+  EXPECT_EQ(again.digestLines, first.digestLines);
+  EXPECT_EQ(again.digestEnd, first.digestEnd);
+  EXPECT_EQ(again.status, first.status);
+
+  options.seed = 2;
+  const BattleOutcome other = Run(options);
+  EXPECT_NE(other.digestLines, first.digestLines);
+  EXPECT_NE(other.digestEnd, first.digestEnd);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Samples, WholeBattle,
+    ::testing::Values(WholeCase{"MeetingComputerBothSides", "VelmontMeeting", 24000, 0},
+                      WholeCase{"DefenceComputerBothSides", "VelmontDefence", 36000, 0},
+                      WholeCase{"SkirmishComputerBothSides", "ProvingSkirmish", 18000, 0},
+                      WholeCase{"MeetingCommanderOnSide1", "VelmontMeeting", 24000, 1},
+                      WholeCase{"DefenceCommanderOnSide1", "VelmontDefence", 36000, 1},
+                      WholeCase{"SkirmishCommanderOnSide1", "ProvingSkirmish", 18000, 1}),
+    [](const ::testing::TestParamInfo<WholeCase>& info) { return std::string(info.param.name); });
+
+// What the recording keeps of the runner's GameState (the ".setup" file: the seed, then
+// the GameState's bytes at their offsets): no local player, the computer's sides, and the
+// real-time flag still 0 when the recording opens before the first running step.
+struct SidesCase {
+  const char* name;
+  i32 commanderSide;
+  u8 computerSide0;
+  u8 computerSide1;
+};
+
+void PrintTo(const SidesCase& c, std::ostream* os) { *os << c.name; }
+
+class RunnerSides : public BattleRunner, public ::testing::WithParamInterface<SidesCase> {};
+
+TEST_P(RunnerSides, TheRecordedGameStateNamesNoPlayerAndTheComputersSides) {
+  const SidesCase& c = GetParam();
+  BattleRunOptions options = Options("ProvingSkirmish", 3);
+  options.commanderSide = c.commanderSide;
+  options.endClock = 10;
+  const BattleOutcome outcome = Run(options);
+  EXPECT_EQ(outcome.clock, 10);
+  const std::string setup = tqvm_test::ReadFile(options.recording + ".setup");
+  ASSERT_EQ(setup.size(), 4u + 1776u);
+  EXPECT_EQ(static_cast<u8>(setup[0]), 3);      // the seed given
+  EXPECT_EQ(static_cast<u8>(setup[4 + 2]), 255);  // localPlayer
+  EXPECT_EQ(static_cast<u8>(setup[4 + 152]), c.computerSide0);
+  EXPECT_EQ(static_cast<u8>(setup[4 + 153]), c.computerSide1);
+  EXPECT_EQ(static_cast<u8>(setup[4 + 1242]), 0);  // battleRealTime
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sides, RunnerSides,
+    ::testing::Values(SidesCase{"ComputerOnBothSides", 0, 1, 1},
+                      SidesCase{"CommanderOnSide1", 1, 0, 1}),
+    [](const ::testing::TestParamInfo<SidesCase>& info) { return std::string(info.param.name); });
+
+// The meeting engagement to clock 3000 with three orders of side 0's teams and one Mortar
+// call, recorded with its trace.
+BattleRunOptions MeetingScript(const BattleRunOptions& base) {
+  BattleRunOptions options = base;
+  options.endClock = 3000;
+  options.digestInterval = 100;
+  options.trace = BattleRunOptions::TraceRecord;
+  std::string error;
+  const bool parsed = BattleRunner_ParseScript(
+      "# three orders and a Mortar call\n"
+      "200 order 0 0 move 1400 700\n"
+      "450 order 0 1 fast 1300 900\n"
+      "700 call mortar 0 2000 800\n"
+      "900 order 0 2 defend 1200 600 2\n",
+      &options.script, &error);
+  EXPECT_TRUE(parsed) << error;
+  return options;
+}
+
+BattleRunOptions ReplayOf(const BattleRunOptions& live, BattleRunOptions::Trace trace) {
+  BattleRunOptions options = live;
+  options.replay = true;
+  options.seedGiven = false;
+  options.script.clear();
+  options.trace = trace;
+  return options;
+}
+
+TEST_F(BattleRunner, AReplayRepeatsTheLiveRunAndItsTrace) {
+  const BattleRunOptions live = MeetingScript(Options("VelmontMeeting", 1));
+  const BattleOutcome recorded = Run(live);
+  EXPECT_EQ(recorded.clock, 3000);
+  EXPECT_TRUE(recorded.warnings.empty()) << BattleRunner_Report(recorded);
+  ASSERT_EQ(recorded.digestLines.size(), 31u);  // clocks 0, 100, ..., 3000
+  // The script's orders went through the command queue, which recorded them.
+  EXPECT_EQ(OrdersOfPlayer(live.recording + ".orders", 0), 3);
+  const std::string liveTrace = tqvm_test::ReadFile(Trace());
+  const fs::path kept = inst_->root.path() / "live.dbg";
+  fs::copy_file(Trace(), kept, fs::copy_options::overwrite_existing);
+
+  const BattleOutcome replayed = Run(ReplayOf(live, BattleRunOptions::TraceRecord));
+  EXPECT_EQ(replayed.digestLines, recorded.digestLines);
+  EXPECT_EQ(replayed.digestEnd, recorded.digestEnd);
+  EXPECT_EQ(tqvm_test::ReadFile(Trace()), liveTrace);
+
+  fs::copy_file(kept, Trace(), fs::copy_options::overwrite_existing);
+  const BattleOutcome compared = Run(ReplayOf(live, BattleRunOptions::TraceCompare));
+  EXPECT_EQ(compared.traceMismatchLine, 0) << BattleRunner_Report(compared);
+  EXPECT_EQ(compared.digestLines, recorded.digestLines);
+
+  // Another battle in the same process leaves nothing behind that the replay would see.
+  BattleRunOptions skirmish = Options("ProvingSkirmish", 5);
+  skirmish.endClock = 600;
+  Run(skirmish);
+  const BattleOutcome afterOther = Run(ReplayOf(live, BattleRunOptions::TraceOff));
+  EXPECT_EQ(afterOther.digestLines, recorded.digestLines);
+  EXPECT_EQ(afterOther.digestEnd, recorded.digestEnd);
+}
+
+TEST_F(BattleRunner, AnAlteredSeedShowsWhereTheTraceParts) {
+  BattleRunOptions live = MeetingScript(Options("VelmontMeeting", 1));
+  live.endClock = 600;
+  const BattleOutcome recorded = Run(live);
+  // The seed is the first four bytes of the ".setup" file.
+  const std::string setup = live.recording + ".setup";
+  std::string bytes = tqvm_test::ReadFile(setup);
+  ASSERT_GE(bytes.size(), 4u);
+  bytes[0] = static_cast<char>(bytes[0] ^ 1);
+  ASSERT_TRUE(tqvm_test::WriteFile(setup, bytes));
+
+  const BattleOutcome compared = Run(ReplayOf(live, BattleRunOptions::TraceCompare));
+  // Every traced line carries the generator's seed, which parts at once: the first line,
+  // traced by the start's own step at clock 0.
+  EXPECT_EQ(compared.traceMismatchLine, 1);
+  EXPECT_EQ(compared.traceMismatchClock, 0);
+  EXPECT_NE(BattleRunner_Report(compared).find("trace differs at line " +
+                                               std::to_string(compared.traceMismatchLine) +
+                                               ", clock " +
+                                               std::to_string(compared.traceMismatchClock)),
+            std::string::npos);
+  EXPECT_NE(compared.digestLines, recorded.digestLines);
+}
+
+// ---- the command line
+
+struct BadOptionCase {
+  const char* name;
+  std::vector<std::string> args;  // after --game <installation>
+  const char* reason;
+};
+
+void PrintTo(const BadOptionCase& c, std::ostream* os) { *os << c.name; }
+
+class BadOption : public BattleRunner, public ::testing::WithParamInterface<BadOptionCase> {};
+
+TEST_P(BadOption, ExitsOneWithTheReason) {
+  const BadOptionCase& c = GetParam();
+  tqvm_test::Installation runner;
+  runner.game = inst_->game;
+  runner.runtime = inst_->runtime;
+  runner.config = inst_->config;
+  runner.home = inst_->home;
+  runner.program = TQVM_BATTLE_PROGRAM;
+  tqvm_test::RunOptions run;
+  run.args = {"--game", inst_->game.string()};
+  run.args.insert(run.args.end(), c.args.begin(), c.args.end());
+  run.timeoutSeconds = 120;
+  const tqvm_test::RunResult result = tqvm_test::RunProgram(runner, run);
+  ASSERT_TRUE(result.error.empty()) << result.error;
+  EXPECT_EQ(result.exitCode, 1) << result.output;
+  EXPECT_NE(result.output.find(std::string("tqvm-battle: ") + c.reason), std::string::npos)
+      << result.output;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CommandLine, BadOption,
+    ::testing::Values(
+        BadOptionCase{"UnknownOption", {"--scenario", "VelmontMeeting", "--speed", "2"},
+                      "unknown option --speed"},
+        BadOptionCase{"NoScenario", {"--seed", "1"}, "--scenario names a battle of Data/Battles"},
+        BadOptionCase{"SeedNotANumber", {"--scenario", "VelmontMeeting", "--seed", "one"},
+                      "--seed takes 0 to 2147483647"},
+        BadOptionCase{"EndClockPastTheLongestBattle",
+                      {"--scenario", "VelmontMeeting", "--end-clock", "108001"},
+                      "--end-clock takes 0 to 108000"},
+        BadOptionCase{"CommanderOfNoSide", {"--scenario", "VelmontMeeting", "--commander", "2"},
+                      "--commander takes side 0 or 1"},
+        BadOptionCase{"TraceMode", {"--scenario", "VelmontMeeting", "--trace", "write"},
+                      "--trace takes record or compare"},
+        BadOptionCase{"OptionWithoutValue", {"--scenario"}, "option --scenario needs a value"},
+        BadOptionCase{"ReplayWithASeed",
+                      {"--scenario", "VelmontMeeting", "--replay", "x", "--seed", "3"},
+                      "a replay takes its seed and orders from the recording"},
+        BadOptionCase{"UnknownBattle", {"--scenario", "NoSuchBattle"}, "no battle NoSuchBattle in "},
+        BadOptionCase{"ReplayWithoutRecording",
+                      {"--scenario", "VelmontMeeting", "--replay", "/nonexistent/run"},
+                      "no recording /nonexistent/run.setup"}),
+    [](const ::testing::TestParamInfo<BadOptionCase>& info) { return std::string(info.param.name); });
+
+// A battle whose OPFOR has no roster: the start refuses it, and tqvm-battle says so.
+TEST_F(BattleRunner, ARefusedStartExitsOneWithTheStartsMessage) {
+  std::string source = tqvm_test::ReadFile(fs::path(tqvm_test::EnvOr("TQVM_DATA_DIR")) /
+                                           "battles" / "ProvingSkirmish.txt");
+  for (const char* line : {"team OPFOR OPFOR Rifle Squad\n", "team OPFOR OPFOR Sniper\n"}) {
+    const size_t at = source.find(line);
+    ASSERT_NE(at, std::string::npos) << line;
+    source.erase(at, std::strlen(line));
+  }
+  std::string error;
+  const std::vector<unsigned char> bytes = ScenarioBuilder_FileBytes(source, &error);
+  ASSERT_FALSE(bytes.empty()) << error;
+  ASSERT_TRUE(tqvm_test::WriteFile(inst_->game / "Data" / "Battles" / "NoOpfor",
+                                   std::string(bytes.begin(), bytes.end())));
+
+  tqvm_test::Installation runner;
+  runner.game = inst_->game;
+  runner.runtime = inst_->runtime;
+  runner.config = inst_->config;
+  runner.home = inst_->home;
+  runner.program = TQVM_BATTLE_PROGRAM;
+  tqvm_test::RunOptions run;
+  run.args = {"--game", inst_->game.string(), "--scenario", "NoOpfor", "--seed", "1"};
+  run.timeoutSeconds = 120;
+  const tqvm_test::RunResult result = tqvm_test::RunProgram(runner, run);
+  ASSERT_TRUE(result.error.empty()) << result.error;
+  EXPECT_EQ(result.exitCode, 1) << result.output;
+  EXPECT_NE(result.output.find("tqvm-battle: the battle start was refused"), std::string::npos)
+      << result.output;
+}
+
+// ---- the script
+
+struct BadScriptCase {
+  const char* name;
+  const char* text;
+  const char* error;
+};
+
+void PrintTo(const BadScriptCase& c, std::ostream* os) { *os << c.name; }
+
+class BadScript : public ::testing::TestWithParam<BadScriptCase> {};
+
+TEST_P(BadScript, NamesTheLineAndItsFault) {
+  std::vector<BattleScriptLine> lines;
+  std::string error;
+  EXPECT_FALSE(BattleRunner_ParseScript(GetParam().text, &lines, &error));
+  EXPECT_EQ(error, GetParam().error);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, BadScript,
+    ::testing::Values(
+        BadScriptCase{"UnknownOrderType", "# c\n10 order 0 1 charge 5 5\n",
+                      "script line 2: \"charge\" is no order type"},
+        BadScriptCase{"UnknownSupport", "10 call artillery 0 5 5\n",
+                      "script line 1: \"artillery\" is no support kind"},
+        BadScriptCase{"SideOfACall", "10 call mortar 2 5 5\n", "script line 1: the side is 0 or 1"},
+        BadScriptCase{"PlayerTen", "10 order 10 1 move 5 5\n", "script line 1: the player is 0 to 9"},
+        BadScriptCase{"NegativePixel", "10 order 0 1 move -5 5\n",
+                      "script line 1: a point is two map pixels of 0 or more"},
+        BadScriptCase{"FacingEight", "10 order 0 1 defend 5 5 8\n", "script line 1: a facing is 0 to 7"},
+        BadScriptCase{"ClockBackwards", "20 call mortar 0 5 5\n10 call mortar 0 5 5\n",
+                      "script line 2: the clocks go backwards"},
+        BadScriptCase{"ClockPastTheLongestBattle", "108001 call mortar 0 5 5\n",
+                      "script line 1: \"108001\" is no clock of 0 to 108000"},
+        BadScriptCase{"NeitherOrderNorCall", "10 wait\n", "script line 1: a line is an order or a call"}),
+    [](const ::testing::TestParamInfo<BadScriptCase>& info) { return std::string(info.param.name); });
+
+TEST(BattleScript, ReadsOrdersAndCallsInTheirUnits) {
+  std::vector<BattleScriptLine> lines;
+  std::string error;
+  ASSERT_TRUE(BattleRunner_ParseScript("\n  # none\n5 order 1 3 hide 40 80 6\n5 call plane 1 120 0\n",
+                                       &lines, &error))
+      << error;
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0].kind, BattleScriptLine::Order);
+  EXPECT_EQ(lines[0].clock, 5);
+  EXPECT_EQ(lines[0].a, 1);
+  EXPECT_EQ(lines[0].b, 3);
+  EXPECT_EQ(lines[0].type, 6);  // Hide in the command queue's numbering
+  EXPECT_EQ(lines[0].x, 40);
+  EXPECT_EQ(lines[0].y, 80);
+  EXPECT_EQ(lines[0].facing, 6);
+  EXPECT_EQ(lines[1].kind, BattleScriptLine::Call);
+  EXPECT_EQ(lines[1].type, 4);  // Plane
+  EXPECT_EQ(lines[1].b, 1);
+  EXPECT_EQ(lines[1].x, 120);
+}
+
+}  // namespace
