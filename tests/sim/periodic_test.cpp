@@ -624,6 +624,130 @@ TEST_F(Periodic, ABurningVehicleBurnsOutOnADrawOfOneInTenThousand) {
 }
 
 // ---------------------------------------------------------------------------
+// Team steps: the carrier, old contacts, the weapons' wear
+
+struct CarrierCase {
+  const char* name;
+  bool carrier;
+  u8 carrierVehicle;  // 255 none
+  u8 damage;
+  bool expected;
+  i32 result;  // the order's result, 0 none
+};
+void PrintTo(const CarrierCase& c, std::ostream* os) { *os << c.name; }
+
+class Carrier : public Periodic, public ::testing::WithParamInterface<CarrierCase> {};
+
+TEST_P(Carrier, AMountingTeamNeedsAWholeCarrierVehicle) {
+  const CarrierCase& c = GetParam();
+  Field(0, 2);
+  Team& rider = world_.team(0, 0);
+  Team& carrier = world_.team(0, 1);
+  carrier.vehicle = c.carrierVehicle;
+  world_.vehicle(0, 1).damageFlags = c.damage;
+  rider.carrier = c.carrier ? &carrier : nullptr;
+  EXPECT_EQ(COM_CheckCarrier(&rider), c.expected);
+  EXPECT_EQ(Calls("INT_ReportOrderResult"), c.result ? 1 : 0);
+  if (c.result) {
+    EXPECT_NE(g_simHooks.find("hook INT_ReportOrderResult 0:0 " + std::to_string(c.result)),
+              std::string::npos);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Periodic, Carrier,
+                         ::testing::Values(CarrierCase{"Whole", true, 1, 0, true, 0},
+                                           CarrierCase{"Damaged", true, 1, 1, false, 11},
+                                           CarrierCase{"WithoutAVehicle", true, 255, 0, false, 12},
+                                           CarrierCase{"WithoutACarrier", false, 1, 0, false, 12}));
+
+struct ContactCase {
+  const char* name;
+  i16 threat;
+  i32 age;  // clock - contactTime
+  bool cleared;
+};
+void PrintTo(const ContactCase& c, std::ostream* os) { *os << c.name; }
+
+class OldContact : public Periodic, public ::testing::WithParamInterface<ContactCase> {};
+
+// The window's team update forgets a contact once its region is calm and the contact is
+// more than 50 units old.
+TEST_P(OldContact, IsForgottenInACalmRegion) {
+  const ContactCase& c = GetParam();
+  Field(0, 1);
+  Field(1, 1);
+  Team& team = world_.team(0, 0);
+  team.contactMask = 0x10;
+  team.contactNoticed = 1;
+  g_battleClock = 10;
+  team.contactTime = g_battleClock - c.age;
+  region_.threat[0] = c.threat;
+  COM_UpdateTeam(&battle_, &team);
+  EXPECT_EQ(team.contactMask, c.cleared ? 0 : 0x10);
+  EXPECT_EQ(team.contactNoticed, c.cleared ? 0 : 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Periodic, OldContact,
+                         ::testing::Values(ContactCase{"CalmAndOld", 9, 51, true},
+                                           ContactCase{"ThreatTen", 10, 51, false},
+                                           ContactCase{"FiftyUnitsOld", 9, 50, false}));
+
+// With the morale rules on the reaction countdown is the morale rules' own; with them off
+// it is cleared.
+TEST_F(Periodic, TheMoraleSwitchClearsTheReactionCountdown) {
+  Field(0, 1);
+  Team& team = world_.team(0, 0);
+  team.stressWord = 0x0A000123u;
+  COM_UpdateTeam(&battle_, &team);
+  EXPECT_EQ(team.stressWord & 0x0F000000u, 0u);
+  EXPECT_EQ(team.stressWord & 0xFFu, 0x23u);
+}
+
+struct WearCase {
+  const char* name;
+  i32 wear;
+  u32 flags;
+  bool held;  // by the soldier himself
+  i32 draws;  // at least one when the trait check runs, else none
+  i32 wearAfter;
+};
+void PrintTo(const WearCase& c, std::ostream* os) { *os << c.name; }
+
+class Wear : public Periodic, public ::testing::WithParamInterface<WearCase> {};
+
+// Cooling 40; only a worn weapon with a round chambered in his own hands is checked.
+TEST_P(Wear, AChamberedWornWeaponIsCheckedAndCools) {
+  const WearCase& c = GetParam();
+  Field(0, 1);
+  WeaponType rifle{};
+  rifle.reliability = 500;
+  rifle.cooling = 40;
+  world_.SetWeaponTypes({rifle});
+  Soldier& s = world_.soldier(0, 0);
+  s.attrE = 300;
+  WeaponItem& item = world_.Give(s, 0, 6, 0);
+  item.wear = c.wear;
+  item.flags = c.flags;
+  if (!c.held) item.holder = 5;
+  Rand_SetSeed(11);
+  COM_UpdateWeaponState(&s);
+  const i32 draws = DrawsBetween(11, Rand_GetSeed());
+  if (c.draws == 0)
+    EXPECT_EQ(draws, 0);
+  else
+    EXPECT_GE(draws, 1);
+  EXPECT_EQ(item.wear, c.wearAfter);
+  EXPECT_EQ(item.flags & 8, c.flags & 8);
+}
+
+INSTANTIATE_TEST_SUITE_P(Periodic, Wear,
+                         ::testing::Values(WearCase{"Chambered", 100, 8, true, 1, 60},
+                                           WearCase{"CoolsToZero", 30, 8, true, 1, 0},
+                                           WearCase{"Cool", 0, 8, true, 0, 0},
+                                           WearCase{"NothingChambered", 100, 0, true, 0, 100},
+                                           WearCase{"InAnotherHand", 100, 8, false, 0, 100}));
+
+// ---------------------------------------------------------------------------
 // Small operations
 
 struct GradedCase {
