@@ -22,10 +22,10 @@ i32 Calls(const std::string& name) {
   return n;
 }
 
-// How many draws of the game generator lie between the two seeds (at most 10).
+// How many draws of the game generator lie between the two seeds (at most 100).
 i32 DrawsBetween(i32 before, i32 after) {
   Rand_SetSeed(before);
-  for (i32 n = 0; n <= 10; ++n) {
+  for (i32 n = 0; n <= 100; ++n) {
     if (Rand_GetSeed() == after) return n;
     Rand_Next();
   }
@@ -599,6 +599,96 @@ INSTANTIATE_TEST_SUITE_P(
                       VehicleDrawCase{"BurningAndExploded", 16 | 32, 1},
                       VehicleDrawCase{"BurningAndDestroyed", 16 | 8, 1}));
 
+struct FacingCase {
+  const char* name;
+  u8 contactMask;
+  i16 before;     // the threat facing the last pass left
+  u32 activity;   // the team's current activity
+  i16 expected;
+  bool smokeKept;
+  bool aimKept;
+};
+void PrintTo(const FacingCase& c, std::ostream* os) { *os << c.name; }
+
+class ThreatFacing : public Periodic, public ::testing::WithParamInterface<FacingCase> {};
+
+// No enemy team is known, so the facing comes from the contact directions alone (east is
+// facing 32); the smoke byte goes with a changed facing, and the aim with no target team
+// outside Attack and Smoke.
+TEST_P(ThreatFacing, WithoutAKnownThreatTheContactDirectionsGiveTheFacing) {
+  const FacingCase& c = GetParam();
+  Field(0, 1);
+  Team& team = world_.team(0, 0);
+  team.teamKind = 22;
+  team.vehicle = 0;
+  team.contactMask = c.contactMask;
+  team.avoidMask = 0x30;
+  team.currentActivity.kind = c.activity;
+  Vehicle& v = world_.vehicle(0, 0);
+  v.crewTeam = -1;
+  v.threatFacing = c.before;
+  v.threatRating = 40;
+  v.smokeUsed = 1;
+  v.hullAimFacing = 12;
+  v.turretAimFacing = 20;
+  COM_UpdateVehicleThreat(&team);
+  EXPECT_EQ(v.threatFacing, c.expected);
+  EXPECT_EQ(v.threatRating, 0);
+  EXPECT_EQ(v.smokeUsed, c.smokeKept ? 1 : 0);
+  EXPECT_EQ(v.avoidMaskCopy, 0x30);
+  EXPECT_EQ(v.hullAimFacing, c.aimKept ? 12 : -1);
+  EXPECT_EQ(v.turretAimFacing, c.aimKept ? 20 : -1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Periodic, ThreatFacing,
+    ::testing::Values(FacingCase{"NoContact", 0, -1, 0, -1, true, false},
+                      FacingCase{"ContactEastIsNew", 0x04, -1, 0, 32, false, false},
+                      FacingCase{"ContactEastAsBefore", 0x04, 32, 0, 32, true, false},
+                      FacingCase{"ContactLost", 0, 32, 0, -1, false, false},
+                      FacingCase{"AttackKeepsTheAim", 0x04, 32, 17, 32, true, true},
+                      FacingCase{"SmokeKeepsTheAim", 0, -1, 8, -1, true, true}));
+
+struct AbandonCase {
+  const char* name;
+  u8 damage;
+  bool draws;
+};
+void PrintTo(const AbandonCase& c, std::ostream* os) { *os << c.name; }
+
+class Abandon : public Periodic, public ::testing::WithParamInterface<AbandonCase> {};
+
+// The crew's trait check is drawn only for a Minor or Immobilized vehicle not yet
+// abandoned.
+TEST_P(Abandon, OnlyADamagedVehicleStillManned) {
+  const AbandonCase& c = GetParam();
+  Field(0, 1);
+  Team& team = world_.team(0, 0);
+  team.teamKind = 22;
+  team.vehicle = 0;
+  team.ammoLevel = 512;
+  team.avgMorale = 500;
+  team.stress = 0;
+  Vehicle& v = world_.vehicle(0, 0);
+  v.crewTeam = -1;
+  v.damageFlags = c.damage;
+  Rand_SetSeed(3);
+  COM_CheckAbandonVehicle(&team);
+  const i32 draws = DrawsBetween(3, Rand_GetSeed());
+  if (c.draws) {
+    EXPECT_GE(draws, 1);
+  } else {
+    EXPECT_EQ(draws, 0);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Periodic, Abandon,
+                         ::testing::Values(AbandonCase{"Whole", 0, false},
+                                           AbandonCase{"Minor", 1, true},
+                                           AbandonCase{"Immobilized", 2, true},
+                                           AbandonCase{"AlreadyAbandoned", 1 | 4, false},
+                                           AbandonCase{"DestroyedOnly", 8, false}));
+
 TEST_F(Periodic, ABurningVehicleBurnsOutOnADrawOfOneInTenThousand) {
   Field(0, 1);
   Team& team = world_.team(0, 0);
@@ -732,10 +822,11 @@ TEST_P(Wear, AChamberedWornWeaponIsCheckedAndCools) {
   Rand_SetSeed(11);
   COM_UpdateWeaponState(&s);
   const i32 draws = DrawsBetween(11, Rand_GetSeed());
-  if (c.draws == 0)
+  if (c.draws == 0) {
     EXPECT_EQ(draws, 0);
-  else
+  } else {
     EXPECT_GE(draws, 1);
+  }
   EXPECT_EQ(item.wear, c.wearAfter);
   EXPECT_EQ(item.flags & 8, c.flags & 8);
 }
