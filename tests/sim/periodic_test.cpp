@@ -1,6 +1,7 @@
 // The periodic update: which teams and soldiers each pass reaches, the decay of region
 // threat and of fire spots, the test for players without teams, and the draws of the
 // soldier and vehicle updates.
+#include "sim/rifle_w1.h"
 #include "sim/team_world.h"
 
 #include "core/random.h"
@@ -648,6 +649,81 @@ INSTANTIATE_TEST_SUITE_P(
                       FacingCase{"ContactLost", 0, 32, 0, -1, false, false},
                       FacingCase{"AttackKeepsTheAim", 0x04, 32, 17, 32, true, true},
                       FacingCase{"SmokeKeepsTheAim", 0, -1, 8, -1, true, true}));
+
+struct RatingCase {
+  const char* name;
+  u8 known;
+  bool targetsIt;  // the enemy's activity is aimed at the vehicle team
+  i32 rating;
+  i16 facing;
+  u8 targeted;
+};
+void PrintTo(const RatingCase& c, std::ostream* os) { *os << c.name; }
+
+class ThreatRating : public Periodic, public ::testing::WithParamInterface<RatingCase> {};
+
+// An enemy rifle team of point value 30 two tiles east of the vehicle, which its rifle
+// can hurt: known, it rates 30, or 60 when it has the vehicle team as its target, and
+// the vehicle faces east (32).
+TEST_P(ThreatRating, AKnownEnemyThatCanHurtTheTeamRatesItsPointValue) {
+  const RatingCase& c = GetParam();
+  TeamType type{};
+  type.pointValue = 30;
+  world_.SetTeamTypes({type});
+  world_.SetWeaponTypes({RifleW1()});
+  Field(0, 1);
+  Field(1, 1);
+  Team& team = world_.team(0, 0);
+  team.teamKind = 22;
+  team.vehicle = 0;
+  team.tile = 0;
+  Vehicle& v = world_.vehicle(0, 0);
+  v.crewTeam = -1;
+  v.tile = 0;
+  v.subElement = 5;
+  Team& enemy = world_.team(1, 0);
+  enemy.tile = 2;
+  Soldier& rifleman = world_.soldier(1, 0);
+  rifleman.tile = 2;
+  WeaponItem& rifle = world_.Give(rifleman, 0, 6, 0);
+  rifle.flags = 8;
+  rifle.loadedAmmo = 0;
+  rifleman.reserveAmmo[0][0] = 10;
+  if (c.targetsIt) {
+    enemy.currentActivity.targetTeam = 0;
+    enemy.currentActivity.targetPlayer = 0;
+  } else {
+    enemy.currentActivity.targetTeam = 0xFFFF;
+    enemy.currentActivity.targetPlayer = 255;
+  }
+  // Open ground under everyone, for the sight heights.
+  std::vector<ElementType> ground(1);
+  struct Elements {
+    ElementType* saved = g_elementTypes;
+    i16 count = g_elementTypeCount;
+    ~Elements() {
+      COM_FreeTeamContactTables();
+      g_elementTypes = saved;
+      g_elementTypeCount = count;
+    }
+  } restore;
+  g_elementTypes = ground.data();
+  g_elementTypeCount = 1;
+  ASSERT_EQ(COM_AllocTeamContactTables(), 1);
+  TeamContactEntry& entry = g_teamContacts[0][0].entries[1][0];
+  entry.distance = 16;
+  entry.known = c.known;
+  ASSERT_GT(TAI_FireEffectOn(&enemy, nullptr, &team, 16, 1, 255, 1, nullptr, -1), 0);
+  COM_UpdateVehicleThreat(&team);
+  EXPECT_EQ(v.threatRating, c.rating);
+  EXPECT_EQ(v.threatFacing, c.facing);
+  EXPECT_EQ(v.targetedByThreat, c.targeted);
+}
+
+INSTANTIATE_TEST_SUITE_P(Periodic, ThreatRating,
+                         ::testing::Values(RatingCase{"Known", 1, false, 30, 32, 0},
+                                           RatingCase{"KnownAndAimingAtIt", 1, true, 60, 32, 1},
+                                           RatingCase{"NotKnown", 0, true, 0, -1, 0}));
 
 struct AbandonCase {
   const char* name;
