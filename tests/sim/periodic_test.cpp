@@ -869,6 +869,44 @@ TEST_F(Periodic, TheMoraleSwitchClearsTheReactionCountdown) {
   EXPECT_EQ(team.stressWord & 0xFFu, 0x23u);
 }
 
+struct TeamReachCase {
+  const char* name;
+  i16 teamType;
+  u32 status;
+  u32 kind;  // 22 with a vehicle: mounted
+  bool updated;          // the team steps ran (the team went to the clients)
+  bool vehicleThreat;    // the vehicle's threat was worked out again
+};
+void PrintTo(const TeamReachCase& c, std::ostream* os) { *os << c.name; }
+
+class TeamReach : public Periodic, public ::testing::WithParamInterface<TeamReachCase> {};
+
+// The team steps need a team in play; the vehicle's threat is kept for every mounted team.
+TEST_P(TeamReach, AnInactiveTeamKeepsOnlyItsVehiclesThreat) {
+  const TeamReachCase& c = GetParam();
+  Field(0, 1);
+  Team& team = world_.team(0, 0);
+  team.teamType = c.teamType;
+  team.status = c.status;
+  team.teamKind = c.kind;
+  team.vehicle = c.kind == 22 ? 0 : 255;
+  Vehicle& v = world_.vehicle(0, 0);
+  v.crewTeam = -1;
+  v.threatRating = 40;
+  COM_UpdateTeam(&battle_, &team);
+  EXPECT_EQ(Calls("INT_SendTeamData"), c.updated ? 1 : 0);
+  EXPECT_EQ(v.threatRating, c.vehicleThreat ? 0 : 40);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Periodic, TeamReach,
+    ::testing::Values(TeamReachCase{"InAction", 0, 0, 7, true, false},
+                      TeamReachCase{"OnAVehicle", 0, 6, 7, true, false},
+                      TeamReachCase{"Prisoners", 0, 2, 7, false, false},
+                      TeamReachCase{"MountedInAction", 0, 0, 22, true, true},
+                      TeamReachCase{"MountedButDestroyed", 0, 5, 22, false, true},
+                      TeamReachCase{"UnusedSlot", -1, 0, 7, false, false}));
+
 struct WearCase {
   const char* name;
   i32 wear;
