@@ -349,6 +349,7 @@ void COM_CheckAbandonVehicle(Team* team) {
   if (!vehicle) return;
   const u8 flags = vehicle->damageFlags;
   if ((flags & (kMinor | kImmobilized)) == 0 || (flags & kAbandoned) != 0) return;
+  // Drawn only for a Minor or Immobilized vehicle not yet abandoned.
   if (COM_CheckTrait(team->avgMorale, team->stress) != 6) return;
   const bool immobilized = (flags & kImmobilized) != 0;
   const bool bails = (immobilized && team->contactMask != 0 && vehicle->threatRating > 1) ||
@@ -428,6 +429,7 @@ void COM_UpdateWeaponState(Soldier* soldier) {
     i32 skill = soldier->attrE;
     if (item->crew != 0xFFFF && assistant) skill = COM_ModifyTrait(soldier->attrE, assistant->attrE);
     const i32 risk = COM_ModifyTrait(512 - type->reliability, item->wear + 10 * handicap);
+    // Drawn only for a worn weapon of his own with a round chambered.
     const i32 outcome = COM_CheckTrait(skill, risk);
     if (outcome == 6 || outcome == 5) {
       item->flags |= outcome == 6 ? kBroken : kJammed;
@@ -445,6 +447,7 @@ bool COM_IsHeavyWeaponClass(u8 teamClass) {
 }
 
 i32 COM_GradedEffect(i32 resistance, i32 amount) {
+  // The die is cast before the amount is looked at, even for an amount below 10.
   const i32 d = COM_RollDice512();
   if (amount < 10) return 0;
   static constexpr i32 kEffects[5][5] = {
