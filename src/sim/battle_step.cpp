@@ -24,6 +24,7 @@ i32 g_supportExpiry[4][2] = {};
 u8 g_earlyEndPlanned = 0;
 SoldierThinkFn g_soldierThink = SOL_SoldierThink;
 TeamThinkFn g_teamThink = TAI_TeamThink;
+PeriodicUpdateFn g_periodicUpdate = COM_UpdateTeamsAndSoldiers;
 
 namespace {
 
@@ -115,7 +116,7 @@ void FirstRunningStep(Battle* battle) {
   }
   if (g_battleSettingUp == 1) {
     COM_BreakDownVehiclesAtStart(battle);
-    COM_UpdateTeamsAndSoldiers(battle);
+    g_periodicUpdate(battle);
   }
   if (battle->replaying) {
     for (SideSupport& s : battle->mapBlock.support)
@@ -130,7 +131,7 @@ void AdvanceClock(Battle* battle) {
   INT_SendGameTime();
   if (battle->replaying) Battle_ReplayBarrages(battle, battle->barrageStream);
   if (g_battleClock >= g_lastTeamUpdateTime + 10) {
-    g_stepStatus = COM_UpdateTeamsAndSoldiers(battle);
+    g_stepStatus = g_periodicUpdate(battle);
     g_lastTeamUpdateTime = g_battleClock;
   }
   if (g_battleClock > g_lastAiUpdateTime + 100) {

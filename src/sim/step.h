@@ -1,6 +1,5 @@
 // The battle step: the clock, the cadence of the periodic updates, the slice of teams
-// and soldiers, and the end tests (battle_step.cpp); the decisions and the periodic
-// update it calls until their modules exist (step_pending.cpp).
+// and soldiers, and the end tests (battle_step.cpp); the periodic update (periodic.cpp).
 #pragma once
 
 #include "sim/sim.h"
@@ -62,10 +61,41 @@ using SoldierThinkFn = void (*)(Soldier* soldier, i8 record);
 using TeamThinkFn = u8 (*)(Battle* battle, Team* team);
 extern SoldierThinkFn g_soldierThink;
 extern TeamThinkFn g_teamThink;
+// The periodic update the step calls every 10 clock units; COM_UpdateTeamsAndSoldiers
+// except in those timing tests.
+using PeriodicUpdateFn = u8 (*)(Battle* battle);
+extern PeriodicUpdateFn g_periodicUpdate;
+
+// ---- the periodic update (periodic.cpp)
+// One pass: the first-step initialisation while g_firstStepPending is 1, else a decay pass
+// once 50 clock units have passed since the last one, else an update pass; then the end
+// test. Stores the battle status in the Battle and answers it (1 while it goes on); with
+// the clock held it answers 1 and does nothing.
+u8 COM_UpdateTeamsAndSoldiers(Battle* battle);
+extern i32 g_lastDecayTime;
+// Per player: first team and soldier slot of the next rotating window.
+extern i16 g_teamUpdateCursor[kMaxPlayers];
+extern i16 g_soldierUpdateCursor[kMaxPlayers];
+// The team slots [*begin, *end) of quarter 0..3 of n.
+void COM_TeamQuarter(i32 n, i32 quarter, i32* begin, i32* end);
+void COM_UpdateTeam(Battle* battle, Team* team);
+void COM_UpdateSoldier(Battle* battle, Soldier* soldier);
+// 1 while every player has an active team; else 14 (side 0), 15 (side 1) or 16 (a network
+// player without command) for the last player without one, who is marked out of play.
+u8 COM_CheckPlayersLeft();
+// A mounting team's carrier: false (and the order ended) when it is gone or damaged.
+bool COM_CheckCarrier(Team* team);
+void COM_CheckAbandonVehicle(Team* team);
+void COM_UpdateVehicleThreat(Team* team);
+void COM_UpdateWeaponState(Soldier* soldier);
+// v x 128 / 8.
+i32 COM_ScaleLevel(i8 v);
+bool COM_IsHeavyWeaponClass(u8 teamClass);
+// An effect 0..240 of an amount against a resistance, by one die.
+i32 COM_GradedEffect(i32 resistance, i32 amount);
+// ---- end of the periodic update
 
 // Of the later modules (placeholders until they exist)
-// The periodic update; the battle status (1 while it goes on).
-u8 COM_UpdateTeamsAndSoldiers(Battle* battle);
 // Off-map support per side, live or from the recording (support.cpp).
 void COM_DriveSupportLive(Battle* battle, i8 side);
 void COM_DriveSupportReplay(i8 side, Battle* battle);

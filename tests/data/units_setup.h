@@ -8,6 +8,9 @@
 #include "data/setup.h"
 #include "sim/sim.h"
 
+#include <algorithm>
+#include <iterator>
+
 namespace units_test {
 
 struct SideRosters {
@@ -46,8 +49,12 @@ inline bool MakeWeaponItems(const SideRosters& sides) {
   return SOL_AllocWeaponItems(sides.items) == 1 && g_weaponItems;
 }
 
-// Players 0 and 1 (side = player), in order.
+// Players 0 and 1 (side = player), in order. As the battle start does, force morale and
+// cohesion are cleared first: the teams take their first morale without those of a battle
+// before.
 inline void BuildSides(const SideRosters& sides) {
+  std::fill(std::begin(g_forceMorale), std::end(g_forceMorale), 0);
+  g_cohesion[0] = g_cohesion[1] = 0;
   for (u8 p = 0; p < 2; ++p)
     SCN_SetupSides(p, sides.setup[p], sides.ammoChance[p], sides.plane[p], sides.cas[p]);
 }

@@ -21,8 +21,8 @@ constexpr i32 kScriptPeriod = 20;
 // Worked out once from the run and reviewed: any change to a rule's draws or arithmetic
 // moves them. A deliberate change of the rules updates them in the same commit.
 constexpr std::array<u64, kSteps / kEvery> kDigests = {
-    0x69bd165a2ea87377ull, 0xee05e6711bb7efe0ull, 0x1ce1552f0c4bdf87ull,
-    0x602b2e23fbaeff75ull, 0x98a9c10e37c6fb39ull, 0x93f4fb91dde0f8aeull,
+    0xc821f4b9f1f7da25ull, 0xb07ab1784a87688dull, 0xdd75e15b73c72493ull,
+    0xed737fb1773b2edeull, 0x8bfbef82e590c34bull, 0xf09070cedcb558dfull,
 };
 
 // The first soldier of the other side who can still act, counted from `from`.
@@ -106,7 +106,18 @@ class Determinism : public meeting_test::Meeting {
   void SetUp() override {
     Meeting::SetUp();
     if (HasFatalFailure()) return;
+    // The battle runs the real periodic update; only the decisions stand in.
+    g_periodicUpdate = COM_UpdateTeamsAndSoldiers;
     LoadMapAndPlace();
+    FirstUpdate();
+  }
+
+  // The battle start's pass of the periodic update, which resets its schedule, spots and
+  // events for the new battle.
+  void FirstUpdate() {
+    g_firstStepPending = 1;
+    COM_UpdateTeamsAndSoldiers(&battle_);
+    g_firstStepPending = 0;
   }
 
   // The engagement's map, and the units placed by the test where the start placement
@@ -150,6 +161,7 @@ class Determinism : public meeting_test::Meeting {
     g_sliceIndex = 0;
     g_firstStepPending = 1;
     g_battleSettingUp = 1;
+    COM_UpdateTeamsAndSoldiers(&battle_);
     COM_RunBattleStep(&battle_, 0);
     g_firstStepPending = 0;
   }
@@ -240,8 +252,8 @@ class DecidingBattle : public Determinism {
 
 // Worked out once from the run and reviewed like those above.
 constexpr std::array<u64, kSteps / kEvery> kDecidingDigests = {
-    0x9b6755874fac64a0ull, 0xf68d4a62beb130e4ull, 0x402580a7b29c7fb1ull,
-    0x528b7db499b3b319ull, 0x898879aa328bc4d3ull, 0x4671a007f01ac303ull,
+    0x0b80b1141de88e36ull, 0xc2acdfa7d33cdaeeull, 0xc57c17a94e4d18e7ull,
+    0x8e405ef75b9c1c93ull, 0x78e5d3e83e5edc2eull, 0xc3dc2e94884455feull,
 };
 
 TEST_F(DecidingBattle, TheDecidingBattleGivesTheCommittedDigestsTwiceInOneProcess) {

@@ -1,7 +1,9 @@
 // Simple decisions for the tests of the battle step's own timing: each records its call
 // in g_simHooks and the trace ("hook SOL_SoldierThink player:index record", "hook
 // TAI_TeamThink player:index"), a soldier's record rests for a fixed time that can be worked out by
-// hand, and a team runs its given order as it stands.
+// hand, and a team runs its given order as it stands. The periodic update only records
+// "hook COM_UpdateTeamsAndSoldiers" and lets the battle go on; tests that want the real
+// one put COM_UpdateTeamsAndSoldiers back into g_periodicUpdate.
 #pragma once
 
 #include "platform/platform.h"
@@ -39,18 +41,26 @@ inline u8 StandInTeamThink(Battle*, Team* team) {
   return 0;
 }
 
+inline u8 StandInPeriodicUpdate(Battle*) {
+  g_simHooks += "hook COM_UpdateTeamsAndSoldiers\n";
+  sys::trace("hook COM_UpdateTeamsAndSoldiers");
+  return 1;
+}
+
 // Puts the stand-ins in for its lifetime.
 class StandIns {
  public:
-  StandIns() : soldier_(g_soldierThink), team_(g_teamThink) {
+  StandIns() : soldier_(g_soldierThink), team_(g_teamThink), update_(g_periodicUpdate) {
     g_soldierThink = StandInSoldierThink;
     g_teamThink = StandInTeamThink;
+    g_periodicUpdate = StandInPeriodicUpdate;
     g_handCode = SOL_ACT_REST;
     g_handDuration = 3;
   }
   ~StandIns() {
     g_soldierThink = soldier_;
     g_teamThink = team_;
+    g_periodicUpdate = update_;
   }
   StandIns(const StandIns&) = delete;
   StandIns& operator=(const StandIns&) = delete;
@@ -58,6 +68,7 @@ class StandIns {
  private:
   SoldierThinkFn soldier_;
   TeamThinkFn team_;
+  PeriodicUpdateFn update_;
 };
 
 }  // namespace step_test
