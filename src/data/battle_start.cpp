@@ -395,8 +395,12 @@ i32 Battle_Start(Battle* battle) {
 
   const i32 columns = m.mapWidth / 3;
   const i32 rows = m.mapHeight / 3;
-  if (!Battle_HasDeploymentZones(battle->settings.controlGrid, columns, rows))
+  if (!Battle_HasDeploymentZones(battle->settings.controlGrid, columns, rows)) {
     Battle_DefaultDeploymentZones(battle->settings.controlGrid, columns, rows);
+    // The map load took the regions' holders from the grid before it had zones; without
+    // them no team would find a place to stand.
+    Map_SetRegionPresence(battle);
+  }
   Battle_ChooseEntryPoints(battle);
 
   if (Battle_SetupSides(battle) != 1) {

@@ -386,6 +386,11 @@ i32 Map_LoadMapTiles(const Battle* battle, char* pathBuffer) {
   Map_BuildMapFileName(Battle_GetMapName(battle), pathBuffer, 260);
   i32 result = Map_LoadMapTileData(pathBuffer);
   if (result != 1) return result;
+  Map_SetRegionPresence(battle);
+  return 1;
+}
+
+void Map_SetRegionPresence(const Battle* battle) {
   const i32 columns = std::min(g_mapWidth / 3, kControlGridColumns);
   const i32 rows = std::min(g_mapHeight / 3, kControlGridRows);
   for (i32 x = 0; x < columns; ++x) {
@@ -398,7 +403,6 @@ i32 Map_LoadMapTiles(const Battle* battle, char* pathBuffer) {
       if (holder < 10) region.presence[holder] = 1;
     }
   }
-  return 1;
 }
 
 i32 Map_LoadMapTileData(const char* path) {

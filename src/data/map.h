@@ -25,6 +25,9 @@ void Map_BuildMapFileName(const char* mapName, char* path, size_t size);
 // The Battle's map from the maps folder into `pathBuffer` (260 characters) and loaded;
 // then each MTile's presence from the Battle's control grid. 1 or the loader's result.
 i32 Map_LoadMapTiles(const Battle* battle, char* pathBuffer);
+// Each region's presence bytes from the control grid: its holder's byte set, the rest
+// clear.
+void Map_SetRegionPresence(const Battle* battle);
 i32 Map_ParseTileSection(std::FILE* file, const char* path, bool perElementHeights);
 i32 Map_ReadMapHeader(const char* path, MapHeader* header);
 void Map_RecomputeAllTiles();

@@ -234,6 +234,23 @@ TEST_F(BattleStart, AScenarioFileThatCannotBeReadSetsNothingUp) {
 // ---------------------------------------------------------------------------
 // The start
 
+// Every team with a type stands on the map, in action, as the first running step finds it.
+void ExpectEveryTeamOnTheMap() {
+  i32 teams = 0;
+  for (i32 p = 0; p < g_numSides; ++p) {
+    for (i32 i = 0; i < g_teamCount[p]; ++i) {
+      const Team& t = g_teams[p][i];
+      if (t.teamType < 0) continue;
+      SCOPED_TRACE(t.userName);
+      ++teams;
+      EXPECT_EQ(t.status, 0);
+      EXPECT_EQ(t.noMessages, 0);
+      EXPECT_LT(t.tile, static_cast<u32>(g_mapTileCount));
+    }
+  }
+  EXPECT_GT(teams, 4);
+}
+
 TEST_F(BattleStart, AStartedBattleRunsWithEveryPlayersUnitsAndFortifications) {
   SetUpScenario();
   ASSERT_EQ(Battle_Start(battle_), 1);
@@ -252,6 +269,7 @@ TEST_F(BattleStart, AStartedBattleRunsWithEveryPlayersUnitsAndFortifications) {
   }
   EXPECT_EQ(battle_->fortifications[2], nullptr);
   EXPECT_TRUE(run_.BoxTexts().empty());
+  ExpectEveryTeamOnTheMap();
 }
 
 TEST_F(BattleStart, AScenarioWithoutControlCellsGetsTheDefaultThirds) {
@@ -269,6 +287,8 @@ TEST_F(BattleStart, AScenarioWithoutControlCellsGetsTheDefaultThirds) {
     EXPECT_EQ(grid[20 * kControlGridRows + row], 1);
     EXPECT_EQ(grid[29 * kControlGridRows + row], 1);
   }
+  // The regions take their holders from the default zones too, so the teams find places.
+  ExpectEveryTeamOnTheMap();
 }
 
 TEST_F(BattleStart, TheScenariosZonesStandWhenItHasControlCells) {
