@@ -9,6 +9,7 @@
 #include "front/front.h"
 #include "platform/platform.h"
 #include "sim/sim.h"
+#include "view/view.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -366,6 +367,10 @@ BattleOutcome BattleRunner_Run(const BattleRunOptions& options) {
     out.error = "no memory for the battle";
     return out;
   }
+  // What the front end does before every battle: the run-time state of the last one goes.
+  INT_ResetBattleState(&g_battle);
+  SAI_ResetStandingOrders();
+  VActor_ResetAirPasses();
   battle->replaying = options.replay ? 1 : 0;
   if (options.seedGiven) Battle_SetStartSeed(options.seed);
   g_combatLogTracing = options.trace == BattleRunOptions::TraceOff ? 0 : 1;
@@ -427,11 +432,19 @@ BattleOutcome BattleRunner_Run(const BattleRunOptions& options) {
                                (s.kind == BattleScriptLine::Order ? "order" : "call") +
                                " of script line " + std::to_string(next + 1) + " was refused");
     }
-    if (options.commanderSide == 1) SAI_IssueStandingOrders(0);
+    // Standing orders stand in for the strategic layer on both sides: as goals for a side
+    // the computer runs, through the command queue (recorded) for the side played here.
+    for (u8 side = 0; side < 2; ++side) {
+      if (g_gameState && g_gameState->sideByComputer[side])
+        SAI_RunStandingOrders(side);
+      else if (!options.replay)
+        SAI_IssueStandingOrders(side);
+    }
     Cmd_ProcessPending(battle);
     if (g_gameState) g_gameState->battleRealTime = 1;
     const u64 stepBegin = options.timeSteps ? Now() : 0;
     COM_RunBattleStep(battle, slice);
+    VActor_UpdateAircraft();
     const u64 stepEnd = options.timeSteps ? Now() : 0;
     ++out.steps;
     if (COM_DigestLineIfDue(&digest, line)) out.digestLines.push_back(line);

@@ -60,6 +60,12 @@ bool COM_OpenCombatLogForCompare() {
 }
 
 void COM_FlushCombatLog() {
+  // While comparing, a line written as it stands is checked like every traced line, or
+  // the recorded trace would run ahead of the replay's from the first one.
+  if (!g_combatLogRecord && g_combatLogOpened && g_combatLogFile) {
+    COM_CompareCombatLogLine();
+    return;
+  }
   if (g_combatLogOn != 1 || !g_combatLogFile) return;
   std::clock_t start = std::clock();
   g_combatLogSinceWrite = start - g_combatLogLastWrite;
