@@ -526,3 +526,25 @@ INSTANTIATE_TEST_SUITE_P(Values, StartThresholds,
                          [](const auto& info) { return std::to_string(info.param.value); });
 
 }  // namespace
+
+namespace {
+
+// The grid stand-in fails for one test and works again after it.
+struct FailingGrid {
+  FailingGrid() { Ai_SetStrategicGridFails(true); }
+  ~FailingGrid() { Ai_SetStrategicGridFails(false); }
+};
+
+TEST_F(BattleStart, NoStrategicGridRefusesTheStartNamingTheMap) {
+  SetUpScenario();
+  FailingGrid failing;
+  EXPECT_EQ(Battle_Start(battle_), -1);
+  const std::vector<std::string> boxes = run_.BoxTexts();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_NE(boxes[0].find("VelmontCrossing"), std::string::npos) << boxes[0];
+  // No team was put on the map: the start placement made no unit.
+  for (i32 p = 0; p < 2; ++p)
+    for (i32 i = 0; i < g_teamCount[p]; ++i) EXPECT_EQ(g_teams[p][i].aiUnit, nullptr);
+}
+
+}  // namespace
