@@ -1,7 +1,6 @@
 // The simulation's bridges to the layers around it (messages, cues, the computer
-// opponent, the network copies and the battle view; bridges.cpp), and the operations of
-// the later simulation modules that these rules already call (bridges_pending.cpp until
-// they exist).
+// opponent, the network copies and the battle view; bridges.cpp), and operations of the
+// simulation's other modules that these rules call.
 #pragma once
 
 #include "sim/sim.h"
