@@ -13,11 +13,9 @@ extern std::string g_simHooks;
 void INT_RecordBridge(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 // Messages, cues and reports
-void INT_TeamMessage(Team* team, const char* text, u32 level, u32 cue);
 void INT_PlaySoundCue(u32 cue, Team* team);
 void INT_PlayBlastSound(u32 tile, u8 sub);
 void INT_ReportShot(Soldier* shooter, u16 targetTeam);
-void INT_ChangeTeamKind(Team* team, i32 kind);
 // record 0 the legs, 1 the hands.
 void INT_SoldierActionStarted(u16 soldier, i8 player, u32 time, u8 record);
 void INT_SoldierHit(Soldier* soldier, i32 severity, u32 a, u32 b);
@@ -26,16 +24,12 @@ void INT_VehicleMoved(Vehicle* vehicle);
 void INT_ReportVehicleDamage(Vehicle* vehicle, u8 newDamage);
 
 // Outcomes and events to the computer opponent
-// result 0..17.
-void INT_ReportOrderResult(Team* team, u32 result);
 void INT_CheckGoalAttack(Team* team);
 void INT_CheckGoalDone(Team* team);
 void INT_ReleaseTeamFromOpponent(Team* team);
 // At the last waypoint, and for a goal of type 2 or 8 at the goal's place.
 bool INT_TeamReachedGoal(Team* team);
 void INT_ReportTeamMoved(Team* team);
-// The firing team, the team fired at (may be null) and the tile fired at.
-void INT_ReportFireOnTeam(Team* team, Team* target, u32 tile);
 void INT_ClearAiWaitGoals();
 void INT_ResetOpponent();
 void INT_RunAiStep();

@@ -15,8 +15,6 @@ bool COM_GoalIsPlayerOrder(AiGoal* goal);
 Team* COM_GoalTargetTeam(AiGoal* goal);
 // The tile of the goal's place (-1 for no goal); *subElement its element.
 u32 COM_GoalPlace(AiGoal* goal, u8* subElement, u32 defaultTile, u8 defaultSub);
-// The team order kind the goal becomes (0 for no goal).
-i32 COM_GoalTypeToOrder(AiGoal* goal);
 // 1, 0 or 2 by the goal's stance word (2 without a goal).
 i8 COM_GoalMoveStyle(Team* team);
 AiGoal* COM_NextGoalForOrder();

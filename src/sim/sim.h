@@ -389,3 +389,55 @@ void COM_SetCombatLogRecord(u8 record);
 // The first traced line that differed from the recorded trace in this comparison, and the
 // clock then; false when none did.
 bool COM_CombatLogMismatch(i32* line, i32* clock);
+
+// ===========================================================================
+// What the strategic layer, the screens and the network session call of the simulation
+
+// The team order kind the goal becomes (0 for no goal).
+i32 COM_GoalTypeToOrder(AiGoal* goal);
+void COM_RunSlice(Battle* battle, i32 clockStep, u16 n);
+void INT_ChangeTeamKind(Team* team, i32 kind);
+// The firing team, the team fired at (may be null) and the tile fired at.
+void INT_ReportFireOnTeam(Team* team, Team* target, u32 tile);
+// result 0..17.
+void INT_ReportOrderResult(Team* team, u32 result);
+// The exposure code of the unit's team (0 Hidden .. 4 Exposed); 4 whenever the opposing
+// side is played by the computer; -1 without a team.
+i8 INT_TeamExposure(const AiUnit* unit);
+void INT_TeamMessage(Team* team, const char* text, u32 level, u32 cue);
+i32 SOL_AverageCover(Soldier* soldier);
+// 1..17.
+i32 SOL_ConditionCode(Soldier* soldier);
+u32 SOL_HealthWeight(Soldier* soldier);
+i32 TAI_AverageCover(Team* team);
+bool TAI_CanDigIn(Team* team, u32 tile);
+// The armour mode.
+u32 TAI_CanHurtVehicle(Team* team, Team* target);
+// sightTiles (127 tiles, or null) and hindrance go to every terrain trace it makes.
+bool TAI_CheckLineOfSight(Team* team, Team* target, Soldier* targetSoldier, u8 useMembers,
+                          u8 keyMembersOnly, u32 tile, u8 subElement, u32* reachTile,
+                          u8* reachSub, u32* farTile, u8* farSub, u32* sightTiles,
+                          u32* hindrance);
+u32 TAI_ComputeForceMorale(i8 player);
+u32 TAI_ComputeSideCohesion(i8 side);
+// 0..512.
+i32 TAI_FireEffectAt(Team* team, u32 fromTile, Team* target, u32 targetTile);
+i32 TAI_FireEffectOn(Team* team, Soldier* soldier, Team* target, i32 range, u8 weighArmour,
+                     u8 slot, u8 facingArmour, i32* outChance, i8 ammunition);
+bool TAI_HasMountedPassengers(Team* team);
+bool TAI_OrderWeaponRange(Team* team, u32 button, u16* outRange, u8 teamKind);
+bool TAI_TeamCanFireAt(Team* team, u32 tile);
+bool TAI_TeamCanLeaveMap(Team* team, u32 tile);
+// 0..4.
+u32 TAI_TeamExposureCode(Team* team);
+// 0..10.
+u32 TAI_TeamFirepowerGrade(Team* team, i32 range, u32 mode);
+bool TAI_TeamHasAmmo(Team* team);
+u32 TAI_TeamStrengthLevel(Team* team);
+// 0..8.
+i32 TAI_TeamSymbolCode(Team* team);
+bool TAI_UnloadPassengers(Team* carrier, u8 placeBeside);
+// The seat whose duty the soldier performs.
+u32 Veh_CrewSeatOf(Soldier* soldier, Vehicle* vehicle);
+// The battle's time limit in clock units, 0 none.
+extern i32 g_timeLimit;

@@ -46,9 +46,6 @@ i32 COM_CheckTrait(i32 a, i32 b);
 // The rank byte and attrL of the team's leader; false without a team, a team kind or a
 // leader.
 bool INT_TeamLeaderRank(const Team* team, u8* rank, i32* leadership);
-// The exposure code of the unit's team (0 Hidden .. 4 Exposed); 4 whenever the opposing
-// side is played by the computer; -1 without a team.
-i8 INT_TeamExposure(const AiUnit* unit);
 
 // ===========================================================================
 // Battle trace log

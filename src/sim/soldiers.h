@@ -24,13 +24,9 @@ i32 SOL_BestFirepowerAt(Soldier* soldier, i32 range, i32 targetKind);
 // slot -1: any of slots 0..3.
 bool SOL_HasAmmo(Soldier* soldier, i8 slot);
 bool SOL_SlotHasAmmo(Vehicle* vehicle, i8 mount, i8 place);
-u32 SOL_HealthWeight(Soldier* soldier);
-// 1..17.
-i32 SOL_ConditionCode(Soldier* soldier);
 bool SOL_InOwnZone(Soldier* soldier, i32 tile);
 // A resource text id.
 i32 SOL_RoleTextId(const SoldierSetup* soldier, const TeamType* teamType);
-i32 SOL_AverageCover(Soldier* soldier);
 u8 SOL_SoldiersInSight(Soldier* a, Soldier* b);
 
 // Cover and protection in the ten directions (0..7 compass, 8 above, 9 below).

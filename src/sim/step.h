@@ -16,14 +16,11 @@ extern u8 g_firstStepPending;
 extern u8 g_stepStatus;
 extern i32 g_lastTeamUpdateTime;
 extern i32 g_lastAiUpdateTime;
-// The battle's time limit in clock units, 0 none.
-extern i32 g_timeLimit;
 // Per support kind (OnCall, Mortar, CAS, Plane) and side: the clock the window closes.
 extern i32 g_supportExpiry[4][2];
 
 // One call of the battle step with slice size n (0: the set-up call).
 void COM_RunBattleStep(Battle* battle, u16 n);
-void COM_RunSlice(Battle* battle, i32 clockStep, u16 n);
 void COM_RunTeamsAndSoldiers(Battle* battle, i32 clockStep, u16 n);
 bool COM_CheckForceCollapse(Battle* battle);
 bool COM_CheckBattleEnd(Battle* battle);

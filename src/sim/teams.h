@@ -25,8 +25,6 @@ i32 TAI_LeaderCommandValue(u32 teamKind, Soldier* leader);
 void TAI_UpdateCommandValue(Team* team);
 // 0..512.
 i32 TAI_TeamAmmoLevel(Team* team);
-u32 TAI_ComputeForceMorale(i8 player);
-u32 TAI_ComputeSideCohesion(i8 side);
 // Refreshes only leadershipValue from the leader.
 void TAI_UpdateLeadershipValue(Team* team);
 
@@ -35,22 +33,12 @@ void TAI_UpdateTeamPosition(Team* team);
 void TAI_ChooseTeamFacing(Team* team);
 // A one-bit mask of the direction written to outDirection.
 u8 TAI_EnemyDirection(Team* team, u8* outDirection);
-i32 TAI_AverageCover(Team* team);
-bool TAI_TeamCanLeaveMap(Team* team, u32 tile);
 void TAI_TeamLeavesMap(Team* team);
-bool TAI_CanDigIn(Team* team, u32 tile);
 // Always true.
 bool TAI_StartDigging(Team* team, u32 tile);
 
 // Predicates and codes
-bool TAI_TeamHasAmmo(Team* team);
 bool TAI_TeamOutOfAction(Team* team);
-bool TAI_HasMountedPassengers(Team* team);
-// 0..4.
-u32 TAI_TeamExposureCode(Team* team);
-// 0..8.
-i32 TAI_TeamSymbolCode(Team* team);
-u32 TAI_TeamStrengthLevel(Team* team);
 void TAI_PullGoalToFiringMember(Team* team);
 // Offered: the MTile neighbours held by members (a mask), the health-weighted strength
 // 0..128, the release of a team slot.
@@ -62,7 +50,6 @@ void TAI_ReleaseTeamSlot(Team* team);
 // kind 15 mounting: every member of the giver into the receiver (the carrier); kind 16
 // unloading: the carrier's soldiers whose homeTeam is the receiver back into it.
 void TAI_TransferMembers(Team* receiver, Team* giver, u32 kind);
-bool TAI_UnloadPassengers(Team* carrier, u8 placeBeside);
 void TAI_PlaceUnloadedTeam(Team* team, Team* carrier);
 bool TAI_TeamMaySurrender(Team* team, u32 tile, i16 distance);
 void TAI_TeamSurrenders(Team* team, i8 captorPlayer, i16 captorTeam);

@@ -9,8 +9,6 @@ bool TAI_IsVehicleCrewTeam(Team* team);
 
 // Crew: seats 0..6, 7 not seated.
 i16 Veh_CrewSlotOf(Soldier* soldier, Vehicle* vehicle);
-// The seat whose duty the soldier performs.
-u32 Veh_CrewSeatOf(Soldier* soldier, Vehicle* vehicle);
 void Veh_PlaceCrewman(Vehicle* vehicle, Soldier* soldier, i16 seat, i32 mode, u32 duration);
 void Veh_SeatCrew(Vehicle* vehicle, u32 mode, i32 duration);
 bool Veh_CanFireWeaponInHand(Vehicle* vehicle, Soldier* soldier);
