@@ -5,6 +5,7 @@
 #include "core/random.h"
 #include "data/data.h"
 #include "sim/sim.h"
+#include "sim/saved_unit_tables.h"
 
 #include <cstring>
 #include <string>
@@ -15,20 +16,8 @@ namespace {
 // One player with two soldiers and a team, the clock at 0; everything put back after.
 class DigestLinesTest : public ::testing::Test {
  protected:
+  sim_test::SavedUnitTables saved_;
   void SetUp() override {
-    for (i32 p = 0; p < kMaxPlayers; ++p) {
-      saved_[p] = {g_soldiers[p], g_teams[p], g_vehicles[p], g_soldierCount[p],
-                   g_teamCount[p], g_teamCapacity[p], g_vehicleCount[p]};
-      g_soldiers[p] = nullptr;
-      g_teams[p] = nullptr;
-      g_vehicles[p] = nullptr;
-      g_soldierCount[p] = g_teamCount[p] = g_teamCapacity[p] = 0;
-      g_vehicleCount[p] = 0;
-    }
-    savedItems_ = g_weaponItems;
-    savedItemCount_ = g_weaponItemCount;
-    g_weaponItems = nullptr;
-    g_weaponItemCount = 0;
     savedClock_ = g_battleClock;
     g_battleClock = 0;
     savedSeed_ = Rand_GetSeed();
@@ -36,17 +25,6 @@ class DigestLinesTest : public ::testing::Test {
     Install(soldiers_, teams_);
   }
   void TearDown() override {
-    for (i32 p = 0; p < kMaxPlayers; ++p) {
-      g_soldiers[p] = saved_[p].soldiers;
-      g_teams[p] = saved_[p].teams;
-      g_vehicles[p] = saved_[p].vehicles;
-      g_soldierCount[p] = saved_[p].soldierCount;
-      g_teamCount[p] = saved_[p].teamCount;
-      g_teamCapacity[p] = saved_[p].teamCapacity;
-      g_vehicleCount[p] = saved_[p].vehicleCount;
-    }
-    g_weaponItems = savedItems_;
-    g_weaponItemCount = savedItemCount_;
     g_battleClock = savedClock_;
     Rand_SetSeed(savedSeed_);
   }
@@ -70,16 +48,6 @@ class DigestLinesTest : public ::testing::Test {
     return out;
   }
 
-  struct Saved {
-    Soldier* soldiers;
-    Team* teams;
-    Vehicle* vehicles;
-    i16 soldierCount, teamCount, teamCapacity;
-    u8 vehicleCount;
-  };
-  Saved saved_[kMaxPlayers] = {};
-  WeaponItem* savedItems_ = nullptr;
-  i32 savedItemCount_ = 0;
   i32 savedClock_ = 0;
   u32 savedSeed_ = 0;
   std::vector<Soldier> soldiers_ = std::vector<Soldier>(2);

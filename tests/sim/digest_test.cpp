@@ -5,6 +5,7 @@
 #include "core/random.h"
 #include "data/data.h"
 #include "sim/sim.h"
+#include "sim/saved_unit_tables.h"
 
 #include <functional>
 #include <string>
@@ -15,35 +16,11 @@ namespace {
 // Two players with two soldiers, two team slots and one vehicle each, and four items.
 class UnitDigest : public ::testing::Test {
  protected:
+  sim_test::SavedUnitTables saved_;
   void SetUp() override {
-    for (i32 p = 0; p < kMaxPlayers; ++p) {
-      saved_[p] = {g_soldiers[p], g_teams[p], g_vehicles[p], g_soldierCount[p],
-                   g_teamCount[p], g_teamCapacity[p], g_vehicleCount[p]};
-      g_soldiers[p] = nullptr;
-      g_teams[p] = nullptr;
-      g_vehicles[p] = nullptr;
-      g_soldierCount[p] = g_teamCount[p] = g_teamCapacity[p] = 0;
-      g_vehicleCount[p] = 0;
-    }
-    savedItems_ = g_weaponItems;
-    savedItemCount_ = g_weaponItemCount;
     Install(soldiers_, teams_, vehicles_, items_);
     Rand_SetSeed(7);
   }
-  void TearDown() override {
-    for (i32 p = 0; p < kMaxPlayers; ++p) {
-      g_soldiers[p] = saved_[p].soldiers;
-      g_teams[p] = saved_[p].teams;
-      g_vehicles[p] = saved_[p].vehicles;
-      g_soldierCount[p] = saved_[p].soldierCount;
-      g_teamCount[p] = saved_[p].teamCount;
-      g_teamCapacity[p] = saved_[p].teamCapacity;
-      g_vehicleCount[p] = saved_[p].vehicleCount;
-    }
-    g_weaponItems = savedItems_;
-    g_weaponItemCount = savedItemCount_;
-  }
-
   void Install(std::vector<Soldier>& soldiers, std::vector<Team>& teams,
                std::vector<Vehicle>& vehicles, std::vector<WeaponItem>& items) {
     for (i32 p = 0; p < 2; ++p) {
@@ -66,16 +43,6 @@ class UnitDigest : public ::testing::Test {
     g_weaponItemCount = static_cast<i32>(items.size());
   }
 
-  struct Saved {
-    Soldier* soldiers;
-    Team* teams;
-    Vehicle* vehicles;
-    i16 soldierCount, teamCount, teamCapacity;
-    u8 vehicleCount;
-  };
-  Saved saved_[kMaxPlayers] = {};
-  WeaponItem* savedItems_ = nullptr;
-  i32 savedItemCount_ = 0;
   std::vector<Soldier> soldiers_ = std::vector<Soldier>(4);
   std::vector<Team> teams_ = std::vector<Team>(4);
   std::vector<Vehicle> vehicles_ = std::vector<Vehicle>(2);
