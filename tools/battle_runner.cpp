@@ -1,6 +1,7 @@
 // The headless battle runner: the battle session's begin and the run driver's loading and
 // steps, without a screen, sound or pacing.
 #include "tools/battle_runner.h"
+#include "tools/standing_orders.h"
 
 #include "ai/ai.h"
 #include "app/app.h"
@@ -369,7 +370,7 @@ BattleOutcome BattleRunner_Run(const BattleRunOptions& options) {
   }
   // What the front end does before every battle: the run-time state of the last one goes.
   INT_ResetBattleState(&g_battle);
-  SAI_ResetStandingOrders();
+  Runner_ResetStandingOrders();
   VActor_ResetAirPasses();
   battle->replaying = options.replay ? 1 : 0;
   if (options.seedGiven) Battle_SetStartSeed(options.seed);
@@ -432,15 +433,12 @@ BattleOutcome BattleRunner_Run(const BattleRunOptions& options) {
                                (s.kind == BattleScriptLine::Order ? "order" : "call") +
                                " of script line " + std::to_string(next + 1) + " was refused");
     }
-    // Standing orders stand in for the strategic layer on both sides: as goals for a side
-    // the computer runs, through the command queue (recorded) for the side played here.
-    for (u8 side = 0; side < 2; ++side) {
-      if (g_gameState && g_gameState->sideByComputer[side])
-        SAI_RunStandingOrders(side);
-      else if (!options.replay)
-        SAI_IssueStandingOrders(side);
-    }
+    // Both sides get the runner's standing orders as player orders (recorded), until
+    // the computer's units plan their own manoeuvres.
+    if (!options.replay)
+      for (u8 side = 0; side < 2; ++side) Runner_IssueStandingOrders(side);
     Cmd_ProcessPending(battle);
+    SAI_Tick(1);
     if (g_gameState) g_gameState->battleRealTime = 1;
     const u64 stepBegin = options.timeSteps ? Now() : 0;
     COM_RunBattleStep(battle, slice);

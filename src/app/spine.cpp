@@ -1,6 +1,7 @@
 // The program's spine: entry, application start-up, the ordered initialisation, the
 // main loop and the one orderly shutdown every end of the program passes through.
 #include "app/app_local.h"
+#include "ai/ai.h"
 #include "battle/battle.h"
 #include "data/data.h"
 #include "front/front.h"
@@ -203,6 +204,7 @@ bool App_InitGame() {
   App_WaitWhileSuspended();
   Cmd_CreateLists();
   BView_ClearSpriteLayers();
+  SAI_ClearProfileTimers();
   net_ResetSession();
   sys::trace("init 25");
   App_WaitWhileSuspended();

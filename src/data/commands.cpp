@@ -8,6 +8,7 @@
 #include "front/front.h"
 #include "net/net.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <new>
 
@@ -31,24 +32,17 @@ bool g_issuingRecorded = false;
 constexpr u8 kNoPlayer = 0xFF;
 constexpr u16 kNoTeam = 0xFFFF;
 constexpr u16 kNoMember = 0xFFFF;
-constexpr u8 kNoFacing = 254;
 constexpr u8 kNoSubTile = 255;
 
 // Order kinds asked of the strategic layer.
 constexpr u32 kKindMove = 2;
+constexpr u32 kKindMount = 3;
+constexpr u32 kKindDismount = 4;
 constexpr u32 kKindDefend = 11;
 constexpr u32 kKindDigIn = 12;
 constexpr u32 kKindHide = 14;
 constexpr u32 kKindFire = 15;
 constexpr u32 kKindSmoke = 16;
-
-// Goal types the battle step turns into team orders.
-constexpr i16 kGoalMoveLeg = 1;
-constexpr i16 kGoalAttackUnit = 6;
-constexpr i16 kGoalFireAtPlace = 7;
-constexpr i16 kGoalDefend = 11;
-constexpr i16 kGoalDigIn = 12;
-constexpr i16 kGoalHide = 14;
 
 // Cease-fire request, leave the battle, pause, and the type without effect.
 bool IsBattleFlow(i32 type) { return type >= 13 && type <= 16; }
@@ -137,93 +131,61 @@ bool Issue(CommandRecord* record) {
   return true;
 }
 
-// The tile and element of a map pixel; false off the map.
-bool PixelPlace(i32 x, i32 y, i32* tile, u8* element) {
-  if (x < 0 || y < 0 || g_mapWidth <= 0 || x / 40 >= g_mapWidth || y / 40 >= g_mapHeight)
-    return false;
-  *tile = (y / 40) * g_mapWidth + x / 40;
-  *element = static_cast<u8>(((y % 40) / 10) * 4 + (x % 40) / 10);
-  return true;
-}
-
-// The tile of the record's region and sub-position with its element sub-cell; false
-// for a region outside the map.
-bool RegionPlace(const CommandRecord& r, i32* tile, u8* element) {
-  const u32 columns = g_mapWidth > 0 ? static_cast<u32>(g_mapWidth / 3) : 0;
-  const u32 rows = g_mapHeight > 0 ? static_cast<u32>(g_mapHeight / 3) : 0;
-  if (r.regionColumn >= columns || r.regionRow >= rows) return false;
-  const i32 cell = r.regionSub <= 7 ? r.regionSub : -1;
-  *tile = Map_MTileCellToTile(static_cast<i32>(r.regionColumn), static_cast<i32>(r.regionRow),
-                              cell);
-  *element = r.subCell <= 15 ? r.subCell : 5;
-  return true;
-}
-
-u8 FacingByte(u8 direction) { return direction <= 7 ? direction : kNoFacing; }
-
 // The goal of a unit order, handed to the team's AI unit; false when none results.
 bool Execute(const CommandRecord& r, Team* team) {
   AiUnit* unit = team->aiUnit;
   if (!unit) return false;
-  AiGoal goal{};
-  goal.unit = unit;
-  Ai_LocationInit(&goal.place);
-  goal.facingByte = kNoFacing;
-  goal.pace = 3;
-  goal.modeWord = 3;
-  goal.live = 1;
-  goal.playerOrder = 1;
-  i32 tile = -1;
-  u8 element = 5;
-  AiMoveLeg legs[kCommandWaypoints];
-  i32 legCount = 0;
+  const i32 column = static_cast<i32>(std::min<u32>(r.regionColumn, 0x7FFFFFFF));
+  const i32 row = static_cast<i32>(std::min<u32>(r.regionRow, 0x7FFFFFFF));
+  const i8 sub = static_cast<i8>(r.regionSub);
+  const i8 facing = static_cast<i8>(r.facingDirection);
+  AiGoal* goal = nullptr;
   switch (r.orderKind) {
     case kKindMove:
-      goal.type = kGoalMoveLeg;
-      goal.pace = r.pace <= 2 ? static_cast<i16>(r.pace) : 3;
-      for (i32 w = 0; w < r.waypointCount; ++w) {
-        if (!PixelPlace(r.waypoints[w].x, r.waypoints[w].y, &tile, &element)) return false;
-        legs[legCount++] = {tile, element};
-      }
-      if (legCount == 0) {
-        if (!RegionPlace(r, &tile, &element)) return false;
-        legs[legCount++] = {tile, element};
-      }
+    case kKindMount:
+      if (r.waypointCount > 0)
+        goal = SAI_GoalFromPlayerRoute(unit, r.speedCode, r.orderKind, r.moveParameter, r.pace,
+                                       r.waypoints, r.waypointCount);
+      else
+        goal = SAI_GoalFromPlayerOrder(unit, column, row, r.speedCode, r.orderKind, sub,
+                                       r.moveParameter, r.pace, r.subCell);
       break;
-    case kKindDefend:
-    case kKindHide:
-      goal.type = r.orderKind == kKindDefend ? kGoalDefend : kGoalHide;
-      goal.facingByte = FacingByte(r.facingDirection);
-      tile = static_cast<i32>(team->tile);
-      element = team->subElement;
-      break;
-    case kKindDigIn:
-      goal.type = kGoalDigIn;
-      tile = static_cast<i32>(team->tile);
-      element = team->subElement;
-      break;
-    case kKindFire:
-    case kKindSmoke: {
-      Team* target = r.orderKind == kKindFire ? r.target : nullptr;
-      if (target && Active(*target) && target->aiUnit) {
-        goal.type = kGoalAttackUnit;
-        goal.targetUnit = target->aiUnit;
-        tile = static_cast<i32>(target->tile);
-        element = target->subElement;
-      } else {
-        goal.type = kGoalFireAtPlace;
-        goal.smoke = r.orderKind == kKindSmoke ? 1 : 0;
-        if (!RegionPlace(r, &tile, &element)) return false;
-      }
+    case kKindDismount: {
+      const Team* carried = nullptr;
+      for (const Team* p : team->passengers)
+        if (p) {
+          carried = p;
+          break;
+        }
+      if (carried && carried->mountState == 3) goal = SAI_GoalDismount(unit, facing, 1);
       break;
     }
+    case kKindDefend:
+      goal = SAI_GoalDefend(unit, facing, 1, 1);
+      break;
+    case kKindDigIn:
+      goal = SAI_GoalHold(unit, 5, Ai_UnitFacing(unit));
+      break;
+    case kKindHide:
+      goal = SAI_GoalHide(unit, r.hideParameter, facing);
+      break;
+    case kKindFire: {
+      const Team* target = r.target;
+      AiUnit* targetUnit =
+          target && Active(*target) && target->status != 1 ? target->aiUnit : nullptr;
+      goal = SAI_GoalFireAt(unit, column, row, sub, targetUnit, r.subCell);
+      break;
+    }
+    case kKindSmoke:
+      goal = SAI_GoalSmokeAt(unit, column, row, sub, r.subCell);
+      break;
     default:
-      // Mounting and dismounting need the strategic layer's mount points.
-      return false;
+      break;
   }
-  Ai_LocationInitTileIndex(&goal.place, tile, element, nullptr);
-  goal.place.subTile = element;
-  return SAI_AssignUnitGoal(unit, goal, legs, legCount) != nullptr;
+  if (!goal) return false;
+  Ai_SetUnitControlMode(unit, 1);
+  SAI_AssignUnitGoal(unit, goal);
+  return true;
 }
 
 void Process(Battle* battle, CommandRecord* record) {
@@ -313,3 +275,12 @@ void Cmd_SetTeamState(Team* team, u32 tile, u8 subCell) {
   Hook("hook Cmd_SetTeamState %d %d %u %d", team ? team->player : -1, team ? team->index : -1,
        tile, subCell);
 }
+
+void Cmd_OnGoalOutcome(AiGoal* goal, i32 reason) {
+  if (goal)
+    Hook("hook Cmd_OnGoalOutcome g%u %d", Ai_GoalType(goal), reason);
+  else
+    Hook("hook Cmd_OnGoalOutcome - %d", reason);
+}
+
+const char* Cmd_HookLines() { return g_pendingHooks.c_str(); }

@@ -445,6 +445,12 @@ i32 Cmd_PendingCount();
 // Frees every pending record.
 void Cmd_ClearPending();
 void Cmd_SetTeamState(Team* team, u32 tile, u8 subCell);
+// The strategic layer reports the end of a team's goal. Until the executing list exists
+// it only records its call (a goal as g<type>).
+struct AiGoal;
+void Cmd_OnGoalOutcome(AiGoal* goal, i32 reason);
+// The calls of the command queue recorded so far, one line each; tests read them.
+const char* Cmd_HookLines();
 
 // The names of the maps folder's ".bgm" files; an empty entry ends the list.
 extern char g_mapNames[kMapListEntries][24];

@@ -160,7 +160,7 @@ void HandOverGoal(AiGoal* goal) {
   }
   // Everything is read before the order is given: reporting a goal of type 9 or 10 frees
   // it.
-  const i16 goalType = Ai_GoalType(goal);
+  const u32 goalType = Ai_GoalType(goal);
   const u8 open = COM_GoalIsOpen(goal) ? 1 : 0;
   const u8 precise = COM_GoalIsPlayerOrder(goal) ? 1 : 0;
   u8 sub = team->goalSubElement;
@@ -192,7 +192,7 @@ void HandOverGoal(AiGoal* goal) {
   }
   TAI_SetTeamOrder(team, static_cast<u32>(kind), tile, sub, target, open, precise);
   if (g_combatLogTracing)
-    COM_TraceMessage(__FILE__, __LINE__, "goal %u:%d type %d order %d at %u.%u", team->player,
+    COM_TraceMessage(__FILE__, __LINE__, "goal %u:%d type %u order %d at %u.%u", team->player,
                      team->index, goalType, kind, tile, sub);
   if (goalType == 9 || goalType == 10) SAI_OnGoalOutcome(goal, 0);
 }

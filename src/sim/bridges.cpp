@@ -367,13 +367,9 @@ bool INT_TeamReachedGoal(Team* team) {
   INT_RecordBridge("hook INT_TeamReachedGoal %s", App_CallRef(team).text);
   if (!team || team->routeIndex < team->routeCount - 1) return false;
   const AiGoal* goal = Ai_UnitGoal(team->aiUnit);
-  const i16 type = Ai_GoalType(goal);
+  const u32 type = Ai_GoalType(goal);
   if (type != 2 && type != 8) return true;
-  AiLocation there;
-  Ai_LocationInitTileIndex(&there, static_cast<i32>(team->goalTile), 5, nullptr);
-  const bool same = Ai_LocationEquals(&goal->place, &there);
-  Ai_LocationFreeChain(&there);
-  return same;
+  return Ai_GoalTileIndex(goal) == static_cast<i32>(team->goalTile);
 }
 
 void INT_ReportTeamMoved(Team* team) {
@@ -425,7 +421,7 @@ void INT_SetAiUnitStatus(Team* team, u8 flag) {
 
 void INT_SetAiUnitVehicleValue(Team* team, i32 value) {
   INT_RecordBridge("hook INT_SetAiUnitVehicleValue %s %d", App_CallRef(team).text, value);
-  if (team && team->aiUnit) Ai_SetUnitVehicleValue(team->aiUnit, static_cast<u16>(value));
+  if (team && team->aiUnit) Ai_SetUnitVehicleValue(team->aiUnit, value);
 }
 
 void INT_UpdateAiCellFire(u32 tile) {
@@ -439,7 +435,7 @@ void INT_UpdateAiCellFire(u32 tile) {
     // The last region of a map whose side is not a multiple of 3 reaches past it.
     if (t >= 0 && TileOnMap(static_cast<u32>(t)) && (g_mapTiles[t].fire & kBurning)) ++burning;
   }
-  Ai_SetCellEffectBit(column, row, 1, burning >= 3);
+  Ai_SetCellEffectBit(column, row, burning >= 3 ? 1 : 0);
 }
 
 // ===========================================================================

@@ -14,7 +14,7 @@ using namespace team_access;
 namespace {
 
 constexpr u8 kNoSubTile = 254;
-constexpr i16 kMoveGoal = 1;
+constexpr u32 kMoveGoal = 1;
 constexpr u8 kMountPoint = 3;
 constexpr u8 kDismountPoint = 4;
 constexpr u32 kAttack = 17;
@@ -25,12 +25,12 @@ Team* COM_GoalTeam(AiGoal* goal) {
   Team* team = Ai_UnitTeam(Ai_GoalUnit(goal));
   if (!team) return nullptr;
   team->goal = goal;
-  const u8 sub = Ai_GoalSubTile(goal);
+  const u8 sub = static_cast<u8>(Ai_GoalSubTile(goal));
   team->goalSubPosition = sub == kNoSubTile ? Ai_GoalFacingByte(goal) : sub;
   // Goals of types 9 and 10 are not carried out. Their outcome is not reported here: the
   // goal may be freed by the report, and the slice still reads it for the order, so the
   // slice reports it after giving the order.
-  const i16 type = Ai_GoalType(goal);
+  const u32 type = Ai_GoalType(goal);
   if (type == 9 || type == 10) team->goal = nullptr;
   return team;
 }
@@ -43,11 +43,12 @@ Team* COM_GoalTargetTeam(AiGoal* goal) { return Ai_UnitTeam(Ai_GoalTargetUnit(go
 
 u32 COM_GoalPlace(AiGoal* goal, u8* subElement, u32 defaultTile, u8 defaultSub) {
   if (!goal) return 0xFFFFFFFFu;
-  const AiLocation& place = goal->place;
-  u8 sub = place.subTile >= kNoSubTile ? defaultSub : place.subTile;
+  u8 sub = Ai_GoalTilePos(goal);
+  if (sub >= kNoSubTile) sub = defaultSub;
   if (sub > 15) sub = 5;
   if (subElement) *subElement = sub;
-  return place.tileIndex < 0 ? defaultTile : static_cast<u32>(place.tileIndex);
+  const i32 tile = Ai_GoalTileIndex(goal);
+  return tile < 0 ? defaultTile : static_cast<u32>(tile);
 }
 
 i32 COM_GoalTypeToOrder(AiGoal* goal) {
@@ -55,7 +56,7 @@ i32 COM_GoalTypeToOrder(AiGoal* goal) {
   const u8 locationKind = Ai_UnitLocationKind(Ai_GoalUnit(goal));
   if (locationKind == kMountPoint) return 15;
   if (locationKind == kDismountPoint) return 16;
-  const i16 type = Ai_GoalType(goal);
+  const u32 type = Ai_GoalType(goal);
   switch (type) {
     case kMoveGoal:
       switch (Ai_GoalMovePace(goal)) {
@@ -76,7 +77,8 @@ i32 COM_GoalTypeToOrder(AiGoal* goal) {
     case 14: return 5;
     default:
       // Left in the shared text only: nothing shows or logs it.
-      std::snprintf(g_errorText, sizeof g_errorText, "Unknown goal type %d received.", type);
+      std::snprintf(g_errorText, sizeof g_errorText, "Unknown goal type %d received.",
+                    static_cast<i32>(type));
       return 12;
   }
 }

@@ -193,9 +193,9 @@ void COM_PlanTeamRoute(Team* team, u32 targetTile) {
   for (Waypoint& w : team->route) w.tile = 0xFFFFFFFFu;
   i32 n = 0;
   if (found) {
-    for (AiLocation* at = found; at && n < kTeamRouteWaypoints; at = at->link, ++n) {
+    for (AiLocation* at = found; at && n < kTeamRouteWaypoints; at = at->next, ++n) {
       team->route[n].tile = static_cast<u32>(at->tileIndex);
-      team->route[n].subElement = at->tilePosition == 255 ? team->subElement : at->tilePosition;
+      team->route[n].subElement = at->tilePos > 15 ? team->subElement : at->tilePos;
       team->route[n].flag = 0;
     }
     team->routeCount = static_cast<i16>(n > 0 ? n - 1 : 0);

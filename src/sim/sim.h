@@ -95,6 +95,9 @@ void COM_CombatLog(const char* sourcePath, i16 line, i32 category, u16 kind);
 // each shot, each goal handed over as a team order) reach COM_CombatLog only while this
 // is 1; 0 at start, so that a battle without the trace pays one test per point.
 extern u8 g_combatLogTracing;
+// One message line into the trace, while g_combatLogTracing is 1 (the strategic layer's
+// events).
+void COM_TraceText(const char* sourcePath, i16 line, const char* text);
 
 // Battle time in clock units (one unit = 0.1 s); 0 at the start of a battle. The replay
 // of support calls reads it.

@@ -85,7 +85,7 @@ bool PrepareUnits(Battle* battle, const char* mapName) {
       char userName[sizeof team->userName + 1] = {};
       std::memcpy(userName, team->userName, sizeof team->userName);
       team->aiUnit = Ai_NewUnit(userName, team->side, team->player, nullptr, team, 1,
-                                type ? type->teamClass : 0, 0);
+                                static_cast<u8>(type ? type->teamClass : 0), 0);
       if (mounted)
         if (const VehicleType* vt = VehicleTypeOf(VehicleOf(*team)))
           INT_SetAiUnitVehicleValue(team, vt->speed);
@@ -154,7 +154,7 @@ i32 INT_StartPlacement(Battle* battle, const char* mapName) {
         if (!Active(*team)) continue;
         AiUnit* unit = team->aiUnit;
         r = TAI_PlaceTeam(team, static_cast<u32>(Ai_UnitTileIndex(unit)), 5, 0);
-        r = TryDeployPlaces(team, unit ? unit->deployment : 255, &location, r);
+        r = TryDeployPlaces(team, unit ? unit->taskType : 255, &location, r);
         r = TryDeployPlaces(team, 1, &location, r);
         if (r != 1) {
           team->noMessages = 1;
@@ -187,7 +187,7 @@ i32 INT_StartPlacementInPlace(Battle* battle, const char* mapName) {
         if (team->aiUnit && TileOnMap(tile) && g_mapWidth > 0) {
           const i32 column = static_cast<i32>(tile) % g_mapWidth / 3;
           const i32 row = static_cast<i32>(tile) / g_mapWidth / 3;
-          Ai_LocationSetCell(&team->aiUnit->location, column, row,
+          Ai_LocationSetCell(Ai_UnitLocation(team->aiUnit), column, row,
                              static_cast<i8>(Map_TileToMTileSub(static_cast<i32>(tile))),
                              team->subElement, nullptr, 0);
         }

@@ -157,3 +157,8 @@ void COM_TraceMessage(const char* sourcePath, i16 line, const char* format, ...)
   va_end(args);
   COM_CombatLog(sourcePath, line, 0, COMBAT_LOG_MESSAGE);
 }
+
+void COM_TraceText(const char* sourcePath, i16 line, const char* text) {
+  if (!g_combatLogTracing || !text) return;
+  COM_TraceMessage(sourcePath, line, "%s", text);
+}

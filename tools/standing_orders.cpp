@@ -1,8 +1,9 @@
-// Standing orders, until the strategic layer plans for the computer and the runner: each
-// team moves to the nearest victory location its side does not hold and defends where the
-// move ends, or defends where it stands when there is none. A side the computer runs gets
-// them as goals; a side the runner plays gets them as command records, so they are
-// recorded and a replay repeats them.
+// The runner's standing orders: each team moves to the nearest victory location its side
+// does not hold, or defends where it stands when there is none. They go out as command
+// records, so they are recorded and a replay repeats them; the strategic layer turns the
+// move's arrival into a defend goal.
+#include "tools/standing_orders.h"
+
 #include "ai/ai.h"
 
 #include "data/data.h"
@@ -12,20 +13,12 @@
 
 namespace {
 
-constexpr i16 kGoalMoveLeg = 1;
-constexpr i16 kGoalDefend = 11;
 constexpr u16 kNoMember = 0xFFFF;
-constexpr u8 kNoFacing = 254;
 constexpr u8 kHolderOfNobody = 10;
 constexpr i16 kNormalPace = 1;
 
 enum class Stage : u8 { None, Moving, Defending };
-enum class Mode : u8 { Goals, Commands };
-
-struct Standing {
-  Stage stage = Stage::None;
-  Mode mode = Mode::Goals;
-};
+using Standing = Stage;
 
 // Per player, per team slot; made afresh for another battle.
 struct Book {
@@ -103,26 +96,10 @@ Place NearestUnheld(const Team& team, u8 side) {
   return best;
 }
 
-AiGoal NewGoal(i16 type, i32 tile, u8 element) {
-  AiGoal goal{};
-  goal.type = type;
-  Ai_LocationInitTileIndex(&goal.place, tile, element, nullptr);
-  goal.place.subTile = element;
-  goal.facingByte = kNoFacing;
-  goal.pace = 3;
-  goal.modeWord = 3;
-  goal.live = 1;
-  return goal;
-}
-
 // The team defends where it stands now.
-AiGoal* DefendHere(Team& team, Mode mode) {
-  if (mode == Mode::Goals) {
-    AiGoal goal = NewGoal(kGoalDefend, static_cast<i32>(team.tile), team.subElement);
-    return SAI_AssignUnitGoal(team.aiUnit, goal, nullptr, 0);
-  }
+void DefendHere(Team& team) {
   CommandRecord* record = Cmd_NewRecord();
-  if (!record) return nullptr;
+  if (!record) return;
   Cmd_SetTeam(record, &team);
   record->orderType = 5;   // Defend
   record->orderKind = 11;  // defend
@@ -133,17 +110,9 @@ AiGoal* DefendHere(Team& team, Mode mode) {
   record->destinationY = static_cast<i32>(team.tile / static_cast<u32>(g_mapWidth)) * 40 +
                          (team.subElement / 4) * 10 + 5;
   Cmd_Issue(record);
-  return nullptr;
 }
 
-void MoveTo(Team& team, const Place& place, Mode mode) {
-  if (mode == Mode::Goals) {
-    AiGoal goal = NewGoal(kGoalMoveLeg, place.tile, 5);
-    goal.pace = kNormalPace;
-    const AiMoveLeg leg{place.tile, 5};
-    SAI_AssignUnitGoal(team.aiUnit, goal, &leg, 1);
-    return;
-  }
+void MoveTo(Team& team, const Place& place) {
   CommandRecord* record = Cmd_NewRecord();
   if (!record) return;
   Cmd_SetTeam(record, &team);
@@ -159,7 +128,7 @@ void MoveTo(Team& team, const Place& place, Mode mode) {
   Cmd_Issue(record);
 }
 
-void Give(u8 side, Mode mode) {
+void Give(u8 side) {
   Refresh();
   for (i32 p = 0; p < g_numSides && p < kMaxPlayers; ++p) {
     if (!g_teams[p]) continue;
@@ -167,17 +136,14 @@ void Give(u8 side, Mode mode) {
       Team& team = g_teams[p][t];
       if (team.side != side || !Orderable(team)) continue;
       Standing* standing = Entry(team);
-      if (!standing || standing->stage != Stage::None) continue;
-      // Goals need the team's unit; until it has one it waits.
-      if (mode == Mode::Goals && !team.aiUnit) continue;
-      standing->mode = mode;
+      if (!standing || *standing != Stage::None) continue;
       const Place place = NearestUnheld(team, side);
       if (place.location >= 0) {
-        standing->stage = Stage::Moving;
-        MoveTo(team, place, mode);
+        *standing = Stage::Moving;
+        MoveTo(team, place);
       } else {
-        standing->stage = Stage::Defending;
-        DefendHere(team, mode);
+        *standing = Stage::Defending;
+        DefendHere(team);
       }
     }
   }
@@ -185,23 +151,6 @@ void Give(u8 side, Mode mode) {
 
 }  // namespace
 
-void SAI_RunStandingOrders(u8 side) { Give(side, Mode::Goals); }
+void Runner_IssueStandingOrders(u8 side) { Give(side); }
 
-void SAI_IssueStandingOrders(u8 side) { Give(side, Mode::Commands); }
-
-void SAI_ResetStandingOrders() {
-  Forget();
-  SAI_ClearUnitGoals();
-}
-
-AiGoal* SAI_StandingOrderOutcome(AiGoal* goal, i32) {
-  if (!goal || goal->type != kGoalMoveLeg) return goal;
-  Team* team = Ai_UnitTeam(goal->unit);
-  if (!team) return goal;
-  Standing* standing = Entry(*team);
-  if (!standing || standing->stage != Stage::Moving) return goal;
-  standing->stage = Stage::Defending;
-  if (!Orderable(*team)) return goal;
-  AiGoal* now = DefendHere(*team, standing->mode);
-  return now ? now : goal;
-}
+void Runner_ResetStandingOrders() { Forget(); }

@@ -1,0 +1,426 @@
+// What the strategic layer's own files share: its globals and every operation one file
+// calls of another. Sections follow the files that define them.
+#pragma once
+
+#include "ai/ai.h"
+#include "ai/imports.h"
+
+struct Team;
+
+constexpr i32 kAiPlayers = 10;
+constexpr u16 kAiNoNode = 65535;
+constexpr u32 kAiNoWay = 2000;  // tile and step cost of no way
+constexpr u8 kAiNobody = 10;    // objective owner, cell occupancy of both players
+constexpr u32 kAiDefaultDuration = 3000;
+
+// ===========================================================================
+// hooks.cpp: the record of calls from outside the layer, and the strategic trace
+
+void Ai_Hook(const char* format, ...) __attribute__((format(printf, 1, 2)));
+struct AiRef {
+  char text[16];
+};
+AiRef Ai_UnitRef(const AiUnit* unit);  // u<unitNumber>, "-"
+AiRef Ai_GoalRef(const AiGoal* goal);  // g<type>, "-"
+// One strategic event into the battle trace: goals made and ended (with the reason) and
+// task goals handed out.
+void Ai_Trace(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// ===========================================================================
+// locations.cpp: AI locations, directions, distances, stepping; the small location and
+// task-type helpers the goal code uses; tile distance; bearings
+
+// Tables indexed by d + 1 for d = -1..7.
+extern const i8 g_aiOppositeDir[9];
+extern const i8 g_aiDirCcw[9];
+extern const i8 g_aiDirCw[9];
+extern const i8 g_aiDirDx[9];
+extern const i8 g_aiDirDy[9];
+extern const u8 g_aiDirStepFactor[9];
+// d outside -1..7 reads as -1.
+i8 Ai_OppositeDir(i32 d);
+i8 Ai_DirCcw(i32 d);
+i8 Ai_DirCw(i32 d);
+i32 Ai_DirDx(i32 d);
+i32 Ai_DirDy(i32 d);
+u8 Ai_DirStepFactor(i32 d);
+
+void Ai_LocationReset(AiLocation* location);
+void Ai_LocationInitCell(AiLocation* location, i32 cellX, i32 cellY, i8 subTile, u8 tilePos,
+                         AiLocation* next);
+void Ai_LocationInitTile(AiLocation* location, i32 tileX, i32 tileY, u8 tilePos,
+                         AiLocation* next);
+void Ai_LocationSetTile(AiLocation* location, i32 tileX, i32 tileY, u8 tilePos, AiLocation* next);
+void Ai_LocationSetCellOf(AiLocation* location, const AiLocation* other);
+void Ai_LocationCopyInit(AiLocation* location, const AiLocation* other);
+void Ai_LocationAssign(AiLocation* location, const AiLocation* other);
+void Ai_LocationSetSubTile(AiLocation* location, i32 subTile);
+void Ai_LocationSetTilePos(AiLocation* location, i32 tilePos);
+AiLocation* Ai_LocationNext(const AiLocation* location);
+void Ai_LocationSetNext(AiLocation* location, AiLocation* next);
+void Ai_LocationClearNext(AiLocation* location);
+// A heap copy without link (the chains of the layer are made of these); null on failure.
+AiLocation* Ai_NewLocationCopy(const AiLocation* other);
+// Frees a heap location with its chain.
+void Ai_FreeLocation(AiLocation* location);
+
+bool Ai_LocationHasTile(const AiLocation* location);
+bool Ai_LocationHasTileIndex(const AiLocation* location);
+bool Ai_LocationIsValid(const AiLocation* location);
+i32 Ai_LocationCellIndex(const AiLocation* location);
+
+u16 Ai_TileChebyshevDistance(const AiLocation* a, const AiLocation* b);
+bool Ai_WithinCells(const AiLocation* a, const AiLocation* b, i32 n);
+bool Ai_WithinTiles(const AiLocation* a, const AiLocation* b, i32 n);
+// Octile distance in tiles (straight 7, diagonal 10, in sevenths): (7s + 10d) / 7.
+i32 Ai_TileDistance(const AiLocation* a, const AiLocation* b);
+
+u8 Ai_DirectionTo(const AiLocation* a, const AiLocation* b);  // 0..7, 255 none
+u16 Ai_BearingTo(const AiLocation* a, const AiLocation* b);   // degrees, 65535 none
+
+bool Ai_IsRightOf(const AiLocation* a, const AiLocation* b, i32 d);
+bool Ai_IsLeftOf(const AiLocation* a, const AiLocation* b, i32 d);
+bool Ai_IsAhead(const AiLocation* a, const AiLocation* b, i32 d);
+bool Ai_IsBehind(const AiLocation* a, const AiLocation* b, i32 d);
+bool Ai_IsExactlyRightOf(const AiLocation* a, const AiLocation* b, i32 d);
+bool Ai_IsExactlyLeftOf(const AiLocation* a, const AiLocation* b, i32 d);
+bool Ai_IsExactlyBehind(const AiLocation* a, const AiLocation* b, i32 d);
+bool Ai_IsExactlyAhead(const AiLocation* a, const AiLocation* b, i32 d);
+bool Ai_CellIsRightOf(const AiLocation* a, const AiLocation* b, i32 d);
+bool Ai_CellIsLeftOf(const AiLocation* a, const AiLocation* b, i32 d);
+bool Ai_CellInLine(const AiLocation* a, const AiLocation* b, i32 d);
+bool Ai_CellIsAhead(const AiLocation* a, const AiLocation* b, i32 d);
+bool Ai_CellIsBehind(const AiLocation* a, const AiLocation* b, i32 d);
+bool Ai_CellIsLevel(const AiLocation* a, const AiLocation* b, i32 d);
+i32 Ai_CellSideOf(const AiLocation* a, const AiLocation* b, i32 d);
+i32 Ai_CellDepthOf(const AiLocation* a, const AiLocation* b, i32 d);
+bool Ai_CellIsNRight(const AiLocation* a, const AiLocation* b, i32 d, i32 n);
+bool Ai_CellIsNLeft(const AiLocation* a, const AiLocation* b, i32 d, i32 n);
+bool Ai_CellIsNBehind(const AiLocation* a, const AiLocation* b, i32 d, i32 n);
+bool Ai_CellIsNAhead(const AiLocation* a, const AiLocation* b, i32 d, i32 n);
+bool Ai_TileIsNRight(const AiLocation* a, const AiLocation* b, i32 d, i32 n);
+bool Ai_TileIsNLeft(const AiLocation* a, const AiLocation* b, i32 d, i32 n);
+bool Ai_TileIsNBehind(const AiLocation* a, const AiLocation* b, i32 d, i32 n);
+bool Ai_TileIsNAhead(const AiLocation* a, const AiLocation* b, i32 d, i32 n);
+
+void Ai_StepTilesLeft(AiLocation* location, i32 d, i32 n);
+void Ai_StepTilesRight(AiLocation* location, i32 d, i32 n);
+void Ai_StepTilesAhead(AiLocation* location, i32 d, i32 n);
+void Ai_StepTilesBehind(AiLocation* location, i32 d, i32 n);
+void Ai_StepCellsLeft(AiLocation* location, i32 d, i32 n);
+void Ai_StepCellsRight(AiLocation* location, i32 d, i32 n);
+void Ai_StepCellsAhead(AiLocation* location, i32 d, i32 n);
+void Ai_StepCellsBehind(AiLocation* location, i32 d, i32 n);
+i8 Ai_StepCellToward(AiLocation* location, const AiLocation* target);
+i8 Ai_StepTileToward(AiLocation* location, const AiLocation* target);
+
+i32 Ai_CellsToEdge(const AiLocation* location, i32 d, i32 side);
+i32 Ai_LocationBuilding(const AiLocation* location);
+i32 Ai_SubTileBuilding(const AiLocation* location, i32 subTile);
+i32 Ai_CellBuilding(const AiLocation* location);
+i32 Ai_CellBuildingTiles(const AiLocation* location, i32* number);
+i32 Ai_RandomFlank();
+
+i32 Ai_ObjectiveValueNear(const AiLocation* location, i32 r);
+i32 Ai_ObjectiveValueNearForSide(const AiLocation* location, i32 r, i32 side);
+i32 Ai_ObjectiveValueBehind(const AiLocation* location, i32 d);
+
+// The goal code's location helpers.
+bool Ai_SameCell(const AiLocation* a, const AiLocation* b);
+bool Ai_SameCellAndSubTile(const AiLocation* a, const AiLocation* b);
+bool Ai_SamePlace(const AiLocation* a, const AiLocation* b);  // cell, sub-tile, position
+bool Ai_CellInGrid(const AiLocation* location);
+u8 Ai_CellAnyMarked(const AiLocation* location);
+i32 Ai_CellOctileDistance(const AiLocation* a, const AiLocation* b);
+i32 Ai_CellOctileDistance7(const AiLocation* a, const AiLocation* b);
+i32 Ai_CombineThreat(i32 a, i32 b);
+bool Ai_IsValidDirection(i32 d);
+bool Ai_IsValidPace(i32 pace);
+bool Ai_IsValidGroup(i32 group);
+bool Ai_IsValidOperation(i32 code);
+bool Ai_IsFootTaskType(i32 t);        // below 8, or 17
+bool Ai_IsGunTaskType(i32 t);         // 14..16
+bool Ai_Is17To19TaskType(i32 t);
+bool Ai_IsVehicleTaskType(i32 t);     // 8..13, 18..20
+bool Ai_IsClass1TaskType(i32 t);      // 11, 12, 13, 19
+bool Ai_IsHeavyTaskType(i32 t);       // 4, 11..16, 19
+bool Ai_IsFireCapableTaskType(i32 t); // 7, 20
+
+// Bearings: degrees 0..359 clockwise from north.
+i32 Ai_BearingAdd(i32 b, i32 delta);
+bool Ai_BearingInArc(i32 b, i32 from, i32 to);
+i32 Ai_BearingSpan(i32 from, i32 to);
+i32 Ai_WidenArc(i32 b, i32* from, i32* to);
+u8 Ai_BearingToDirection(i32 b);
+
+// ===========================================================================
+// objectives.cpp
+
+extern AiObjective* g_aiObjectives;
+AiObjective* Ai_NextObjective(const AiObjective* objective);
+AiObjective* Ai_FindObjectiveAt(const AiLocation* location);
+AiObjective* SAI_ObjectiveNear(const AiLocation* location, i32 side, i32 facing, i32 r);
+void Ai_FreeObjectives();
+
+// ===========================================================================
+// grid.cpp: the strategic grid and its cell data
+
+extern AiCell* g_aiCells;
+extern i32 g_aiGridWidth;
+extern i32 g_aiGridHeight;
+// The cell at (x, y); null outside the grid.
+AiCell* Ai_CellAt(i32 cellX, i32 cellY);
+// The cell of a location; null when its cell is outside the grid.
+AiCell* Ai_CellOf(const AiLocation* location);
+void Ai_ComputeCellData();
+void Ai_FreeStrategicGrid();
+// The terrain queries the last Ai_ComputeCellData made (its benchmark reports them).
+extern u64 g_aiCellDataQueries;
+
+u32 Ai_LocMoveCost(u8 taskType, const AiLocation* a, const AiLocation* b, bool fine);
+u32 Ai_LocExposureCost(u8 taskType, const AiLocation* a, const AiLocation* b);
+u32 Ai_LocDefence(u8 taskType, const AiLocation* location, i8 d);
+u32 Ai_LocCover(u8 taskType, const AiLocation* location, i8 d);
+i32 Ai_LocExposure(u8 taskType, const AiLocation* location);
+i32 Ai_CellAreaExposure(const AiLocation* location);
+i32 Ai_CellSideOccupancy(const AiLocation* location);  // player, 10 two, -1 none
+// The occupant bits (0 player 0, 1 player 1, 2 both, 3 none) of the location's cell.
+void Ai_SetCellOccupant(const AiLocation* location, u32 occupant);
+u32 Ai_CellOccupant(const AiLocation* location);
+
+u8 Ai_CellFireRange(const AiLocation* location, i32 d);
+void Ai_SetCellFireRange(const AiLocation* location, i32 d, u8 value);
+void Ai_MarkFireDirs(i32 side, const AiLocation* location, i32 d, u32 value);
+void Ai_SetAllFireDirs(i32 side, const AiLocation* location, u32 value);
+void Ai_DecayFireDirs(i32 side, const AiLocation* location, i32 d);
+bool Ai_FireDirMarked(i32 side, const AiLocation* location, i32 d);
+u8 Ai_CellHasBridge(const AiLocation* location);
+u8 Ai_CellTileMarked(const AiLocation* location);
+u32 Ai_CellMarkedCount(const AiLocation* location);
+
+// ===========================================================================
+// visibility.cpp: the cells' visibility sets, the map-load entry, line of sight between
+// two teams, the mutual-visibility test of two places
+
+i32 Ai_CellBitSetBytes();  // (cells + 7) / 8
+u8* Ai_NewCellBitSet();    // cleared; null on failure
+void Ai_FreeCellBitSet(u8* set);
+u8* Ai_CellBitSetAnd(u8* a, const u8* b, bool intoNew);
+u8* Ai_CellBitSetOr(u8* a, const u8* b, bool intoNew);
+bool Ai_CellBitSetHas(const u8* set, i32 cellX, i32 cellY);
+void Ai_SetVisibilityBit(const AiLocation* observerCell, const AiLocation* targetCell, u32 value,
+                         i32 o, i32 t);
+void Ai_SetMutualVisibility(const AiLocation* cellA, const AiLocation* cellB, u32 value, i32 oA,
+                            i32 oB);
+u8* Ai_CellVisibilitySet(const AiLocation* location, i32 o, i32 t);
+bool Ai_TeamsSeeEachOther(Team* a, Team* b);
+bool Ai_CellsSeeEachOther(const AiLocation* a, const AiLocation* b, u32 vehicleA, u32 vehicleB);
+// A test switch: Ai_LoadStrategicGrid fails while it is set.
+void Ai_SetStrategicGridFails(bool fails);
+
+// ===========================================================================
+// units.cpp: AI units and unit lists
+
+extern AiUnit* g_aiUnits;
+extern AiUnit* g_aiActiveUnits;
+extern AiUnit* g_aiSideUnits[2];
+extern AiUnit* g_aiSideAllUnits[2];
+extern i16 g_aiUnitNameCounter;
+extern u16 g_aiNextUnitNumber;
+extern u16 g_aiUnitLosses[2];
+extern u8 g_aiListsDirty;
+extern i16 g_aiSuppressReports;
+
+i32 Ai_MoverClass(i32 taskType);      // -1 outside 0..20
+bool Ai_IsValidTaskType(i32 taskType);
+i32 Ai_MoverCostClass(i32 moverClass);  // the task type of a mover class: 1, 12, 10, 15
+
+AiUnit* Ai_DeleteUnitWithReason(i32 reason, AiUnit* unit);
+void Ai_DeleteAllUnits();
+AiUnit* Ai_CloneUnit(const AiUnit* unit);
+void Ai_FreeClone(AiUnit* clone);
+void Ai_EndUnitGoals(AiUnit* unit, i32 reason);
+void Ai_RebuildUnitLists();
+void Ai_RefreshUnitReach(AiUnit* unit);
+// Weapon reach of an order kind 0..7: present bit and reach (range / 24).
+bool Ai_UnitHasWeaponKind(const AiUnit* unit, i32 kind);
+i32 Ai_UnitWeaponReach(const AiUnit* unit, i32 kind);
+
+const char* Ai_UnitName(const AiUnit* unit);
+i32 Ai_UnitCellX(const AiUnit* unit);
+i32 Ai_UnitCellY(const AiUnit* unit);
+i8 Ai_UnitSubTile(const AiUnit* unit);
+u16 Ai_UnitRouteNode(const AiUnit* unit);
+u32 Ai_UnitMorale(const AiUnit* unit);
+u32 Ai_UnitStrength(const AiUnit* unit);
+i32 Ai_CountUnits();
+i32 Ai_CountComputerUnits();
+u16 Ai_UnitLosses(i32 side);
+AiUnit* Ai_FindUnitByNumber(u16 number);
+AiUnit* Ai_NextContactMark(const AiUnit* after);
+AiUnit* Ai_NextUnnumberedUnit(const AiUnit* after, i32 player);
+void Ai_SetAllDeleteMarks(bool on);
+AiUnit* Ai_NextMarkedUnit(const AiUnit* after);
+void Ai_DropOtherPresumedMarks(const AiLocation* place);
+void Ai_SetUnitStepped(AiUnit* unit, bool on);
+void Ai_SetUnitWantsSteps(AiUnit* unit, bool on);
+bool Ai_WithinFireRange(const AiUnit* unit, const AiLocation* target, const AiLocation* from);
+void Ai_AdvanceOnRoute(AiUnit* unit, const AiGoal* goal);
+void Ai_SetUnitGroup(AiUnit* unit, i32 group);
+void Ai_ClearUnitGroup(AiUnit* unit);
+
+// ===========================================================================
+// goals.cpp: AI goals, their builders and getters, ending and freeing, engagement
+
+AiGoal* SAI_NewGoal(AiUnit* unit, u32 type);
+AiGoal* SAI_GoalWait(AiUnit* unit, u16 duration);
+AiGoal* SAI_GoalFireAtLocation(AiUnit* unit, const AiLocation* place, u8 smoke);
+AiGoal* SAI_GoalAttackUnit(AiUnit* unit, AiUnit* target);
+i8 SAI_DefaultFacing(AiUnit* unit);
+void SAI_EndGoal(AiGoal* goal, i32 reason);
+void SAI_EndTaskGoal(AiUnit* unit, i32 reason);
+// Ends the unit's assigned goal with the reason, frees it and clears the link.
+void SAI_EndAssignedGoal(AiUnit* unit, i32 reason);
+u32 Ai_GoalFireReports(const AiGoal* goal);
+void Ai_SetGoalFireReports(AiGoal* goal, u32 count);
+i8 SAI_FireSector(AiUnit* unit, AiUnit* target);
+AiGoal* SAI_Engage(AiUnit* unit, AiUnit* enemy);
+AiGoal* SAI_ReconsiderAfterMove(AiUnit* unit);
+void SAI_RecheckEngagements();
+bool Ai_UnitMayReact(const AiUnit* unit);
+// The simulation's firepower level 0..127 of a's fire on b; a null unit stands for a
+// sample of its task type, a null place for the unit's own.
+u32 Ai_UnitFirepowerLevel(const AiUnit* a, u8 taskTypeA, const AiLocation* placeA,
+                          const AiUnit* b, u8 taskTypeB, const AiLocation* placeB);
+// The enemy counts as in sight (the engagement's test).
+bool Ai_EnemyInSight(const AiUnit* unit, const AiUnit* enemy);
+
+// ===========================================================================
+// tick.cpp: the strategic tick, goal review and goal stepping, profiling
+
+extern u32 g_aiTickCount;
+extern u8 g_aiTurnSide;
+extern u8 g_aiLateReplan1200;
+extern u8 g_aiLateReplan3000;
+struct AiProfileSlot {
+  u64 start;
+  u64 paused;
+  u64 last;
+  u64 total;
+  u64 count;
+  u64 average;
+};
+extern AiProfileSlot g_aiProfile[10];
+extern const char* const g_aiProfileNames[10];
+
+void SAI_ReviewGoals();
+AiUnit* SAI_NextUnitToStep();
+void SAI_PassManoeuvreToken(i32 side);
+AiUnit* SAI_NextManoeuvringUnit(AiUnit* after);
+void SAI_CheckInitiative(AiUnit* unit);
+AiGoal* SAI_StepUnitGoal(AiUnit* unit);
+AiGoal* SAI_DefaultGoalForUnit(AiUnit* unit);
+AiGoal* SAI_StepDismount(AiUnit* unit);
+void SAI_YieldToFrame();
+u8 SAI_InEndPhase();
+u8 SAI_LateReplanDone1200();
+// A test switch: true while SAI_YieldToFrame pumps (no strategic entry may run then).
+bool SAI_InsideYield();
+
+// ===========================================================================
+// outcomes.cpp: goal outcomes
+
+AiGoal* SAI_OutcomeFire(AiGoal* task, i32 reason);
+AiGoal* SAI_OutcomeAttack(i32 reason, AiGoal* task);
+bool SAI_SeatAtCarrier(AiUnit* unit, const AiLocation* place);
+
+// ===========================================================================
+// reactions.cpp: reactions to fire and hits (SAI_OnUnitHit, SAI_OnFireFromUnit,
+// SAI_OnFireFromLocation, Ai_SetCellEffectBit are in ai/ai.h)
+
+// ===========================================================================
+// orders.cpp: player orders into goals, the battle start, the scans of the unit lists
+
+bool Ai_UnitCanFire(const AiUnit* unit);
+// In contact, or a contact mark.
+bool Ai_IsKnown(const AiUnit* unit);
+// The scans' test: both real, both contact bytes of the pair set; else the cells' sets.
+bool Ai_UnitsSeeEachOther(const AiUnit* a, const AiUnit* b);
+bool SAI_HasArmourTargetInView(const AiUnit* unit);
+bool SAI_HasHeavyTargetInView(const AiUnit* unit);
+bool SAI_UnitHasContact(const AiUnit* unit, u8* out);
+AiUnit* SAI_FindThreatToUnit(const AiUnit* unit);
+AiUnit* SAI_FindThreatToLocation(i32 side, const AiLocation* location);
+i32 SAI_CountObjectivesUnderFire(const AiUnit* unit);
+bool Ai_UnitIsEngaged(const AiUnit* unit);
+bool Ai_EnemyFiresNear(const AiUnit* enemy, const AiUnit* unit, const AiLocation* location);
+AiUnit* Ai_KnownUnitInCell(i32 side, const AiLocation* location);
+bool Ai_SideHasKnownUnits(i32 side);
+i32 Ai_CountUnitsInContact(i32 side);
+i32 Ai_CountPlayerUnitsInContact(i32 player, i32 side);
+i32 Ai_CountUnitsOfPlayer(i32 player, i32 side);
+
+// ===========================================================================
+// services.cpp: the commander's small services
+
+// Kind 1..5 gives the message style kind - 1; the local player's units only.
+void SAI_TeamMessage(const char* text, const AiUnit* unit, i32 kind);
+void SAI_TeamMessageId(i32 textId, const AiUnit* unit, i32 kind);
+// 0 hidden or no Team, else 1..4; out 1 for 2..4.
+i16 SAI_UnitVisibilityToLocal(const AiUnit* unit, u8* out);
+// Goal reports to the command queue, unchanged.
+void SAI_ForwardGoalReport(AiGoal* goal, i32 reason);
+
+// ===========================================================================
+// later.cpp: what the later parts of the layer will do, as little as their callers need
+
+struct AiCommander {
+  u8 aiSide;  // 255 none
+  u8 axisDirection[kAiPlayers];  // 255 none
+  struct SupportSlot {
+    u8 enabled;
+    u8 armed;
+    i32 lastFired;
+  } support[4];  // A, D, B, C
+};
+extern AiCommander g_aiCommander;
+void SAI_ResetCommander();
+void SAI_CommanderInit();
+bool SAI_CommanderStep(u8 side);
+void SAI_InitialEvaluation();
+void SAI_Replan();
+void SAI_CheckGroupMissions();
+i32 Ai_GroupMission(const AiUnit* unit);
+bool Ai_GroupRecentContact(const AiUnit* unit);
+bool Ai_GroupExposed(const AiUnit* unit);
+void SAI_LeaveGroup(AiUnit* unit);
+bool SAI_GroupMissionApplies(i32 player, const AiUnit* unit);
+void SAI_MarkMemberDone(AiUnit* unit);
+void SAI_FireSupportAB(i32 kind);
+void SAI_FireSupportC();
+void SAI_FireSupportD();
+
+AiGoal* SAI_GoalManoeuvre(AiUnit* unit);
+AiGoal* SAI_RunManoeuvre(AiUnit* unit);
+AiGoal* SAI_HoldPosition(AiUnit* unit);
+bool SAI_IsExposedFoot(const AiUnit* unit);
+u8 SAI_ChooseAttitude(AiUnit* unit);
+
+void SAI_FreeMovePlan(AiUnit* unit);
+// Releases the unit's route nodes; both node fields become 65535.
+void Ai_ReleaseRoute(AiUnit* unit);
+AiGoal* SAI_MoveTowards(AiUnit* unit, AiUnit* target);
+AiGoal* SAI_ReplanToNextStop(AiUnit* unit);
+// The leg pace and stance for the unit (in, out).
+void SAI_ChooseLegPace(AiUnit* unit, u32 style, u32* pace, u32* stance);
+AiGoal* SAI_UpdateMovement(AiUnit* unit);
+
+// A candidate entry at the head of the unit's list for the place.
+void Ai_NewCandidate(AiUnit* unit, const AiLocation* place);
+void Ai_FreeCandidateList(AiCandidate** list);
+
+void Ai_UpdateGridOccupancy();
+void SAI_UpdateContacts();
+void SAI_RevealUnit(AiUnit* unit);
+void SAI_PruneVisibleMarks();
+AiUnit* SAI_TargetFor(AiUnit* unit, i32 mode, i32 flag);

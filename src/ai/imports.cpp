@@ -1,0 +1,73 @@
+// The simulation's operations as the strategic layer calls them.
+#include "ai/imports.h"
+
+#include "core/traits.h"
+#include "data/data.h"
+#include "sim/sim.h"
+
+namespace {
+
+const TeamContactEntry* ContactEntry(const Team* observer, const Team* target) {
+  if (!observer || !target || observer->player >= kMaxPlayers || target->player >= kMaxPlayers)
+    return nullptr;
+  const TeamContactRecord* records = g_teamContacts[observer->player];
+  if (!records || observer->index < 0 || observer->index >= g_teamCount[observer->player])
+    return nullptr;
+  const TeamContactEntry* entries = records[observer->index].entries[target->player];
+  if (!entries || target->index < 0 || target->index >= g_teamCount[target->player])
+    return nullptr;
+  return &entries[target->index];
+}
+
+AiSimImports SimulationTable() {
+  AiSimImports t{};
+  t.battleClock = [] { return g_battleClock; };
+  t.timeLimit = [] { return g_timeLimit; };
+  t.firstStepPending = [] { return g_firstStepPending; };
+  t.cohesion = [](u8 side) { return side < 2 ? g_cohesion[side] : 0; };
+  t.contactEntry = ContactEntry;
+  t.teamSightings = [](const Team*) -> i16 { return 0; };
+  t.teamSizeClass = [](const Team*) -> i16 { return 0; };
+  t.playerToSide = INT_PlayerToSide;
+  t.playerSlotToSide = INT_PlayerSlotToSide;
+  t.sideToPlayerSlot = INT_SideToPlayerSlot;
+  t.playerEndRequested = INT_PlayerEndRequested;
+  t.teamExposure = INT_TeamExposure;
+  t.traitToRating = INT_TraitToRating;
+  t.computeForceMorale = TAI_ComputeForceMorale;
+  t.teamStrengthLevel = TAI_TeamStrengthLevel;
+  t.teamAverageCover = TAI_AverageCover;
+  t.soldierHealthWeight = SOL_HealthWeight;
+  t.soldierAverageCover = SOL_AverageCover;
+  t.teamCanFireAt = TAI_TeamCanFireAt;
+  t.teamExposureCode = TAI_TeamExposureCode;
+  t.teamCanLeaveMap = TAI_TeamCanLeaveMap;
+  t.orderWeaponRange = TAI_OrderWeaponRange;
+  t.fireEffectOn = TAI_FireEffectOn;
+  t.checkLineOfSight = TAI_CheckLineOfSight;
+  t.placeTeam = TAI_PlaceTeam;
+  t.liftTeam = TAI_LiftTeam;
+  t.vehicleCrewSeatOf = Veh_CrewSeatOf;
+  t.tileCoverLevel = INT_TileCoverLevel;
+  t.tileDefenceLevel = INT_TileDefenceLevel;
+  t.tileBuilding = INT_TileBuilding;
+  t.isBridgeTile = INT_IsBridgeTile;
+  t.pathStepCost = INT_PathStepCost;
+  t.pathStepCostFine = INT_PathStepCostFine;
+  t.firepowerLevelAt = INT_FirepowerLevelAt;
+  t.isRegionOpenToSide = COM_IsRegionOpenToSide;
+  t.reportOrderResult = INT_ReportOrderResult;
+  t.callOnCallStrike = COM_CallOnCallStrike;
+  t.callMortarStrike = COM_CallMortarStrike;
+  t.rollDice512 = COM_RollDice512;
+  t.pumpDuringStep = INT_PumpDuringStep;
+  t.tracing = [] { return g_combatLogTracing != 0; };
+  t.traceLine = [](const char* text) { COM_TraceText(__FILE__, __LINE__, text); };
+  return t;
+}
+
+}  // namespace
+
+AiSimImports g_aiSim = SimulationTable();
+
+void Ai_UseSimulation() { g_aiSim = SimulationTable(); }

@@ -1,0 +1,71 @@
+// A table-driven stand-in for the simulation, put in the strategic layer's import table
+// while a test runs: terrain per tile, blocked sight lines, firepower per pair, contact
+// entries, exposure codes, scripted dice and order results. A test sets the answers it
+// needs; everything else answers plainly (open ground, no fire, no contact).
+#pragma once
+
+#include "ai/imports.h"
+#include "sim/sim.h"
+
+#include <deque>
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+struct SimDouble {
+  // Clock and battle
+  i32 clock = 0;
+  i32 timeLimit = 0;
+  u8 firstStepPending = 0;
+  i32 cohesion[2] = {0, 0};
+
+  // Terrain, per tile (the task type does not matter unless a function is set)
+  i32 tileCost = 10;  // the path cost of a tile and of a step between two tiles
+  std::map<i32, i32> tileCostAt;         // tile -> cost (0 impassable)
+  std::function<i32(u8 taskType, i32 from, i32 to, u8 fromPos, u8 toPos)> stepCost;
+  std::map<i32, u32> coverAt, defenceAt;  // tile -> level; 0 elsewhere
+  std::map<i32, i32> buildingAt;          // tile -> building number; -1 elsewhere
+  std::set<i32> bridges;
+  i64 terrainQueries = 0;  // every terrain query answered
+
+  // Teams
+  std::map<const Team*, i8> exposure;         // INT_TeamExposure; 2 elsewhere
+  std::map<const Team*, u32> exposureCode;    // TAI_TeamExposureCode; 2 elsewhere
+  std::map<const Team*, bool> canFire;        // TAI_TeamCanFireAt; true elsewhere
+  std::map<std::pair<const Team*, u32>, u16> weaponRange;  // (team, kind) -> range
+  std::map<std::pair<const Team*, const Team*>, u32> firepower;  // level a on b; 0 elsewhere
+  std::map<std::pair<const Team*, const Team*>, i32> fireEffect;
+  std::set<std::pair<const Team*, const Team*>> blockedSight;  // lines that fail
+  std::map<std::pair<const Team*, const Team*>, TeamContactEntry> contacts;
+  std::map<const Team*, i16> sightings, sizeClass;
+  std::set<std::pair<const Team*, u32>> canLeaveMap;
+  i32 placeResult = 1;
+  std::vector<std::pair<const Team*, u32>> placed;  // (team, tile) of each placement
+  i32 lifts = 0;
+
+  // Scripted results
+  std::deque<i32> dice;  // COM_RollDice512 answers in order; 256 when empty
+  std::vector<std::pair<Team*, u32>> orderResults;  // INT_ReportOrderResult calls
+  i32 pumps = 0;
+  bool tracing = true;
+  std::vector<std::string> trace;
+
+  // Sets both contact entries of two teams: known and in sight.
+  void SeeEachOther(const Team* a, const Team* b);
+};
+
+// The double in use; its answers are read while the table is installed.
+SimDouble& Sim();
+
+// Installs a fresh double in the import table for its lifetime; the simulation's
+// operations come back afterwards.
+class SimDoubleScope {
+ public:
+  SimDoubleScope();
+  ~SimDoubleScope();
+  SimDoubleScope(const SimDoubleScope&) = delete;
+  SimDoubleScope& operator=(const SimDoubleScope&) = delete;
+};
