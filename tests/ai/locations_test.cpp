@@ -628,7 +628,11 @@ TEST_F(LocationsTest, OneCellTowardATarget) {
   const struct {
     i32 x, y;
     i8 want;
-  } cases[] = {{5, 1, 2}, {5, 3, 3}, {1, 5, 4}, {3, 5, 3}, {0, 0, -1}};
+  } cases[] = {
+      {5, 1, 2}, {5, 3, 3}, {1, 5, 4}, {3, 5, 3}, {0, 0, -1},
+      // Twice the other difference is already enough for a straight step.
+      {4, 2, 2}, {2, 4, 4}, {3, 2, 3},
+  };
   for (const auto& c : cases) {
     AiLocation l = CellAt(0, 0);
     const AiLocation target = CellAt(c.x, c.y);

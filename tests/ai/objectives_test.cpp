@@ -198,6 +198,7 @@ const NearCase kNear[] = {
     {"OwnAlongTheFacingAfterAnUnheldOneIsNotTaken", {{0, 12, 7}, {1, 13, 9}}, 2, 1},
     // The same place has no direction (-1), which reads as one off north and north-west.
     {"OwnInTheSameCellFacingNorth", {{0, 10, 7}}, 0, 0},
+    {"OwnInTheSameCellFacingNorthWest", {{0, 10, 7}}, 7, 0},
     {"OwnInTheSameCellFacingEast", {{0, 10, 7}}, 2, -1},
     {"NoObjectives", {}, 2, -1},
 };
