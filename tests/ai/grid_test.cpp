@@ -199,15 +199,18 @@ TEST(CellData, ExposureIsDoubledOnABuildingForTheTwoVehicleClasses) {
   Sim().coverAt[T(4, 3)] = 20;
   Sim().defenceAt[T(4, 3)] = 30;
   Sim().buildingAt[T(4, 3)] = 2;
+  Sim().buildingAt[T(5, 5)] = 0;  // building number 0 is a building too
   ASSERT_TRUE(Ai_LoadStrategicGrid("world"));
   const AiCell* cell = Ai_CellAt(1, 1);
   // (128 - 20 + 128 - 30) / 2 = 103; open ground 128.
   const u32 expected[4] = {103, 206, 206, 103};
-  const u32 mean[4] = {(8 * 128 + 103) / 9, (8 * 128 + 206) / 9, (8 * 128 + 206) / 9,
-                       (8 * 128 + 103) / 9};
+  const u32 open[4] = {128, 256, 256, 128};
+  const u32 mean[4] = {(8 * 128 + 103) / 9, (7 * 128 + 206 + 256) / 9,
+                       (7 * 128 + 206 + 256) / 9, (8 * 128 + 103) / 9};
   for (i32 k = 0; k < 4; ++k) {
     SCOPED_TRACE(testing::Message() << "class " << k);
     EXPECT_EQ(cell->exposure[1][k], expected[k]);
+    EXPECT_EQ(cell->exposure[4][k], open[k]);
     EXPECT_EQ(cell->exposure[0][k], 128u);
     EXPECT_EQ(cell->avgExposure[k], mean[k]);
   }
