@@ -417,6 +417,21 @@ TEST_F(Units, AStatusChangeEndsTheRest) {
   EXPECT_EQ(unit->statusWord, 1);
 }
 
+TEST_F(Units, StepFlagsAndTheManoeuvreToken) {
+  AiUnit* unit = Bare(0, 1);
+  Ai_SetUnitStepped(unit, true);
+  EXPECT_NE(unit->flags & AIU_STEPPED, 0u);
+  Ai_SetUnitStepped(unit, false);
+  EXPECT_EQ(unit->flags & AIU_STEPPED, 0u);
+  unit->flags |= AIU_MANOEUVRE_TOKEN;
+  Ai_SetUnitWantsSteps(unit, false);  // no manoeuvre: the token stays
+  EXPECT_EQ(unit->flags & AIU_WANTS_STEPS, 0u);
+  EXPECT_NE(unit->flags & AIU_MANOEUVRE_TOKEN, 0u);
+  Ai_SetUnitWantsSteps(unit, true);
+  EXPECT_NE(unit->flags & AIU_WANTS_STEPS, 0u);
+  EXPECT_NE(unit->flags & AIU_MANOEUVRE_TOKEN, 0u);
+}
+
 TEST_F(Units, CallsFromOutsideAreRecorded) {
   AiUnit* unit = Bare(0, 8);
   ASSERT_NE(unit, nullptr);
@@ -551,6 +566,28 @@ TEST_F(Units, DeletionLeavesTheTeamWithoutItsUnitAndCountsLosses) {
   EXPECT_EQ(Ai_UnitLosses(1), 1);
   EXPECT_EQ(g_aiListsDirty, 1);
   EXPECT_EQ(g_aiUnits, nullptr);
+}
+
+// Other units' goals let go of a deleted unit: an assigned goal's target and a task's
+// partner; tasks that only name it otherwise go on.
+TEST_F(Units, ADeletedUnitIsNoLongerATargetOrPartner) {
+  AiUnit* a = Bare(0, 1);
+  AiUnit* b = Bare(1, 1);
+  AiGoal assigned{};
+  assigned.type = GOAL_MOVE;
+  assigned.targetUnit = b;
+  AiGoal task{};
+  task.type = GOAL_FIRE_AT_LOCATION;
+  task.partnerUnit = b;
+  a->goal = &assigned;
+  a->taskGoal = &task;
+  Ai_DeleteUnit(b);
+  EXPECT_EQ(assigned.targetUnit, nullptr);
+  EXPECT_EQ(task.partnerUnit, nullptr);
+  EXPECT_EQ(a->goal, &assigned);
+  EXPECT_EQ(a->taskGoal, &task);
+  a->goal = nullptr;
+  a->taskGoal = nullptr;
 }
 
 // A record that is not one of the battle's units is left alone.
