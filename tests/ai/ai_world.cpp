@@ -21,6 +21,8 @@ AiWorld::AiWorld(i32 width, i32 height, bool noGrid) : width_(width) {
   }
   savedTypes_[0] = g_teamTypes[0];
   savedTypes_[1] = g_teamTypes[1];
+  savedTypeCount_[0] = g_teamTypeCount[0];
+  savedTypeCount_[1] = g_teamTypeCount[1];
   savedGameState_ = g_gameState;
 
   SAI_ResetForBattle();
@@ -50,6 +52,7 @@ AiWorld::AiWorld(i32 width, i32 height, bool noGrid) : width_(width) {
       tt.value90[1] = 5;
     }
     g_teamTypes[side] = types_[side].data();
+    g_teamTypeCount[side] = 21;
   }
   gameState_.localPlayer = 255;
   g_gameState = &gameState_;
@@ -69,6 +72,8 @@ AiWorld::~AiWorld() {
   }
   g_teamTypes[0] = savedTypes_[0];
   g_teamTypes[1] = savedTypes_[1];
+  g_teamTypeCount[0] = savedTypeCount_[0];
+  g_teamTypeCount[1] = savedTypeCount_[1];
   g_gameState = savedGameState_;
   g_aiHooks.clear();
 }

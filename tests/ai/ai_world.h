@@ -45,6 +45,7 @@ class AiWorld {
   i16 savedTeamCount_[kMaxPlayers];
   i16 savedTeamCapacity_[kMaxPlayers];
   TeamType* savedTypes_[2];
+  i16 savedTypeCount_[2];
   GameState* savedGameState_;
   GameState gameState_{};
 };

@@ -50,7 +50,8 @@ AiSimImports DoubleTable() {
   t.teamCanLeaveMap = [](Team* team, u32 tile) {
     return Sim().canLeaveMap.count({team, tile}) > 0;
   };
-  t.orderWeaponRange = [](Team* team, u32 kind, u16* out, u8) {
+  t.orderWeaponRange = [](Team* team, u32 kind, u16* out, u8 ammunition) {
+    Sim().weaponRangeAmmunition[kind] = ammunition;
     const auto found = Sim().weaponRange.find({team, kind});
     if (found == Sim().weaponRange.end()) return false;
     if (out) *out = found->second;

@@ -36,6 +36,7 @@ struct SimDouble {
   std::map<const Team*, u32> exposureCode;    // TAI_TeamExposureCode; 2 elsewhere
   std::map<const Team*, bool> canFire;        // TAI_TeamCanFireAt; true elsewhere
   std::map<std::pair<const Team*, u32>, u16> weaponRange;  // (team, kind) -> range
+  std::map<u32, u8> weaponRangeAmmunition;  // kind -> the ammunition last asked for
   std::map<std::pair<const Team*, const Team*>, u32> firepower;  // level a on b; 0 elsewhere
   std::map<std::pair<const Team*, const Team*>, i32> fireEffect;
   std::set<std::pair<const Team*, const Team*>> blockedSight;  // lines that fail
