@@ -71,3 +71,9 @@ AiSimImports SimulationTable() {
 AiSimImports g_aiSim = SimulationTable();
 
 void Ai_UseSimulation() { g_aiSim = SimulationTable(); }
+
+bool Ai_TeamKnownAndSeen(const Team* observer, const Team* target) {
+  if (!observer || !target || !g_aiSim.contactEntry) return false;
+  const TeamContactEntry* entry = g_aiSim.contactEntry(observer, target);
+  return entry && entry->known && entry->inSight;
+}

@@ -77,3 +77,6 @@ struct AiSimImports {
 extern AiSimImports g_aiSim;
 // Fills g_aiSim with the simulation's operations.
 void Ai_UseSimulation();
+// The observer team's contact entry (g_aiSim.contactEntry) names the target team known and
+// in sight.
+bool Ai_TeamKnownAndSeen(const Team* observer, const Team* target);
