@@ -388,7 +388,9 @@ void SAI_ResetCommander();
 void SAI_CommanderInit();
 bool SAI_CommanderStep(u8 side);
 void SAI_InitialEvaluation();
+// Counts its calls in g_aiReplanCalls until the commander re-plans.
 void SAI_Replan();
+extern i32 g_aiReplanCalls;
 void SAI_CheckGroupMissions();
 i32 Ai_GroupMission(const AiUnit* unit);
 bool Ai_GroupRecentContact(const AiUnit* unit);
@@ -415,6 +417,18 @@ AiGoal* SAI_ReplanToNextStop(AiUnit* unit);
 void SAI_ChooseLegPace(AiUnit* unit, u32 style, u32* pace, u32* stance);
 AiGoal* SAI_UpdateMovement(AiUnit* unit);
 
+// A scored cell of a position choice; lists run through `next`, never the location's.
+struct AiCandidate {
+  AiLocation location;  // the cell's centre, position 5
+  u8 removed;
+  i16 score;
+  i16 routeCost;
+  i16 baseScore;
+  i16 targetGain;
+  i16 routeGain;
+  i16 finalScore;
+  AiCandidate* next;
+};
 // A candidate entry at the head of the unit's list for the place.
 void Ai_NewCandidate(AiUnit* unit, const AiLocation* place);
 void Ai_FreeCandidateList(AiCandidate** list);

@@ -5,6 +5,8 @@
 #include "data/data.h"
 #include "sim/sim.h"
 
+#include <algorithm>
+
 namespace {
 
 const TeamContactEntry* ContactEntry(const Team* observer, const Team* target) {
@@ -19,6 +21,30 @@ const TeamContactEntry* ContactEntry(const Team* observer, const Team* target) {
   return &entries[target->index];
 }
 
+// The simulation counts no sightings per Team: the enemy teams the team has in sight now,
+// from its contact entries (players of the other side only).
+i16 TeamSightings(const Team* team) {
+  if (!team || team->player >= kMaxPlayers || team->index < 0 ||
+      team->index >= g_teamCount[team->player])
+    return 0;
+  const TeamContactRecord* records = g_teamContacts[team->player];
+  if (!records) return 0;
+  const TeamContactRecord& record = records[team->index];
+  i32 n = 0;
+  for (i32 p = 0; p < kMaxPlayers; ++p) {
+    const TeamContactEntry* entries = record.entries[p];
+    if (!entries || INT_PlayerToSide(static_cast<i8>(p)) == team->side) continue;
+    for (i32 i = 0; i < g_teamCount[p]; ++i)
+      if (entries[i].inSight) ++n;
+  }
+  return static_cast<i16>(std::min(n, 32767));
+}
+
+// Nor a size class: the team's unit carries the one its task type gives.
+i16 TeamSizeClass(const Team* team) {
+  return team && team->aiUnit ? team->aiUnit->sizeClass : 0;
+}
+
 AiSimImports SimulationTable() {
   AiSimImports t{};
   t.battleClock = [] { return g_battleClock; };
@@ -26,8 +52,8 @@ AiSimImports SimulationTable() {
   t.firstStepPending = [] { return g_firstStepPending; };
   t.cohesion = [](u8 side) { return side < 2 ? g_cohesion[side] : 0; };
   t.contactEntry = ContactEntry;
-  t.teamSightings = [](const Team*) -> i16 { return 0; };
-  t.teamSizeClass = [](const Team*) -> i16 { return 0; };
+  t.teamSightings = TeamSightings;
+  t.teamSizeClass = TeamSizeClass;
   t.playerToSide = INT_PlayerToSide;
   t.playerSlotToSide = INT_PlayerSlotToSide;
   t.sideToPlayerSlot = INT_SideToPlayerSlot;

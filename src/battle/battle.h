@@ -40,6 +40,11 @@ bool Boot_OnMenuCommand();
 // The boot-camp lesson's event time has come in the battle step: the awaited action is
 // complete (for now it only traces "hook Boot_OnBattleStep").
 void Boot_OnBattleStep();
+// Whether a boot-camp lesson claims the unit at this step (the goal review then ends its
+// goals). No lesson claims one yet: it records "hook Boot_OnGoalReport u<n>" in
+// g_battleHooks and answers false.
+struct AiUnit;
+bool Boot_OnGoalReport(AiUnit* unit);
 
 // Battle screen
 struct Team;

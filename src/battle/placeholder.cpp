@@ -2,6 +2,7 @@
 // frame calls on settings changes and input trace what they receive, so the frame's
 // routing can be checked.
 #include "battle/battle.h"
+#include "ai/ai.h"
 #include "data/data.h"
 #include "data/data_types.h"
 #include "front/front.h"
@@ -86,6 +87,14 @@ bool Boot_OnMenuCommand() {
 }
 
 void Boot_OnBattleStep() { Hook("Boot_OnBattleStep"); }
+
+bool Boot_OnGoalReport(AiUnit* unit) {
+  if (unit)
+    App_RecordCall(g_battleHooks, "hook Boot_OnGoalReport u%u", unit->unitNumber);
+  else
+    App_RecordCall(g_battleHooks, "hook Boot_OnGoalReport -");
+  return false;
+}
 
 // ---------------------------------------------------------------------------
 // Battle screen

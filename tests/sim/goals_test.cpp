@@ -3,42 +3,44 @@
 #include "sim/team_fixture.h"
 
 #include "ai/ai.h"
+#include "ai/ai_fixture.h"
 
 #include <cstring>
 #include <ostream>
 #include <string>
+#include <vector>
 
 namespace {
 
 using team_test::TeamWorld;
 using team_test::TileAt;
 
-AiGoal MakeGoal(i16 type, AiUnit* unit) {
-  AiGoal g{};
-  g.type = type;
-  g.unit = unit;
-  Ai_LocationInit(&g.place);
-  g.facingByte = 254;
-  g.pace = 3;
-  g.modeWord = 3;
-  return g;
-}
-
 class Goals : public TeamWorld {
  protected:
   void SetUp() override {
     TeamWorld::SetUp();
+    ai_fixture::Reset();
+    unit_ = ai_fixture::NewLooseUnit(0, 0, TileAt(1, 1), 1);
+    ASSERT_NE(unit_, nullptr);
     g_aiHooks.clear();
     g_simHooks.clear();
-    Ai_LocationInit(&unit_.location);
-    unit_.number = 7;
   }
   void TearDown() override {
+    for (AiGoal* g : goals_) SAI_FreeGoal(g);
+    goals_.clear();
+    ai_fixture::Reset();
     g_aiHooks.clear();
     g_simHooks.clear();
     TeamWorld::TearDown();
   }
-  AiUnit unit_{};
+  // A goal of the type for the unit, made by the layer (freed with the unit).
+  AiGoal* MakeGoal(u32 type) {
+    AiGoal* g = ai_fixture::NewGoal(unit_, type);
+    goals_.push_back(g);
+    return g;
+  }
+  AiUnit* unit_ = nullptr;
+  std::vector<AiGoal*> goals_;
 };
 
 // ---------------------------------------------------------------------------
@@ -46,10 +48,10 @@ class Goals : public TeamWorld {
 
 struct OrderCase {
   const char* name;
-  i16 type;
-  i16 pace;
+  u32 type;
+  u32 pace;
   u8 smoke;
-  u8 locationKind;
+  u8 locationKind;  // 3 a mount point, 4 a dismount point
   i32 order;
 };
 void PrintTo(const OrderCase& c, std::ostream* os) { *os << c.name; }
@@ -58,12 +60,15 @@ class GoalOrder : public Goals, public ::testing::WithParamInterface<OrderCase> 
 
 TEST_P(GoalOrder, ByTypePaceAndPlace) {
   const OrderCase& c = GetParam();
-  AiGoal goal = MakeGoal(c.type, &unit_);
-  goal.pace = c.pace;
-  goal.smoke = c.smoke;
-  unit_.location.kind = c.locationKind;
+  AiGoal* goal = MakeGoal(c.type);
+  ASSERT_NE(goal, nullptr);
+  goal->pace = c.pace;
+  goal->smoke = c.smoke;
+  // A mount or dismount point: the unit's assigned goal is a move to mount or a dismount.
+  if (c.locationKind == 3 || c.locationKind == 4)
+    unit_->goal = ai_fixture::NewGoal(unit_, c.locationKind == 3 ? GOAL_MOVE_TO_MOUNT : GOAL_DISMOUNT);
   std::snprintf(g_errorText, sizeof g_errorText, "untouched");
-  EXPECT_EQ(COM_GoalTypeToOrder(&goal), c.order);
+  EXPECT_EQ(COM_GoalTypeToOrder(goal), c.order);
   EXPECT_STREQ(g_errorText, "untouched");
 }
 
@@ -85,12 +90,12 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Goals, AnUnknownTypeDefendsAndLeavesTheTextOnly) {
-  AiGoal goal = MakeGoal(3, &unit_);
+  AiGoal* goal = MakeGoal(3);
   g_errorText[0] = '\0';
-  EXPECT_EQ(COM_GoalTypeToOrder(&goal), 12);
+  EXPECT_EQ(COM_GoalTypeToOrder(goal), 12);
   EXPECT_STREQ(g_errorText, "Unknown goal type 3 received.");
-  goal.type = 16;
-  EXPECT_EQ(COM_GoalTypeToOrder(&goal), 12);
+  goal->type = 16;
+  EXPECT_EQ(COM_GoalTypeToOrder(goal), 12);
   EXPECT_STREQ(g_errorText, "Unknown goal type 16 received.");
   EXPECT_EQ(g_aiHooks, "");
 }
@@ -111,8 +116,8 @@ TEST_F(Goals, NoGoalGivesTheDefaults) {
 
 struct PlaceCase {
   const char* name;
-  i32 tile;  // of the location; -1 unset
-  u8 subTile;
+  i32 tile;  // of the destination; -1 unset
+  u8 tilePos;
   u8 defaultSub;
   u32 expectTile;
   u8 expectSub;
@@ -121,13 +126,18 @@ void PrintTo(const PlaceCase& c, std::ostream* os) { *os << c.name; }
 
 class GoalPlace : public Goals, public ::testing::WithParamInterface<PlaceCase> {};
 
+// The destination's element gives the team's; an element the layer never stores (254,
+// 255) takes the default, one past 15 the centre.
 TEST_P(GoalPlace, TileAndElement) {
   const PlaceCase& c = GetParam();
-  AiGoal goal = MakeGoal(1, &unit_);
-  goal.place.tileIndex = c.tile;
-  goal.place.subTile = c.subTile;
+  AiGoal* goal = MakeGoal(1);
+  if (c.tile < 0)
+    Ai_LocationInit(goal->destination);
+  else
+    ai_fixture::SetGoalPlace(goal, c.tile, 5);
+  goal->destination->tilePos = c.tilePos;
   u8 sub = 99;
-  EXPECT_EQ(COM_GoalPlace(&goal, &sub, 40, c.defaultSub), c.expectTile);
+  EXPECT_EQ(COM_GoalPlace(goal, &sub, 40, c.defaultSub), c.expectTile);
   EXPECT_EQ(sub, c.expectSub);
 }
 
@@ -145,71 +155,81 @@ INSTANTIATE_TEST_SUITE_P(
 // ---------------------------------------------------------------------------
 // The goal's team
 
+// The team takes the goal and the destination's sub-tile: 0..7 a neighbour tile of the
+// cell, 255 (-1) its centre tile.
 TEST_F(Goals, TheTeamTakesTheGoalAndItsSubTile) {
   Team& team = MakeTeam(2);
-  unit_.team = &team;
-  AiGoal goal = MakeGoal(1, &unit_);
-  goal.place.subTile = 6;
-  goal.facingByte = 3;
-  EXPECT_EQ(COM_GoalTeam(&goal), &team);
-  EXPECT_EQ(team.goal, &goal);
+  unit_->team = &team;
+  AiGoal* goal = MakeGoal(1);
+  goal->destination->subTile = 6;
+  goal->facingByte = 3;
+  EXPECT_EQ(COM_GoalTeam(goal), &team);
+  EXPECT_EQ(team.goal, goal);
   EXPECT_EQ(team.goalSubPosition, 6);
 
-  goal.place.subTile = 254;  // none: the facing byte serves
-  EXPECT_EQ(COM_GoalTeam(&goal), &team);
-  EXPECT_EQ(team.goalSubPosition, 3);
+  goal->destination->subTile = -1;
+  EXPECT_EQ(COM_GoalTeam(goal), &team);
+  EXPECT_EQ(team.goalSubPosition, 255);
   EXPECT_EQ(g_aiHooks, "");
+  team.goal = nullptr;
+  unit_->team = nullptr;
 }
 
 // Types 9 and 10 are not carried: the team is left without a goal, and the outcome is
 // the slice's to report once the order is given.
 TEST_F(Goals, GoalsOfType9And10AreNotKept) {
-  for (i16 type : {9, 10}) {
+  for (u32 type : {9u, 10u}) {
     Team& team = MakeTeam(2);
-    AiGoal earlier = MakeGoal(1, &unit_);
-    team.goal = &earlier;
-    unit_.team = &team;
-    AiGoal goal = MakeGoal(type, &unit_);
-    goal.place.subTile = 4;
-    EXPECT_EQ(COM_GoalTeam(&goal), &team) << type;
+    AiGoal* earlier = MakeGoal(1);
+    team.goal = earlier;
+    unit_->team = &team;
+    AiGoal* goal = MakeGoal(type);
+    ASSERT_NE(goal, nullptr);
+    goal->destination->subTile = 4;
+    EXPECT_EQ(COM_GoalTeam(goal), &team) << type;
     EXPECT_EQ(team.goal, nullptr) << type;
     EXPECT_EQ(team.goalSubPosition, 4) << type;
   }
   EXPECT_EQ(g_aiHooks, "");
+  unit_->team = nullptr;
 }
 
 TEST_F(Goals, AUnitWithoutATeamGivesNone) {
-  AiGoal goal = MakeGoal(1, &unit_);
-  EXPECT_EQ(COM_GoalTeam(&goal), nullptr);
-  goal.unit = nullptr;
-  EXPECT_EQ(COM_GoalTeam(&goal), nullptr);
+  AiGoal* goal = MakeGoal(1);
+  EXPECT_EQ(COM_GoalTeam(goal), nullptr);
+  goal->unit = nullptr;
+  EXPECT_EQ(COM_GoalTeam(goal), nullptr);
+  goal->unit = unit_;
 }
 
+// Every goal of the layer is open; the player's order is the goal's flag.
 TEST_F(Goals, OpenPlayerOrderAndTarget) {
   Team& target = MakeTeam(1, 0, 1);
-  AiUnit targetUnit{};
-  targetUnit.team = &target;
-  AiGoal goal = MakeGoal(6, &unit_);
-  EXPECT_TRUE(COM_GoalIsOpen(&goal));
-  goal.openWord = 1;
-  EXPECT_FALSE(COM_GoalIsOpen(&goal));
-  EXPECT_FALSE(COM_GoalIsPlayerOrder(&goal));
-  goal.playerOrder = 1;
-  EXPECT_TRUE(COM_GoalIsPlayerOrder(&goal));
-  EXPECT_EQ(COM_GoalTargetTeam(&goal), nullptr);
-  goal.targetUnit = &targetUnit;
-  EXPECT_EQ(COM_GoalTargetTeam(&goal), &target);
+  AiUnit* targetUnit = ai_fixture::NewLooseUnit(1, 1, TileAt(3, 3), 1);
+  targetUnit->team = &target;
+  AiGoal* goal = MakeGoal(6);
+  EXPECT_TRUE(COM_GoalIsOpen(goal));
+  EXPECT_FALSE(COM_GoalIsPlayerOrder(goal));
+  ai_fixture::SetPlayerOrder(goal, true);
+  EXPECT_TRUE(COM_GoalIsPlayerOrder(goal));
+  EXPECT_EQ(COM_GoalTargetTeam(goal), nullptr);
+  goal->targetUnit = targetUnit;
+  EXPECT_EQ(COM_GoalTargetTeam(goal), &target);
+  goal->targetUnit = nullptr;
+  targetUnit->team = nullptr;
 }
 
-TEST_F(Goals, MoveStyleByTheModeWord) {
+// The stance: 1 walks (1), 2 goes fast (0), anything else crawls (2).
+TEST_F(Goals, MoveStyleByTheStance) {
   Team& team = MakeTeam(0);
-  AiGoal goal = MakeGoal(1, &unit_);
-  team.goal = &goal;
-  const std::pair<i32, i8> cases[] = {{1, 1}, {2, 0}, {3, 2}, {0, 2}, {4, 2}};
-  for (auto [word, style] : cases) {
-    goal.modeWord = word;
-    EXPECT_EQ(COM_GoalMoveStyle(&team), style) << word;
+  AiGoal* goal = MakeGoal(1);
+  team.goal = goal;
+  const std::pair<u32, i8> cases[] = {{1, 1}, {2, 0}, {3, 2}, {0, 2}, {4, 2}};
+  for (auto [stance, style] : cases) {
+    goal->stance = stance;
+    EXPECT_EQ(COM_GoalMoveStyle(&team), style) << stance;
   }
+  team.goal = nullptr;
 }
 
 // ---------------------------------------------------------------------------

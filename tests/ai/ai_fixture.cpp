@@ -1,0 +1,71 @@
+#include "ai/ai_fixture.h"
+
+#include "ai/ai_local.h"
+#include "data/data.h"
+
+namespace ai_fixture {
+
+void Reset() { SAI_ResetForBattle(); }
+
+AiUnit* NewUnit(Team* team, i32 taskType) {
+  if (!team) return nullptr;
+  i32 type = taskType;
+  if (type < 0) {
+    const TeamType* tt = team->teamType >= 0 && g_teamTypes[team->side & 1]
+                             ? &g_teamTypes[team->side & 1][team->teamType]
+                             : nullptr;
+    type = tt ? tt->teamClass : 0;
+  }
+  AiLocation place;
+  Ai_LocationInitTileIndex(&place, static_cast<i32>(team->tile), team->subElement, nullptr);
+  AiUnit* unit = Ai_NewUnit(team->userName, team->side, team->player, &place, team, 1,
+                            static_cast<u8>(type), 0);
+  team->aiUnit = unit;
+  return unit;
+}
+
+AiUnit* NewLooseUnit(u8 side, u8 player, i32 tile, u8 taskType) {
+  AiLocation place;
+  Ai_LocationInitTileIndex(&place, tile, 5, nullptr);
+  return Ai_NewUnit("loose", side, player, &place, nullptr, 1, taskType, 0);
+}
+
+void PlaceUnit(AiUnit* unit, i32 tile, u8 tilePos) {
+  if (unit && unit->location) Ai_LocationSetTileIndex(unit->location, tile, tilePos, nullptr);
+}
+
+AiGoal* NewGoal(AiUnit* unit, u32 type) { return SAI_NewGoal(unit, type); }
+
+void SetGoalPlace(AiGoal* goal, i32 tile, u8 tilePos) {
+  if (!goal) return;
+  if (goal->destination) Ai_LocationSetTileIndex(goal->destination, tile, tilePos, nullptr);
+  if (goal->targetLocation)
+    Ai_LocationSetTileIndex(goal->targetLocation, tile, tilePos, nullptr);
+}
+
+void SetPlayerOrder(AiGoal* goal, bool on) {
+  if (!goal) return;
+  if (on)
+    goal->flags |= AIG_PLAYER_ORDER;
+  else
+    goal->flags &= ~AIG_PLAYER_ORDER;
+}
+
+void SetTaskGoalPending(AiUnit* unit, AiGoal* task) {
+  if (!unit) return;
+  if (unit->taskGoal && unit->taskGoal != task) SAI_FreeGoal(unit->taskGoal);
+  unit->taskGoal = task;
+  if (task) task->flags |= AIG_ORDER_PENDING;
+}
+
+AiGoal* StepUnit(AiUnit* unit) {
+  AiGoal* task = SAI_StepUnitGoal(unit);
+  if (task) task->flags |= AIG_ORDER_PENDING;
+  return task;
+}
+
+void SetGridFails(bool fails) { Ai_SetStrategicGridFails(fails); }
+
+i32 ReplanCalls() { return g_aiReplanCalls; }
+
+}  // namespace ai_fixture

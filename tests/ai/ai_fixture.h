@@ -1,0 +1,45 @@
+// What the tests of other subsystems use to put the strategic layer into the state a test
+// needs: real units and goals made by the layer's own builders, a task goal left pending
+// as the tick leaves it, the grid refused once. Everything else they read through ai/ai.h.
+#pragma once
+
+#include "ai/ai.h"
+
+struct Team;
+
+namespace ai_fixture {
+
+// Back to the empty layer (units, goals, objectives, grid); the next unit is number 0.
+void Reset();
+
+// The team's real unit as the start placement makes it, standing on the team's tile and
+// element, of the task type given (its TeamType's class when -1); stored in the Team.
+AiUnit* NewUnit(Team* team, i32 taskType = -1);
+// A unit without a Team (a stand-in for an enemy the test only names).
+AiUnit* NewLooseUnit(u8 side, u8 player, i32 tile, u8 taskType);
+// Puts the unit on a tile and element (its cell and sub-tile derived).
+void PlaceUnit(AiUnit* unit, i32 tile, u8 tilePos);
+
+// A goal of the type made by the layer's builder for the unit: at the unit's place,
+// pending, autonomous, facing byte 254, pace and stance 3. Null for a type the layer
+// refuses.
+AiGoal* NewGoal(AiUnit* unit, u32 type);
+// The goal's destination (and target place) at a tile and element.
+void SetGoalPlace(AiGoal* goal, i32 tile, u8 tilePos);
+// The goal's owner's Team holds it as a player's order.
+void SetPlayerOrder(AiGoal* goal, bool on);
+
+// The goal becomes the unit's task goal awaiting an order, as the tick leaves it (a task
+// goal the unit held before is freed).
+void SetTaskGoalPending(AiUnit* unit, AiGoal* task);
+// One goal step of the unit, as the tick makes it: its assigned goal gives a task goal,
+// which then awaits an order. The task goal, or null.
+AiGoal* StepUnit(AiUnit* unit);
+
+// Ai_LoadStrategicGrid refuses the next maps while set.
+void SetGridFails(bool fails);
+
+// How many times the commander was asked to re-plan.
+i32 ReplanCalls();
+
+}  // namespace ai_fixture
