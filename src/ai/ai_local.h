@@ -326,6 +326,9 @@ u8 SAI_InEndPhase();
 u8 SAI_LateReplanDone1200();
 // A test switch: true while SAI_YieldToFrame pumps (no strategic entry may run then).
 bool SAI_InsideYield();
+// An entry's guard: true (and, in a debug build, an assertion report naming the entry)
+// when it is called from inside SAI_YieldToFrame; the entry then does nothing.
+bool Ai_EnteredInsideYield(const char* entry);
 
 // ===========================================================================
 // outcomes.cpp: goal outcomes
