@@ -700,3 +700,231 @@ TEST(AiReviewAttack, LostTargetBecomesFireAtItsPlace) {
   EXPECT_EQ(u->taskGoal->destination->cellY, 3);
   EXPECT_EQ(u->taskGoal->destination->subTile, 6);
 }
+
+// ---------------------------------------------------------------------------
+// Goal steps
+
+namespace {
+
+enum class Assigned { Wait, Defend, DigIn, Hide, FireWithTarget, FireAtPlace, AttackNoTarget,
+                      FireAtLocation, Unknown };
+
+struct StepCase {
+  const char* name;
+  Assigned goal;
+  bool byOrder;      // handed over by SAI_AssignUnitGoal (not autonomous)
+  u32 exposureCode;  // of the team
+  u32 taskType;      // 0: no task results
+  u32 autonomous;
+  u32 duration;
+  i8 facing;         // of the task; -1 not checked
+  i32 endedWith;     // the assigned goal's end; -1 it stays
+};
+
+void PrintTo(const StepCase& c, std::ostream* os) { *os << c.name; }
+
+class AiStep : public ::testing::TestWithParam<StepCase> {};
+
+// The unit faces 4 (south); orders face 2 (east) where they carry a facing.
+const StepCase kStepCases[] = {
+    {"WaitGivesAOneStepWait", Assigned::Wait, false, 2, GOAL_WAIT, 1, 1, -1, -1},
+    {"DefendGivesADefendTaskAtItsFacing", Assigned::Defend, true, 2, GOAL_DEFEND, 0, 1000, 2, -1},
+    {"OwnDefendStaysAutonomous", Assigned::Defend, false, 3, GOAL_DEFEND, 1, 1000, 2, -1},
+    {"DigInWithoutFacingTakesTheUnitsFacing", Assigned::DigIn, true, 2, GOAL_DIG_IN, 0, 3000, 4, -1},
+    {"HideAtItsFacing", Assigned::Hide, true, 0, GOAL_HIDE, 0, 3000, 2, -1},
+    {"FireOrderAtAUnitAttacksIt", Assigned::FireWithTarget, true, 2, GOAL_ATTACK_UNIT, 0, 16000, -1, -1},
+    {"FireOrderAtAPlaceFiresThere", Assigned::FireAtPlace, true, 2, GOAL_FIRE_AT_LOCATION, 0, 16000, -1, -1},
+    {"AttackWithoutTargetEnds6", Assigned::AttackNoTarget, false, 2, 0, 0, 0, -1, 6},
+    {"FireAtLocationFiresThere", Assigned::FireAtLocation, false, 2, GOAL_FIRE_AT_LOCATION, 1, 6, -1, -1},
+    {"UnknownTypeEnds2", Assigned::Unknown, false, 2, 0, 0, 0, -1, 2},
+    {"OwnGoalUnderFireEnds2", Assigned::Defend, false, 1, 0, 0, 0, -1, 2},
+    {"OwnGoalRoutedEnds2", Assigned::Defend, false, 4, 0, 0, 0, -1, 2},
+    {"OrderRoutedStillSteps", Assigned::Defend, true, 4, GOAL_DEFEND, 0, 1000, 2, -1},
+};
+
+}  // namespace
+
+TEST_P(AiStep, TheAssignedGoalsStepFunctionGivesTheTask) {
+  const StepCase& c = GetParam();
+  AiWorld world(90, 60);
+  AiUnit* u = world.AddUnitAt(1, 10, 10, 1);
+  AiUnit* enemy = world.AddUnitAt(0, 16, 10, 1);
+  if (!LayerReady(u)) GTEST_SKIP() << "the layer's units and goals are not built yet";
+  u->facing = 4;
+  u->controlMode = 1;
+  AiGoal* goal = nullptr;
+  switch (c.goal) {
+    case Assigned::Wait:
+      goal = SAI_GoalWait(u, 50);
+      break;
+    case Assigned::Defend:
+      goal = SAI_GoalDefend(u, 2, 1, 3000);
+      break;
+    case Assigned::DigIn:
+      goal = SAI_GoalHold(u, 3000, 9);
+      if (goal) goal->facing = static_cast<i8>(255);
+      break;
+    case Assigned::Hide:
+      goal = SAI_GoalHide(u, 3000, 2);
+      break;
+    case Assigned::FireWithTarget:
+    case Assigned::FireAtPlace:
+      goal = SAI_GoalFireAt(u, 5, 3, -1, c.goal == Assigned::FireWithTarget ? enemy : nullptr, 5);
+      break;
+    case Assigned::AttackNoTarget:
+      goal = SAI_NewGoal(u, GOAL_ATTACK_UNIT);
+      break;
+    case Assigned::FireAtLocation:
+      goal = SAI_GoalFireAtLocation(u, enemy->location, 1);
+      break;
+    case Assigned::Unknown:
+      goal = SAI_NewGoal(u, 16);
+      break;
+  }
+  if (!goal) GTEST_SKIP() << "the goal's builder is not built yet";
+  if (c.byOrder)
+    SAI_AssignUnitGoal(u, goal);
+  else
+    u->goal = goal;
+  ASSERT_EQ(u->goal, goal);
+  world.sim().exposureCode[u->team] = c.exposureCode;
+  world.sim().trace.clear();
+  const u32 goalType = goal->type;
+
+  AiGoal* task = SAI_StepUnitGoal(u);
+
+  if (c.taskType == 0) {
+    EXPECT_EQ(task, nullptr);
+    EXPECT_EQ(u->taskGoal, nullptr);
+  } else {
+    ASSERT_NE(task, nullptr);
+    EXPECT_EQ(u->taskGoal, task);
+    EXPECT_EQ(task->type, c.taskType);
+    EXPECT_EQ(task->autonomous, c.autonomous);
+    EXPECT_EQ(task->duration, c.duration);
+    EXPECT_EQ(task->flags & AIG_DEFEND_IN_PLACE, 0u);
+    if (c.facing >= 0) {
+      EXPECT_EQ(task->facing, c.facing);
+    }
+    if (c.goal == Assigned::FireWithTarget) {
+      EXPECT_EQ(task->targetUnit, enemy);
+    }
+    if (c.goal == Assigned::FireAtLocation) {
+      EXPECT_EQ(task->smoke, 1);
+    }
+  }
+  if (c.endedWith < 0) {
+    EXPECT_EQ(u->goal, goal);
+  } else {
+    EXPECT_EQ(u->goal, nullptr);
+    EXPECT_EQ(Count(world.sim().trace, Ended(u, goalType, c.endedWith)), 1);
+  }
+  EXPECT_NE(u->flags & AIU_STEPPED, 0u);
+  // A unit that carries a task goal takes no further step.
+  if (task) {
+    EXPECT_EQ(SAI_StepUnitGoal(u), nullptr);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, AiStep, ::testing::ValuesIn(kStepCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+namespace {
+
+struct DefaultCase {
+  const char* name;
+  u32 controlMode;
+  u8 taskType;
+  i32 aiClock;
+  u32 type;
+};
+
+void PrintTo(const DefaultCase& c, std::ostream* os) { *os << c.name; }
+
+class AiDefaultGoal : public ::testing::TestWithParam<DefaultCase> {};
+
+const DefaultCase kDefaultCases[] = {
+    {"ComputerUnitManoeuvres", 0, 1, 0, GOAL_MANOEUVRE},
+    {"PlayersFreeUnitManoeuvres", 2, 1, 0, GOAL_MANOEUVRE},
+    {"HeldFootUnitHidesAtTheStart", 1, 1, 1, GOAL_HIDE},
+    {"HeldFootUnitDefendsLater", 1, 1, 2, GOAL_DEFEND},
+    {"HeldVehicleDefendsAtTheStart", 1, 8, 0, GOAL_DEFEND},
+};
+
+}  // namespace
+
+TEST_P(AiDefaultGoal, FollowsTheControlMode) {
+  const DefaultCase& c = GetParam();
+  AiWorld world(90, 60);
+  AiUnit* u = world.AddUnitAt(1, 10, 10, c.taskType);
+  if (!LayerReady(u)) GTEST_SKIP() << "the layer's units and goals are not built yet";
+  u->controlMode = c.controlMode;
+  g_aiClock = c.aiClock;
+  AiGoal* goal = SAI_DefaultGoalForUnit(u);
+  ASSERT_NE(goal, nullptr);
+  EXPECT_EQ(goal->type, c.type);
+  if (c.type != GOAL_MANOEUVRE) {
+    EXPECT_EQ(goal->duration, 1000u);
+    EXPECT_EQ(goal->flags & AIG_DEFEND_IN_PLACE, 0u);
+  }
+  SAI_FreeGoal(goal);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, AiDefaultGoal, ::testing::ValuesIn(kDefaultCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A carrier with passengers reports the dismount under way and defends for the step; one
+// without ends the order with 18.
+TEST(AiStepDismount, ReportsTwentyWithPassengersElseEndsWith18) {
+  AiWorld world(90, 60);
+  AiUnit* carrier = world.AddUnitAt(0, 10, 10, 8);
+  Team* rider = world.AddTeam(0, 10, 10, 1);
+  if (!LayerReady(carrier)) GTEST_SKIP() << "the layer's units and goals are not built yet";
+  KeepCallLines keep;
+  const std::string report = "hook Cmd_OnGoalOutcome g4 20";
+  AiGoal* order = SAI_GoalDismount(carrier, 3, 1);
+  ASSERT_NE(order, nullptr);
+  SAI_AssignUnitGoal(carrier, order);
+  carrier->team->passengers[0] = rider;
+  const i32 reportsBefore = CountIn(Cmd_HookLines(), report);
+
+  AiGoal* task = SAI_StepDismount(carrier);
+  ASSERT_NE(task, nullptr);
+  EXPECT_EQ(task->type, GOAL_DEFEND);
+  EXPECT_EQ(task->duration, 0u);
+  EXPECT_EQ(task->facing, 3);
+  EXPECT_EQ(task->autonomous, 0u);
+  EXPECT_EQ(carrier->goal, order);
+  EXPECT_EQ(CountIn(Cmd_HookLines(), report), reportsBefore + 1);
+  SAI_FreeGoal(task);
+
+  carrier->team->passengers[0] = nullptr;
+  world.sim().trace.clear();
+  EXPECT_EQ(SAI_StepDismount(carrier), nullptr);
+  EXPECT_EQ(carrier->goal, nullptr);
+  EXPECT_EQ(Count(world.sim().trace, Ended(carrier, GOAL_DISMOUNT, 18)), 1);
+}
+
+// One unit step per call, with the frame let run before and after it.
+TEST(AiTick, StepsOneUnitAndMarksItsTaskPending) {
+  AiWorld world(90, 60);
+  AiUnit* a = world.AddUnitAt(1, 10, 10, 1);
+  AiUnit* b = world.AddUnitAt(1, 20, 10, 1);
+  if (!LayerReady(a)) GTEST_SKIP() << "the layer's units and goals are not built yet";
+  for (AiUnit* u : {a, b}) {
+    u->controlMode = 1;
+    SAI_AssignUnitGoal(u, SAI_GoalDefend(u, 2, 0, 3000));
+  }
+  g_aiTurnSide = 1;
+  Sim().clock = 500;
+  Sim().pumps = 0;
+  SAI_Tick(1);
+  EXPECT_EQ(Sim().pumps, 3);
+  AiUnit* stepped = a->taskGoal ? a : b;
+  AiUnit* other = stepped == a ? b : a;
+  ASSERT_NE(stepped->taskGoal, nullptr);
+  EXPECT_EQ(other->taskGoal, nullptr);
+  EXPECT_NE(stepped->taskGoal->flags & AIG_ORDER_PENDING, 0u);
+  EXPECT_EQ(g_aiTurnSide, 0);
+  EXPECT_EQ(SAI_NextTaskGoalForOrder(), stepped->taskGoal);
+}
