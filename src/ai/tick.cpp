@@ -21,6 +21,11 @@ const char* const g_aiProfileNames[10] = {"SAI_ONE", "SAI_TWO",  "SAI_THREE", "O
                                           "UI_THREE", "UI_FOUR"};
 
 namespace {
+u64 PerformanceCounter();
+}  // namespace
+u64 (*g_aiProfileCounter)() = PerformanceCounter;
+
+namespace {
 
 constexpr i32 kProfileSlots = 10;
 constexpr i32 kBootCamp = 4;
@@ -31,7 +36,9 @@ constexpr i32 kNothingToDismountMessage = 32323;
 
 bool g_insideYield = false;
 
-u64 Counter() { return static_cast<u64>(sys::performance_counter()); }
+u64 PerformanceCounter() { return static_cast<u64>(sys::performance_counter()); }
+
+u64 Counter() { return g_aiProfileCounter ? g_aiProfileCounter() : PerformanceCounter(); }
 
 bool IsBootCamp() { return g_gameState && g_gameState->gameKind == kBootCamp; }
 
@@ -336,6 +343,7 @@ void SAI_StopProfileTimer(i32 slot) {
   s.total += interval;
   s.count += 1;
   s.average = s.total / s.count;
+  if (interval > s.longest) s.longest = interval;
 }
 
 // The time the pump takes is left out of slot 0: what ran before each yield is added to

@@ -115,6 +115,7 @@ TEST(AiProfile, SlotsSumTheirIntervals) {
   EXPECT_EQ(g_aiProfile[4].total, 7000u);
   EXPECT_EQ(g_aiProfile[4].count, 2u);
   EXPECT_EQ(g_aiProfile[4].average, 3500u);
+  EXPECT_EQ(g_aiProfile[4].longest, 5000u);
 
   SAI_StartProfileTimer(10);
   SAI_StopProfileTimer(-1);
@@ -127,6 +128,7 @@ TEST(AiProfile, SlotsSumTheirIntervals) {
   EXPECT_EQ(g_aiProfile[4].total, 0u);
   EXPECT_EQ(g_aiProfile[4].count, 0u);
   EXPECT_EQ(g_aiProfile[4].average, 0u);
+  EXPECT_EQ(g_aiProfile[4].longest, 0u);
   EXPECT_STREQ(g_aiProfileNames[0], "SAI_ONE");
   EXPECT_STREQ(g_aiProfileNames[3], "ONE_TAI");
   EXPECT_STREQ(g_aiProfileNames[9], "UI_FOUR");
