@@ -309,8 +309,12 @@ struct AiProfileSlot {
   u64 total;
   u64 count;
   u64 average;
+  u64 longest;  // the longest interval, for the benchmarks
 };
 extern AiProfileSlot g_aiProfile[10];
+// The counter the slots read: the platform's performance counter, virtual on the headless
+// back end. A benchmark of a headless run puts a wall clock in its place.
+extern u64 (*g_aiProfileCounter)();
 extern const char* const g_aiProfileNames[10];
 
 void SAI_ReviewGoals();
@@ -326,6 +330,9 @@ u8 SAI_InEndPhase();
 u8 SAI_LateReplanDone1200();
 // A test switch: true while SAI_YieldToFrame pumps (no strategic entry may run then).
 bool SAI_InsideYield();
+// An entry's guard: true (and, in a debug build, an assertion report naming the entry)
+// when it is called from inside SAI_YieldToFrame; the entry then does nothing.
+bool Ai_EnteredInsideYield(const char* entry);
 
 // ===========================================================================
 // outcomes.cpp: goal outcomes

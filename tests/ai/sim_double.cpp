@@ -116,7 +116,10 @@ AiSimImports DoubleTable() {
     Sim().dice.pop_front();
     return v;
   };
-  t.pumpDuringStep = [] { ++Sim().pumps; };
+  t.pumpDuringStep = [] {
+    ++Sim().pumps;
+    if (Sim().onPump) Sim().onPump();
+  };
   t.tracing = [] { return Sim().tracing; };
   t.traceLine = [](const char* text) { Sim().trace.emplace_back(text); };
   return t;

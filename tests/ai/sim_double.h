@@ -51,6 +51,7 @@ struct SimDouble {
   std::deque<i32> dice;  // COM_RollDice512 answers in order; 256 when empty
   std::vector<std::pair<Team*, u32>> orderResults;  // INT_ReportOrderResult calls
   i32 pumps = 0;
+  std::function<void()> onPump;  // runs inside each pump, after the count
   bool tracing = true;
   std::vector<std::string> trace;
 

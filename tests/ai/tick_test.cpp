@@ -1,0 +1,932 @@
+// The strategic tick: the AI clock, the late re-planning, the support rolls, the review,
+// rounds and the manoeuvre token, the initiative, goal steps and the profiling slots.
+#include "ai/ai_world.h"
+#include "core/random.h"
+#include "platform/platform.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace {
+
+i32 Count(const std::vector<std::string>& lines, const std::string& line) {
+  return static_cast<i32>(std::count(lines.begin(), lines.end(), line));
+}
+
+i32 CountIn(const std::string& text, const std::string& line) {
+  i32 n = 0;
+  for (size_t at = text.find(line + "\n"); at != std::string::npos;
+       at = text.find(line + "\n", at + 1))
+    if (at == 0 || text[at - 1] == '\n') ++n;
+  return n;
+}
+
+std::string Ended(const AiUnit* unit, u32 type, i32 reason) {
+  char text[64];
+  std::snprintf(text, sizeof text, "ai goal u%u g%u ended %d", unit->unitNumber, type, reason);
+  return text;
+}
+
+std::string Outcome(u32 type, i32 reason) {
+  char text[64];
+  std::snprintf(text, sizeof text, "hook SAI_OnGoalOutcome g%u %d", type, reason);
+  return text;
+}
+
+// Keeps the hook lines for the test.
+class KeepCallLines {
+ public:
+  KeepCallLines() : saved_(g_keepCallLines) {
+    g_keepCallLines = true;
+    g_aiHooks.clear();
+  }
+  ~KeepCallLines() {
+    g_keepCallLines = saved_;
+    g_aiHooks.clear();
+  }
+
+ private:
+  bool saved_;
+};
+
+// The platform layer's headless clock, which only sleeps advance: intervals are exact.
+void StartVirtualClock() { ASSERT_TRUE(sys::init()); }
+
+// Hand-made records for the list logic, which reads and sets flags only. They are linked
+// into the side's list and the list of real units, and unlinked again at the end.
+class HandUnits {
+ public:
+  explicit HandUnits(i32 n, u8 side = 0) : units_(static_cast<size_t>(n)), side_(side) {
+    savedSide_ = g_aiSideUnits[side];
+    savedActive_ = g_aiActiveUnits;
+    for (i32 i = 0; i < n; ++i) {
+      AiUnit& u = units_[static_cast<size_t>(i)];
+      u.side = side;
+      u.player = side;
+      u.isReal = 1;
+      u.unitNumber = static_cast<u16>(i);
+      u.taskType = 1;
+      u.flags = AIU_WANTS_STEPS;
+      u.assignTime = 100000;
+      if (i + 1 < n) {
+        u.nextRealOfSide = &units_[static_cast<size_t>(i + 1)];
+        u.nextActive = &units_[static_cast<size_t>(i + 1)];
+      }
+    }
+    g_aiSideUnits[side] = n ? &units_[0] : nullptr;
+    g_aiActiveUnits = n ? &units_[0] : nullptr;
+  }
+  ~HandUnits() {
+    g_aiSideUnits[side_] = savedSide_;
+    g_aiActiveUnits = savedActive_;
+  }
+  AiUnit& operator[](i32 i) { return units_[static_cast<size_t>(i)]; }
+
+ private:
+  std::vector<AiUnit> units_;
+  u8 side_;
+  AiUnit* savedSide_;
+  AiUnit* savedActive_;
+};
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Profiling
+
+TEST(AiProfile, SlotsSumTheirIntervals) {
+  StartVirtualClock();
+  SAI_ClearProfileTimers();
+  SAI_StartProfileTimer(4);
+  sys::sleep_ms(5);
+  SAI_StopProfileTimer(4);
+  EXPECT_EQ(g_aiProfile[4].last, 5000u);  // microseconds of the headless counter
+  EXPECT_EQ(g_aiProfile[4].count, 1u);
+  SAI_StartProfileTimer(4);
+  sys::sleep_ms(2);
+  SAI_StopProfileTimer(4);
+  EXPECT_EQ(g_aiProfile[4].last, 2000u);
+  EXPECT_EQ(g_aiProfile[4].total, 7000u);
+  EXPECT_EQ(g_aiProfile[4].count, 2u);
+  EXPECT_EQ(g_aiProfile[4].average, 3500u);
+  EXPECT_EQ(g_aiProfile[4].longest, 5000u);
+
+  SAI_StartProfileTimer(10);
+  SAI_StopProfileTimer(-1);
+  for (i32 i = 0; i < 10; ++i)
+    if (i != 4) {
+      EXPECT_EQ(g_aiProfile[i].count, 0u) << "slot " << i;
+    }
+
+  SAI_ClearProfileTimers();
+  EXPECT_EQ(g_aiProfile[4].total, 0u);
+  EXPECT_EQ(g_aiProfile[4].count, 0u);
+  EXPECT_EQ(g_aiProfile[4].average, 0u);
+  EXPECT_EQ(g_aiProfile[4].longest, 0u);
+  EXPECT_STREQ(g_aiProfileNames[0], "SAI_ONE");
+  EXPECT_STREQ(g_aiProfileNames[3], "ONE_TAI");
+  EXPECT_STREQ(g_aiProfileNames[9], "UI_FOUR");
+}
+
+// Slot 0 leaves out the time the frame takes in every yield, however many there are.
+TEST(AiProfile, YieldsLeaveThePumpOutOfTheTick) {
+  StartVirtualClock();
+  SimDoubleScope scope;
+  std::vector<bool> inside;
+  Sim().onPump = [&] {
+    inside.push_back(SAI_InsideYield());
+    sys::sleep_ms(7);
+  };
+  SAI_ClearProfileTimers();
+  SAI_StartProfileTimer(0);
+  sys::sleep_ms(3);
+  SAI_YieldToFrame();
+  sys::sleep_ms(2);
+  SAI_YieldToFrame();
+  sys::sleep_ms(1);
+  SAI_StopProfileTimer(0);
+  EXPECT_EQ(g_aiProfile[0].last, 6000u);
+  EXPECT_EQ(Sim().pumps, 2);
+  EXPECT_EQ(inside, (std::vector<bool>{true, true}));
+  EXPECT_FALSE(SAI_InsideYield());
+}
+
+// ---------------------------------------------------------------------------
+// The clock, the late windows and the support rolls (no units needed)
+
+TEST(AiTick, KeepsTheAiClockAndCountsItsCalls) {
+  AiWorld world(90, 60);
+  const struct {
+    i32 battle, ai;
+  } cases[] = {{0, 0}, {99, 0}, {100, 1}, {250, 2}, {12345, 123}};
+  const u32 before = g_aiTickCount;
+  for (const auto& c : cases) {
+    Sim().clock = c.battle;
+    Sim().pumps = 0;
+    SAI_Tick(1);
+    EXPECT_EQ(g_aiClock, c.ai) << "battle clock " << c.battle;
+    // Without a unit that wants a step, the frame runs once, after the review.
+    EXPECT_EQ(Sim().pumps, 1) << "battle clock " << c.battle;
+  }
+  EXPECT_EQ(g_aiTickCount, before + 5);
+}
+
+TEST(AiTick, LateWindowsOpenOnceAndCloseWhenTheEndMovesAway) {
+  AiWorld world(90, 60);
+  const struct {
+    i32 limit, clock;
+    u8 near1200, far3000;
+  } steps[] = {
+      {12000, 8999, 0, 0}, {12000, 9000, 0, 1},  {12000, 10799, 0, 1}, {12000, 10800, 1, 1},
+      {12000, 13000, 1, 1}, {0, 13000, 0, 0},    {20000, 11000, 0, 0}, {12000, 11000, 1, 1},
+  };
+  for (const auto& s : steps) {
+    Sim().timeLimit = s.limit;
+    Sim().clock = s.clock;
+    SAI_Tick(1);
+    EXPECT_EQ(SAI_LateReplanDone1200(), s.near1200) << s.limit << " at " << s.clock;
+    EXPECT_EQ(SAI_InEndPhase(), s.far3000) << s.limit << " at " << s.clock;
+  }
+}
+
+// Only armed slots take a roll of the second generator, only on a new AI step and never
+// while a recording replays.
+TEST(AiTick, SupportRollsDrawOnlyForArmedSlotsOnANewStep) {
+  AiWorld world(90, 60);
+  g_aiClock = 0;
+  const AiCommander saved = g_aiCommander;
+  auto battle = std::make_unique<Battle>();
+  Battle* savedBattle = g_battle;
+  g_battle = battle.get();
+  // The generator's first values from its start: 41, 18467, 6334, 26500, 19169.
+  const struct {
+    const char* what;
+    i32 clock;
+    bool armA, armD, armB, armC;
+    u8 replaying;
+    i32 nextDraw;
+  } cases[] = {
+      {"new step, nothing armed", 100, false, false, false, false, 0, 41},
+      {"new step, A and C armed", 200, true, false, false, true, 0, 6334},
+      {"same step, A and C armed", 250, true, false, false, true, 0, 41},
+      {"new step, replaying", 300, true, true, true, true, 1, 41},
+      {"new step, all armed", 400, true, true, true, true, 0, 19169},
+      {"new step, D armed", 500, false, true, false, false, 0, 18467},
+  };
+  for (const auto& c : cases) {
+    g_aiCommander.support[0].armed = c.armA;
+    g_aiCommander.support[1].armed = c.armD;
+    g_aiCommander.support[2].armed = c.armB;
+    g_aiCommander.support[3].armed = c.armC;
+    battle->replaying = c.replaying;
+    Sim().clock = c.clock;
+    Rand_ResetAuxForTest();
+    SAI_Tick(1);
+    EXPECT_EQ(Rand_Aux(), c.nextDraw) << c.what;
+  }
+  g_battle = savedBattle;
+  g_aiCommander = saved;
+  Rand_ResetAuxForTest();
+}
+
+// ---------------------------------------------------------------------------
+// Task goals handed to the simulation
+
+TEST(AiTick, HandsOutPendingTaskGoalsInListOrder) {
+  SimDoubleScope scope;
+  HandUnits units(3);
+  AiGoal waitTask{}, fireTask{}, heldTask{};
+  waitTask.type = GOAL_WAIT;
+  waitTask.flags = AIG_LIVE | AIG_ORDER_PENDING;
+  fireTask.type = GOAL_FIRE_AT_LOCATION;
+  fireTask.flags = AIG_LIVE | AIG_ORDER_PENDING;
+  heldTask.type = GOAL_DEFEND;
+  heldTask.flags = AIG_LIVE;  // already out
+  units[0].taskGoal = &heldTask;
+  units[1].taskGoal = &waitTask;
+  units[2].taskGoal = &fireTask;
+
+  EXPECT_EQ(SAI_NextTaskGoalForOrder(), &waitTask);
+  EXPECT_EQ(waitTask.flags, AIG_LIVE);
+  EXPECT_EQ(SAI_NextTaskGoalForOrder(), &fireTask);
+  EXPECT_EQ(SAI_NextTaskGoalForOrder(), nullptr);
+  EXPECT_EQ(Sim().trace, (std::vector<std::string>{"ai task u1 g5 out", "ai task u2 g7 out"}));
+}
+
+// ---------------------------------------------------------------------------
+// The manoeuvre token
+
+namespace {
+
+struct TokenUnit {
+  bool manoeuvre = true;
+  bool wants = true;
+  bool demoted = false;
+  bool holds = false;
+  bool busy = false;  // has a task goal
+  bool stepped = false;
+};
+
+struct TokenCase {
+  const char* name;
+  TokenUnit units[3];
+  bool holdsAfter[3];
+};
+
+void PrintTo(const TokenCase& c, std::ostream* os) { *os << c.name; }
+
+class AiManoeuvreToken : public ::testing::TestWithParam<TokenCase> {};
+
+constexpr TokenUnit kFree{};
+constexpr TokenUnit kHolder{true, true, false, true, false, false};
+constexpr TokenUnit kBusyHolder{true, true, false, true, true, false};
+constexpr TokenUnit kSteppedHolder{true, true, false, true, false, true};
+constexpr TokenUnit kDemotedHolder{true, true, true, true, false, false};
+constexpr TokenUnit kNoManoeuvre{false, true, false, false, false, false};
+constexpr TokenUnit kNotWanting{true, false, false, false, false, false};
+
+const TokenCase kTokenCases[] = {
+    {"NobodyHoldsItTheFirstEligibleGetsIt", {kFree, kFree, kFree}, {true, false, false}},
+    {"UnitsWithoutAManoeuvreAreSkipped", {kNoManoeuvre, kFree, kFree}, {false, true, false}},
+    {"UnitsNotWantingStepsAreSkipped", {kNotWanting, kFree, kFree}, {false, true, false}},
+    {"AFreeHolderKeepsIt", {kFree, kHolder, kFree}, {false, true, false}},
+    {"ABusyHolderPassesItOn", {kFree, kBusyHolder, kFree}, {false, false, true}},
+    {"TheLastHolderPassesItToTheFirst", {kFree, kFree, kSteppedHolder}, {true, false, false}},
+    {"ADemotedHolderLosesItToTheFirstEligible", {kDemotedHolder, kFree, kFree},
+     {false, true, false}},
+    {"AnOnlyEligibleBusyHolderGetsItBack", {kBusyHolder, kNoManoeuvre, kNoManoeuvre},
+     {true, false, false}},
+    {"TwoHoldersChangeNothing", {kBusyHolder, kFree, kHolder}, {true, false, true}},
+    {"NobodyEligibleNobodyHoldsIt", {kNoManoeuvre, kNotWanting, kNoManoeuvre},
+     {false, false, false}},
+};
+
+}  // namespace
+
+TEST_P(AiManoeuvreToken, GoesRoundTheEligibleUnits) {
+  const TokenCase& c = GetParam();
+  HandUnits units(3);
+  AiGoal manoeuvre{}, defend{}, task{};
+  manoeuvre.type = GOAL_MANOEUVRE;
+  defend.type = GOAL_DEFEND;
+  task.type = GOAL_WAIT;
+  for (i32 i = 0; i < 3; ++i) {
+    const TokenUnit& t = c.units[i];
+    AiUnit& u = units[i];
+    u.goal = t.manoeuvre ? &manoeuvre : &defend;
+    u.flags = (t.wants ? u32{AIU_WANTS_STEPS} : 0u) | (t.demoted ? u32{AIU_DEMOTED} : 0u) |
+              (t.holds ? u32{AIU_MANOEUVRE_TOKEN} : 0u) | (t.stepped ? u32{AIU_STEPPED} : 0u);
+    u.taskGoal = t.busy ? &task : nullptr;
+  }
+  SAI_PassManoeuvreToken(0);
+  for (i32 i = 0; i < 3; ++i)
+    EXPECT_EQ((units[i].flags & AIU_MANOEUVRE_TOKEN) != 0, c.holdsAfter[i]) << "unit " << i;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, AiManoeuvreToken, ::testing::ValuesIn(kTokenCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------------------
+// Rounds
+
+// A unit with a task goal is passed over and marked; the first free one is picked and the
+// turn goes to the other side; at the end of the list the marks go and a new round starts.
+TEST(AiRounds, PickTheFirstFreeUnitThenStartANewRound) {
+  SimDoubleScope scope;
+  HandUnits units(3);
+  AiGoal defend{}, task{};
+  defend.type = GOAL_DEFEND;
+  task.type = GOAL_DEFEND;
+  units[0].goal = &defend;
+  units[0].taskGoal = &task;
+  units[1].goal = &defend;
+  units[2].controlMode = 2;  // no assigned goal: takes its player word
+  units[2].playerWord = 1;
+  units[2].flags = 0;
+
+  g_aiTurnSide = 0;
+  EXPECT_EQ(SAI_NextUnitToStep(), &units[1]);
+  EXPECT_EQ(g_aiTurnSide, 1);
+  EXPECT_NE(units[0].flags & AIU_STEPPED, 0u);
+  EXPECT_EQ(units[1].flags & AIU_STEPPED, 0u);
+  EXPECT_EQ(units[2].controlMode, 1u);
+
+  units[1].flags |= AIU_STEPPED;  // as its goal step does
+  g_aiTurnSide = 0;
+  EXPECT_EQ(SAI_NextUnitToStep(), nullptr);
+  EXPECT_EQ(g_aiTurnSide, 1);
+  for (i32 i = 0; i < 3; ++i) EXPECT_EQ(units[i].flags & AIU_STEPPED, 0u) << "unit " << i;
+}
+
+// ---------------------------------------------------------------------------
+// With the layer's units and goals
+
+namespace {
+
+// The layer's files land one by one; the tests below need real units and goals.
+bool LayerReady(AiUnit* unit) {
+  if (!unit) return false;
+  AiGoal* goal = SAI_NewGoal(unit, GOAL_WAIT);
+  if (!goal) return false;
+  SAI_FreeGoal(goal);
+  return true;
+}
+
+AiGoal* FireOrder(AiUnit* unit) { return SAI_GoalFireAt(unit, 5, 5, -1, nullptr, 5); }
+
+}  // namespace
+
+// With an end time of 12000 the computer's goals are cancelled once 3000 units before it
+// and once 1200 before it, each time followed by the commander's re-plan.
+TEST(AiTick, CancelsTheComputersGoalsBeforeTheEnd) {
+  AiWorld world(90, 60);
+  AiUnit* a = world.AddUnitAt(1, 10, 10, 1);
+  AiUnit* b = world.AddUnitAt(1, 20, 10, 1);
+  AiUnit* p = world.AddUnitAt(0, 40, 40, 1);
+  if (!LayerReady(a)) GTEST_SKIP() << "the layer's units and goals are not built yet";
+  if (AiGoal* probe = FireOrder(a))
+    SAI_FreeGoal(probe);
+  else
+    GTEST_SKIP() << "the strategic grid is not built yet";
+  p->controlMode = 2;
+  p->playerWord = 1;
+  auto give = [&] {
+    for (AiUnit* u : {a, b, p}) SAI_AssignUnitGoal(u, FireOrder(u));
+    a->controlMode = b->controlMode = 0;
+    p->controlMode = 1;
+  };
+  Sim().timeLimit = 12000;
+  give();
+  const struct {
+    i32 clock;
+    i32 cancelled;
+  } steps[] = {{8900, 0}, {8999, 0}, {9000, 1}, {9005, 0}, {10000, 0},
+               {10799, 0}, {10800, 1}, {10805, 0}, {12000, 0}, {12500, 0}};
+  for (const auto& s : steps) {
+    give();
+    Sim().trace.clear();
+    Sim().clock = s.clock;
+    SAI_Tick(1);
+    EXPECT_EQ(Count(Sim().trace, Ended(a, GOAL_FIRE, 2)), s.cancelled) << "clock " << s.clock;
+    EXPECT_EQ(Count(Sim().trace, Ended(b, GOAL_FIRE, 2)), s.cancelled) << "clock " << s.clock;
+    EXPECT_EQ(Count(Sim().trace, Ended(p, GOAL_FIRE, 2)), 0) << "clock " << s.clock;
+  }
+}
+
+namespace {
+
+struct RoundCase {
+  const char* name;
+  u32 controlMode;
+  u32 exposureCode;
+  bool wantsAfter;
+};
+
+void PrintTo(const RoundCase& c, std::ostream* os) { *os << c.name; }
+
+class AiRoundWants : public ::testing::TestWithParam<RoundCase> {};
+
+const RoundCase kRoundCases[] = {
+    {"RoutedComputerUnitStops", 0, 4, false},
+    {"ComputerUnitUnderFireStops", 0, 1, false},
+    {"ComputerUnitThatSeesNoEnemyGoesOn", 0, 2, true},
+    {"HidingComputerUnitGoesOn", 0, 0, true},
+    {"RoutedHeldUnitGoesOn", 1, 4, true},
+    {"RoutedPlayerUnitGoesOn", 2, 4, true},
+};
+
+}  // namespace
+
+// At the next round a computer unit whose team is routed or under fire stops wanting steps
+// and loses its manoeuvre goal.
+TEST_P(AiRoundWants, FollowsTheTeamsExposureAtTheNextRound) {
+  const RoundCase& c = GetParam();
+  AiWorld world(90, 60);
+  AiUnit* u = world.AddUnitAt(1, 10, 10, 1);
+  if (!LayerReady(u)) GTEST_SKIP() << "the layer's units and goals are not built yet";
+  u->goal = SAI_GoalManoeuvre(u);
+  ASSERT_NE(u->goal, nullptr);
+  u->controlMode = c.controlMode;
+  world.sim().exposureCode[u->team] = c.exposureCode;
+
+  g_aiTurnSide = 1;
+  ASSERT_EQ(SAI_NextUnitToStep(), u);  // this round it is still picked
+  EXPECT_NE(u->flags & AIU_MANOEUVRE_TOKEN, 0u);
+  u->flags |= AIU_STEPPED;
+  g_aiTurnSide = 1;
+  EXPECT_EQ(SAI_NextUnitToStep(), nullptr);
+  EXPECT_EQ((u->flags & AIU_WANTS_STEPS) != 0, c.wantsAfter);
+  EXPECT_EQ(u->goal != nullptr, c.wantsAfter);
+  g_aiTurnSide = 1;
+  EXPECT_EQ(SAI_NextUnitToStep(), c.wantsAfter ? u : nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, AiRoundWants, ::testing::ValuesIn(kRoundCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------------------
+// The initiative of a held unit
+
+namespace {
+
+struct InitiativeCase {
+  const char* name;
+  i32 aiClock;
+  i32 dice;
+  i8 exposure;     // 1..4 put the team in contact
+  bool attacking;  // its task is an attack
+  bool option;     // the side's units never take the initiative
+  u8 taskType;
+  u32 controlMode;
+  bool rolls;
+  bool takes;
+};
+
+void PrintTo(const InitiativeCase& c, std::ostream* os) { *os << c.name; }
+
+class AiInitiative : public ::testing::TestWithParam<InitiativeCase> {};
+
+// Delay 30 from assignment time 1: the unit may act from AI clock 32; its E attribute is
+// 300.
+const InitiativeCase kInitiativeCases[] = {
+    {"RollBelowTheEAttributeTakesIt", 32, 299, 0, false, false, 1, 1, true, true},
+    {"RollOfTheEAttributeDoesNot", 32, 300, 0, false, false, 1, 1, true, false},
+    {"RollAboveDoesNot", 32, 511, 0, false, false, 1, 1, true, false},
+    {"NotIdleLongEnoughNoRoll", 31, 1, 0, false, false, 1, 1, false, false},
+    {"InContactNever", 60, 1, 3, false, false, 1, 1, false, false},
+    {"AttackingNever", 60, 1, 0, true, false, 1, 1, false, false},
+    {"OptionSetNever", 60, 1, 0, false, true, 1, 1, false, false},
+    {"TaskType18Never", 60, 1, 0, false, false, 18, 1, false, false},
+    {"ComputerUnitNothing", 60, 1, 0, false, false, 1, 0, false, false},
+};
+
+}  // namespace
+
+TEST_P(AiInitiative, HeldUnitIdlePastItsDelayMayGoOverToTheComputer) {
+  const InitiativeCase& c = GetParam();
+  AiWorld world(90, 60);
+  AiUnit* u = world.AddUnitAt(0, 10, 10, c.taskType);
+  if (!LayerReady(u)) GTEST_SKIP() << "the layer's units and goals are not built yet";
+  SAI_AssignUnitGoal(u, SAI_GoalDefend(u, 2, 0, 3000));
+  ASSERT_NE(u->goal, nullptr);
+  u->controlMode = c.controlMode;
+  u->playerWord = 1;
+  u->initiativeDelay = 30;
+  u->assignTime = 1;
+  if (c.attacking) u->taskGoal = SAI_NewGoal(u, GOAL_ATTACK_UNIT);
+  world.sim().exposure[u->team] = c.exposure;
+  u8 identified = 0;
+  if (c.exposure && !SAI_UnitHasContact(u, &identified))
+    GTEST_SKIP() << "the contact test is not built yet";
+  world.gameState().initiative[0] = c.option;
+  world.sim().dice = {c.dice};
+  g_aiClock = c.aiClock;
+  Rand_SetSeed(4711);
+  const u32 later = static_cast<u32>(c.aiClock + Rand_Next() % 10);
+  Rand_SetSeed(4711);
+  world.sim().trace.clear();
+
+  SAI_CheckInitiative(u);
+
+  EXPECT_EQ(world.sim().dice.empty(), c.rolls);
+  EXPECT_EQ(u->controlMode, c.takes ? 0u : c.controlMode);
+  EXPECT_EQ((u->flags & AIU_TOOK_INITIATIVE) != 0, c.takes);
+  EXPECT_EQ(u->goal == nullptr, c.takes);
+  EXPECT_EQ(Count(world.sim().trace, Ended(u, GOAL_DEFEND, 2)), c.takes ? 1 : 0);
+  if (c.rolls)
+    EXPECT_EQ(u->assignTime, later);
+  else if (c.exposure || c.attacking)
+    EXPECT_EQ(u->assignTime, static_cast<u32>(c.aiClock));
+  else
+    EXPECT_EQ(u->assignTime, 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, AiInitiative, ::testing::ValuesIn(kInitiativeCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A unit that took the initiative does not roll again until a new order.
+TEST(AiInitiative, IsTakenOnce) {
+  AiWorld world(90, 60);
+  AiUnit* u = world.AddUnitAt(0, 10, 10, 1);
+  if (!LayerReady(u)) GTEST_SKIP() << "the layer's units and goals are not built yet";
+  u->controlMode = 1;
+  u->playerWord = 1;
+  u->initiativeDelay = 30;
+  u->assignTime = 1;
+  u->flags |= AIU_TOOK_INITIATIVE;
+  world.sim().exposure[u->team] = 0;
+  world.sim().dice = {1};
+  g_aiClock = 60;
+  SAI_CheckInitiative(u);
+  EXPECT_EQ(world.sim().dice.size(), 1u);
+  EXPECT_EQ(u->controlMode, 1u);
+}
+
+// ---------------------------------------------------------------------------
+// The review
+
+namespace {
+
+enum class Task { Leg, Attack, FireAt, SmokeAt, Wait };
+
+struct ReviewCase {
+  const char* name;
+  Task task;
+  u32 controlMode;
+  u8 taskType;
+  u16 vehicleValue;
+  bool weaponKind2;
+  bool canFire;
+  u32 fireReports;
+  i32 age;        // AI steps since the task was made
+  u16 duration;   // the task's
+  bool chained;   // a wait goal chained behind the task
+  i32 reason;     // -1: the task stays
+};
+
+void PrintTo(const ReviewCase& c, std::ostream* os) { *os << c.name; }
+
+class AiReview : public ::testing::TestWithParam<ReviewCase> {};
+
+const ReviewCase kReviewCases[] = {
+    {"LegOfAUnitWithoutVehicleValueEnds10", Task::Leg, 0, 1, 0, false, true, 0, 0, 100, false, 10},
+    {"LegOfAUnitWithVehicleValueStays", Task::Leg, 0, 1, 140, false, true, 0, 0, 100, false, -1},
+    {"AutonomousAttackWithoutReportsEnds2AfterThreeSteps", Task::Attack, 0, 1, 140, false, true, 0, 3, 100, false, 2},
+    {"AutonomousAttackWithoutReportsStaysTwoSteps", Task::Attack, 0, 1, 140, false, true, 0, 2, 100, false, -1},
+    {"AutonomousAttackWithReportsStays", Task::Attack, 0, 1, 140, false, true, 1, 5, 100, false, -1},
+    {"FireTaskOfKind2AfterThreeReportsEnds0", Task::FireAt, 0, 1, 140, true, true, 3, 0, 100, false, 0},
+    {"FireTaskOfKind2AfterTwoReportsStays", Task::FireAt, 0, 1, 140, true, true, 2, 0, 100, false, -1},
+    {"FireTaskOfKind2OfAHeldUnitStays", Task::FireAt, 1, 1, 140, true, true, 3, 0, 100, false, -1},
+    {"FireTaskWithoutKind2Stays", Task::FireAt, 0, 1, 140, false, true, 3, 0, 100, false, -1},
+    {"TaskType5AfterFourReportsEnds0", Task::FireAt, 1, 5, 140, false, true, 4, 0, 100, false, 0},
+    {"TaskType5AfterThreeReportsStays", Task::FireAt, 1, 5, 140, false, true, 3, 0, 100, false, -1},
+    {"SmokeOfAUnitThatCannotFireEnds29", Task::SmokeAt, 1, 1, 140, false, false, 0, 0, 100, false, 29},
+    {"SmokeOfAUnitThatCanFireStays", Task::SmokeAt, 1, 1, 140, false, true, 0, 0, 100, false, -1},
+    {"ComputerTaskPastItsDurationEnds5", Task::Wait, 0, 1, 140, false, true, 0, 4, 4, false, 5},
+    {"ComputerTaskWithinItsDurationStays", Task::Wait, 0, 1, 140, false, true, 0, 3, 4, false, -1},
+    {"HeldTaskPastItsDurationStays", Task::Wait, 1, 1, 140, false, true, 0, 9, 4, false, -1},
+    {"ChainedAttackPastItsDurationResumes", Task::Attack, 0, 1, 140, false, true, 1, 4, 4, true, 5},
+};
+
+}  // namespace
+
+TEST_P(AiReview, FirstRuleThatApplies) {
+  const ReviewCase& c = GetParam();
+  AiWorld world(90, 60);
+  AiUnit* u = world.AddUnitAt(1, 10, 10, c.taskType);
+  AiUnit* enemy = world.AddUnitAt(0, 14, 10, 1);
+  if (!LayerReady(u)) GTEST_SKIP() << "the layer's units and goals are not built yet";
+  KeepCallLines keep;
+  u->controlMode = c.controlMode;
+  u->vehicleValue = c.vehicleValue;
+  u->senseFlags = (u->senseFlags & ~(AIS_CAN_FIRE | 0x800000u)) |
+                  (c.canFire ? u32{AIS_CAN_FIRE} : 0u) | (c.weaponKind2 ? 0x800000u : 0);
+  enemy->senseFlags |= AIS_IN_CONTACT;
+  g_aiClock = 10;
+  AiGoal* task = nullptr;
+  switch (c.task) {
+    case Task::Leg:
+      task = SAI_NewGoal(u, GOAL_MOVE_LEG);
+      break;
+    case Task::Attack:
+      task = SAI_GoalAttackUnit(u, enemy);
+      break;
+    case Task::FireAt:
+    case Task::SmokeAt:
+      task = SAI_GoalFireAtLocation(u, enemy->location, c.task == Task::SmokeAt);
+      break;
+    case Task::Wait:
+      task = SAI_GoalWait(u, c.duration);
+      break;
+  }
+  ASSERT_NE(task, nullptr);
+  ASSERT_EQ(task->type, c.task == Task::Leg      ? GOAL_MOVE_LEG
+                        : c.task == Task::Attack ? GOAL_ATTACK_UNIT
+                        : c.task == Task::Wait   ? GOAL_WAIT
+                                                 : GOAL_FIRE_AT_LOCATION);
+  task->duration = c.duration;
+  task->createTime = static_cast<u32>(10 - c.age);
+  Ai_SetGoalFireReports(task, c.fireReports);
+  AiGoal* chained = c.chained ? SAI_GoalWait(u, 1000) : nullptr;
+  task->next = chained;
+  u->taskGoal = task;
+  const u32 type = task->type;
+  g_aiHooks.clear();
+
+  SAI_ReviewGoals();
+
+  if (c.reason < 0) {
+    EXPECT_EQ(u->taskGoal, task);
+    EXPECT_EQ(g_aiHooks.find("hook SAI_OnGoalOutcome"), std::string::npos) << g_aiHooks;
+  } else {
+    EXPECT_EQ(CountIn(g_aiHooks, Outcome(type, c.reason)), 1) << g_aiHooks;
+    if (c.chained)
+      EXPECT_EQ(u->taskGoal, chained);
+    else
+      EXPECT_NE(u->taskGoal, task);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, AiReview, ::testing::ValuesIn(kReviewCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A computer unit's attack on a target it no longer sees becomes fire at the target's
+// place for one step.
+TEST(AiReviewAttack, LostTargetBecomesFireAtItsPlace) {
+  AiWorld world(90, 60);
+  AiUnit* u = world.AddUnitAt(1, 10, 10, 1);
+  AiUnit* enemy = world.AddUnitAt(0, 16, 10, 1);
+  if (!LayerReady(u)) GTEST_SKIP() << "the layer's units and goals are not built yet";
+  u->controlMode = 0;
+  g_aiClock = 10;
+  AiGoal* task = SAI_GoalAttackUnit(u, enemy);
+  ASSERT_NE(task, nullptr);
+  Ai_SetGoalFireReports(task, 1);
+  u->taskGoal = task;
+  enemy->senseFlags &= ~AIS_IN_CONTACT;
+
+  SAI_ReviewGoals();
+
+  ASSERT_NE(u->taskGoal, nullptr);
+  EXPECT_EQ(u->taskGoal->type, GOAL_FIRE_AT_LOCATION);
+  EXPECT_EQ(u->taskGoal->duration, 1u);
+  EXPECT_EQ(u->taskGoal->smoke, 0);
+  // Its own centre tile is not toward the unit: the sector to the west, facing it.
+  EXPECT_EQ(u->taskGoal->destination->cellX, 5);
+  EXPECT_EQ(u->taskGoal->destination->cellY, 3);
+  EXPECT_EQ(u->taskGoal->destination->subTile, 6);
+}
+
+// ---------------------------------------------------------------------------
+// Goal steps
+
+namespace {
+
+enum class Assigned { Wait, Defend, DigIn, Hide, FireWithTarget, FireAtPlace, AttackNoTarget,
+                      FireAtLocation, Unknown };
+
+struct StepCase {
+  const char* name;
+  Assigned goal;
+  bool byOrder;      // handed over by SAI_AssignUnitGoal (not autonomous)
+  u32 exposureCode;  // of the team
+  u32 taskType;      // 0: no task results
+  u32 autonomous;
+  u32 duration;
+  i8 facing;         // of the task; -1 not checked
+  i32 endedWith;     // the assigned goal's end; -1 it stays
+};
+
+void PrintTo(const StepCase& c, std::ostream* os) { *os << c.name; }
+
+class AiStep : public ::testing::TestWithParam<StepCase> {};
+
+// The unit faces 4 (south); orders face 2 (east) where they carry a facing.
+const StepCase kStepCases[] = {
+    {"WaitGivesAOneStepWait", Assigned::Wait, false, 2, GOAL_WAIT, 1, 1, -1, -1},
+    {"DefendGivesADefendTaskAtItsFacing", Assigned::Defend, true, 2, GOAL_DEFEND, 0, 1000, 2, -1},
+    {"OwnDefendStaysAutonomous", Assigned::Defend, false, 3, GOAL_DEFEND, 1, 1000, 2, -1},
+    {"DigInWithoutFacingTakesTheUnitsFacing", Assigned::DigIn, true, 2, GOAL_DIG_IN, 0, 3000, 4, -1},
+    {"HideAtItsFacing", Assigned::Hide, true, 0, GOAL_HIDE, 0, 3000, 2, -1},
+    {"FireOrderAtAUnitAttacksIt", Assigned::FireWithTarget, true, 2, GOAL_ATTACK_UNIT, 0, 16000, -1, -1},
+    {"FireOrderAtAPlaceFiresThere", Assigned::FireAtPlace, true, 2, GOAL_FIRE_AT_LOCATION, 0, 16000, -1, -1},
+    {"AttackWithoutTargetEnds6", Assigned::AttackNoTarget, false, 2, 0, 0, 0, -1, 6},
+    {"FireAtLocationFiresThere", Assigned::FireAtLocation, false, 2, GOAL_FIRE_AT_LOCATION, 1, 6, -1, -1},
+    {"UnknownTypeEnds2", Assigned::Unknown, false, 2, 0, 0, 0, -1, 2},
+    {"OwnGoalUnderFireEnds2", Assigned::Defend, false, 1, 0, 0, 0, -1, 2},
+    {"OwnGoalRoutedEnds2", Assigned::Defend, false, 4, 0, 0, 0, -1, 2},
+    {"OrderRoutedStillSteps", Assigned::Defend, true, 4, GOAL_DEFEND, 0, 1000, 2, -1},
+};
+
+}  // namespace
+
+TEST_P(AiStep, TheAssignedGoalsStepFunctionGivesTheTask) {
+  const StepCase& c = GetParam();
+  AiWorld world(90, 60);
+  AiUnit* u = world.AddUnitAt(1, 10, 10, 1);
+  AiUnit* enemy = world.AddUnitAt(0, 16, 10, 1);
+  if (!LayerReady(u)) GTEST_SKIP() << "the layer's units and goals are not built yet";
+  u->facing = 4;
+  u->controlMode = 1;
+  AiGoal* goal = nullptr;
+  switch (c.goal) {
+    case Assigned::Wait:
+      goal = SAI_GoalWait(u, 50);
+      break;
+    case Assigned::Defend:
+      goal = SAI_GoalDefend(u, 2, 1, 3000);
+      break;
+    case Assigned::DigIn:
+      goal = SAI_GoalHold(u, 3000, 9);
+      if (goal) goal->facing = static_cast<i8>(255);
+      break;
+    case Assigned::Hide:
+      goal = SAI_GoalHide(u, 3000, 2);
+      break;
+    case Assigned::FireWithTarget:
+    case Assigned::FireAtPlace:
+      goal = SAI_GoalFireAt(u, 5, 3, -1, c.goal == Assigned::FireWithTarget ? enemy : nullptr, 5);
+      break;
+    case Assigned::AttackNoTarget:
+      goal = SAI_NewGoal(u, GOAL_ATTACK_UNIT);
+      break;
+    case Assigned::FireAtLocation:
+      goal = SAI_GoalFireAtLocation(u, enemy->location, 1);
+      break;
+    case Assigned::Unknown:
+      goal = SAI_NewGoal(u, 16);
+      break;
+  }
+  if (!goal) GTEST_SKIP() << "the goal's builder is not built yet";
+  if (c.byOrder)
+    SAI_AssignUnitGoal(u, goal);
+  else
+    u->goal = goal;
+  ASSERT_EQ(u->goal, goal);
+  world.sim().exposureCode[u->team] = c.exposureCode;
+  world.sim().trace.clear();
+  const u32 goalType = goal->type;
+
+  AiGoal* task = SAI_StepUnitGoal(u);
+
+  if (c.taskType == 0) {
+    EXPECT_EQ(task, nullptr);
+    EXPECT_EQ(u->taskGoal, nullptr);
+  } else {
+    ASSERT_NE(task, nullptr);
+    EXPECT_EQ(u->taskGoal, task);
+    EXPECT_EQ(task->type, c.taskType);
+    EXPECT_EQ(task->autonomous, c.autonomous);
+    EXPECT_EQ(task->duration, c.duration);
+    EXPECT_EQ(task->flags & AIG_DEFEND_IN_PLACE, 0u);
+    if (c.facing >= 0) {
+      EXPECT_EQ(task->facing, c.facing);
+    }
+    if (c.goal == Assigned::FireWithTarget) {
+      EXPECT_EQ(task->targetUnit, enemy);
+    }
+    if (c.goal == Assigned::FireAtLocation) {
+      EXPECT_EQ(task->smoke, 1);
+    }
+  }
+  if (c.endedWith < 0) {
+    EXPECT_EQ(u->goal, goal);
+  } else {
+    EXPECT_EQ(u->goal, nullptr);
+    EXPECT_EQ(Count(world.sim().trace, Ended(u, goalType, c.endedWith)), 1);
+  }
+  EXPECT_NE(u->flags & AIU_STEPPED, 0u);
+  // A unit that carries a task goal takes no further step.
+  if (task) {
+    EXPECT_EQ(SAI_StepUnitGoal(u), nullptr);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, AiStep, ::testing::ValuesIn(kStepCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+namespace {
+
+struct DefaultCase {
+  const char* name;
+  u32 controlMode;
+  u8 taskType;
+  i32 aiClock;
+  u32 type;
+};
+
+void PrintTo(const DefaultCase& c, std::ostream* os) { *os << c.name; }
+
+class AiDefaultGoal : public ::testing::TestWithParam<DefaultCase> {};
+
+const DefaultCase kDefaultCases[] = {
+    {"ComputerUnitManoeuvres", 0, 1, 0, GOAL_MANOEUVRE},
+    {"PlayersFreeUnitManoeuvres", 2, 1, 0, GOAL_MANOEUVRE},
+    {"HeldFootUnitHidesAtTheStart", 1, 1, 1, GOAL_HIDE},
+    {"HeldFootUnitDefendsLater", 1, 1, 2, GOAL_DEFEND},
+    {"HeldVehicleDefendsAtTheStart", 1, 8, 0, GOAL_DEFEND},
+};
+
+}  // namespace
+
+TEST_P(AiDefaultGoal, FollowsTheControlMode) {
+  const DefaultCase& c = GetParam();
+  AiWorld world(90, 60);
+  AiUnit* u = world.AddUnitAt(1, 10, 10, c.taskType);
+  if (!LayerReady(u)) GTEST_SKIP() << "the layer's units and goals are not built yet";
+  u->controlMode = c.controlMode;
+  g_aiClock = c.aiClock;
+  AiGoal* goal = SAI_DefaultGoalForUnit(u);
+  ASSERT_NE(goal, nullptr);
+  EXPECT_EQ(goal->type, c.type);
+  if (c.type != GOAL_MANOEUVRE) {
+    EXPECT_EQ(goal->duration, 1000u);
+    EXPECT_EQ(goal->flags & AIG_DEFEND_IN_PLACE, 0u);
+  }
+  SAI_FreeGoal(goal);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, AiDefaultGoal, ::testing::ValuesIn(kDefaultCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A carrier with passengers reports the dismount under way and defends for the step; one
+// without ends the order with 18.
+TEST(AiStepDismount, ReportsTwentyWithPassengersElseEndsWith18) {
+  AiWorld world(90, 60);
+  AiUnit* carrier = world.AddUnitAt(0, 10, 10, 8);
+  Team* rider = world.AddTeam(0, 10, 10, 1);
+  if (!LayerReady(carrier)) GTEST_SKIP() << "the layer's units and goals are not built yet";
+  KeepCallLines keep;
+  const std::string report = "hook Cmd_OnGoalOutcome g4 20";
+  AiGoal* order = SAI_GoalDismount(carrier, 3, 1);
+  ASSERT_NE(order, nullptr);
+  SAI_AssignUnitGoal(carrier, order);
+  carrier->team->passengers[0] = rider;
+  const i32 reportsBefore = CountIn(Cmd_HookLines(), report);
+
+  AiGoal* task = SAI_StepDismount(carrier);
+  ASSERT_NE(task, nullptr);
+  EXPECT_EQ(task->type, GOAL_DEFEND);
+  EXPECT_EQ(task->duration, 0u);
+  EXPECT_EQ(task->facing, 3);
+  EXPECT_EQ(task->autonomous, 0u);
+  EXPECT_EQ(carrier->goal, order);
+  EXPECT_EQ(CountIn(Cmd_HookLines(), report), reportsBefore + 1);
+  SAI_FreeGoal(task);
+
+  carrier->team->passengers[0] = nullptr;
+  world.sim().trace.clear();
+  EXPECT_EQ(SAI_StepDismount(carrier), nullptr);
+  EXPECT_EQ(carrier->goal, nullptr);
+  EXPECT_EQ(Count(world.sim().trace, Ended(carrier, GOAL_DISMOUNT, 18)), 1);
+}
+
+// One unit step per call, with the frame let run before and after it.
+TEST(AiTick, StepsOneUnitAndMarksItsTaskPending) {
+  AiWorld world(90, 60);
+  AiUnit* a = world.AddUnitAt(1, 10, 10, 1);
+  AiUnit* b = world.AddUnitAt(1, 20, 10, 1);
+  if (!LayerReady(a)) GTEST_SKIP() << "the layer's units and goals are not built yet";
+  for (AiUnit* u : {a, b}) {
+    u->controlMode = 1;
+    SAI_AssignUnitGoal(u, SAI_GoalDefend(u, 2, 0, 3000));
+  }
+  g_aiTurnSide = 1;
+  Sim().clock = 500;
+  Sim().pumps = 0;
+  SAI_Tick(1);
+  EXPECT_EQ(Sim().pumps, 3);
+  AiUnit* stepped = a->taskGoal ? a : b;
+  AiUnit* other = stepped == a ? b : a;
+  ASSERT_NE(stepped->taskGoal, nullptr);
+  EXPECT_EQ(other->taskGoal, nullptr);
+  EXPECT_NE(stepped->taskGoal->flags & AIG_ORDER_PENDING, 0u);
+  EXPECT_EQ(g_aiTurnSide, 0);
+  EXPECT_EQ(SAI_NextTaskGoalForOrder(), stepped->taskGoal);
+}
