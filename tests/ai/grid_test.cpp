@@ -400,6 +400,45 @@ TEST(LocMoveCost, AskesTheSimulationForTheStep) {
   EXPECT_TRUE(asked.empty());
 }
 
+TEST(LocMoveCost, FineOnlyForAVehicleTaskType) {
+  AiWorld world(9, 9);
+  const AiLocation a = Place(1, 1), b = Place(1, 2);
+  struct Case {
+    u8 taskType;
+    bool fine;
+    i64 fineQueries;
+  };
+  for (const Case c : {Case{1, true, 0}, Case{10, false, 0}, Case{10, true, 1}, Case{12, true, 1},
+                       Case{17, true, 0}}) {
+    Sim().fineQueries = 0;
+    EXPECT_EQ(Ai_LocMoveCost(c.taskType, &a, &b, c.fine), 10u);
+    EXPECT_EQ(Sim().fineQueries, c.fineQueries) << "task type " << int{c.taskType};
+  }
+}
+
+// Exposures 40 at (1, 1) and 60 at its neighbours: a diagonal step costs 10 x 50 / 7 = 71,
+// a straight one 7 x 50 / 7 = 50.
+TEST(LocExposureCost, WeighsTheMeanByTheStep) {
+  AiWorld world(9, 9, true);
+  Sim().coverAt[T(4, 4)] = 88;
+  Sim().defenceAt[T(4, 4)] = 88;  // (256 - 176) / 2 = 40
+  for (const i32 t : {T(7, 7), T(7, 4)}) {
+    Sim().coverAt[t] = 68;
+    Sim().defenceAt[t] = 68;  // (256 - 136) / 2 = 60
+  }
+  ASSERT_TRUE(Ai_LoadStrategicGrid("world"));
+  const AiLocation a = Place(1, 1), diagonal = Place(2, 2), straight = Place(2, 1);
+  EXPECT_EQ(Ai_LocExposureCost(1, &a, &diagonal), 71u);
+  EXPECT_EQ(Ai_LocExposureCost(1, &a, &straight), 50u);
+  EXPECT_EQ(Ai_LocExposureCost(1, &straight, &a), 50u);
+  // Two places of one cell without tiles have no direction.
+  AiLocation p = a, q = a;
+  p.tileX = p.tileY = p.tileIndex = -1;
+  q.tileX = q.tileY = q.tileIndex = -1;
+  q.tilePos = 6;
+  EXPECT_EQ(Ai_LocExposureCost(1, &p, &q), 0u);
+}
+
 TEST(LocExposureCost, OfOnePlaceOrOffTheGridIsTheFirstPlacesExposure) {
   AiWorld world(9, 9, true);
   Sim().coverAt[T(4, 4)] = 28;

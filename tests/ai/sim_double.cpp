@@ -99,6 +99,7 @@ AiSimImports DoubleTable() {
   };
   t.pathStepCostFine = [](u8 type, i32 from, i32 to, u8 fromPos, u8 toPos) -> u32 {
     ++Sim().terrainQueries;
+    ++Sim().fineQueries;
     if (Sim().stepCost) return static_cast<u32>(Sim().stepCost(type, from, to, fromPos, toPos));
     const i32 a = TileCost(from), b = TileCost(to);
     return a == 0 || b == 0 ? 0u : static_cast<u32>(from == to ? a : (a + b) / 2);

@@ -55,6 +55,8 @@ struct SimDouble {
   bool tracing = true;
   std::vector<std::string> trace;
 
+  i64 fineQueries = 0;  // INT_PathStepCostFine calls
+
   // Sets both contact entries of two teams: known and in sight.
   void SeeEachOther(const Team* a, const Team* b);
 };
