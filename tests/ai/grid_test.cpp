@@ -426,9 +426,13 @@ TEST(LocExposureCost, WeighsTheMeanByTheStep) {
     Sim().coverAt[t] = 68;
     Sim().defenceAt[t] = 68;  // (256 - 136) / 2 = 60
   }
+  Sim().coverAt[T(1, 1)] = 67;
+  Sim().defenceAt[T(1, 1)] = 67;  // 61: the mean 50 is rounded down before the step
   ASSERT_TRUE(Ai_LoadStrategicGrid("world"));
-  const AiLocation a = Place(1, 1), diagonal = Place(2, 2), straight = Place(2, 1);
+  const AiLocation a = Place(1, 1), diagonal = Place(2, 2), straight = Place(2, 1),
+                   odd = Place(0, 0);
   EXPECT_EQ(Ai_LocExposureCost(1, &a, &diagonal), 71u);
+  EXPECT_EQ(Ai_LocExposureCost(1, &a, &odd), 71u);
   EXPECT_EQ(Ai_LocExposureCost(1, &a, &straight), 50u);
   EXPECT_EQ(Ai_LocExposureCost(1, &straight, &a), 50u);
   // Two places of one cell without tiles have no direction.
