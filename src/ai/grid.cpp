@@ -92,8 +92,8 @@ bool IsPenalisedClass(i32 c) { return c == 1 || c == 2; }
 
 void ComputeDirectionCosts(AiCell& cell, i32 cellX, i32 cellY, i32 c, u8 taskType) {
   for (i32 d = 0; d < 8; ++d) {
-    const i32 nx = cellX + g_compassOffsets[d][0];
-    const i32 ny = cellY + g_compassOffsets[d][1];
+    const i32 nx = cellX + Ai_DirDx(d);
+    const i32 ny = cellY + Ai_DirDy(d);
     if (!InGrid(nx, ny)) {
       cell.noPassage[d][c] = 1;
       cell.partBlocked[d][c] = 1;
