@@ -268,6 +268,30 @@ TEST(CellData, TheBuildResetsTheBookkeepingAndKeepsTheLoad) {
   EXPECT_EQ(Ai_CellOccupant(&place), 3u);
 }
 
+// Each class's data come from its own task type: 1 foot, 12, 10 and 15.
+TEST(CellData, EachClassAsksWithItsTaskType) {
+  AiWorld world(9, 9, true);
+  const std::map<u8, i32> cost = {{1, 11}, {12, 12}, {10, 13}, {15, 14}};
+  Sim().stepCost = [&](u8 type, i32, i32, u8, u8) {
+    const auto found = cost.find(type);
+    return found == cost.end() ? 99 : found->second;
+  };
+  ASSERT_TRUE(Ai_LoadStrategicGrid("world"));
+  const AiCell* cell = Ai_CellAt(1, 1);
+  for (i32 k = 0; k < 4; ++k) {
+    SCOPED_TRACE(testing::Message() << "class " << k);
+    EXPECT_EQ(cell->tileCost[3][k], static_cast<u32>(11 + k));
+    EXPECT_EQ(cell->avgTileCost[k], static_cast<u32>(11 + k));
+    EXPECT_EQ(cell->moveCost[5][k], static_cast<u32>(11 + k));
+  }
+  Sim().stepCost = [&](u8 type, i32, i32, u8, u8) {
+    const auto found = cost.find(type);
+    return found == cost.end() ? 99 : 2 * found->second;
+  };
+  Ai_RefreshCellCosts(T(4, 4), 0);
+  for (i32 k = 0; k < 4; ++k) EXPECT_EQ(cell->tileCost[0][k], static_cast<u32>(22 + 2 * k));
+}
+
 // Every terrain query is counted, and they stay within 36 a neighbour link and 135 a cell:
 // on a 3 x 3 grid 40 links (12 across, 12 down, 16 diagonal) and 9 cells.
 TEST(CellData, CountsEveryTerrainQuery) {
@@ -451,6 +475,19 @@ TEST(LocExposureCost, OfOnePlaceOrOffTheGridIsTheFirstPlacesExposure) {
   const AiLocation a = Place(1, 1), off = OffGrid();
   EXPECT_EQ(Ai_LocExposureCost(1, &a, &a), 104u);
   EXPECT_EQ(Ai_LocExposureCost(1, &a, &off), 104u);
+}
+
+TEST(LocExposureCost, ReadsTheTaskTypesClass) {
+  AiWorld world(9, 9, true);
+  Sim().coverAt[T(4, 4)] = 20;
+  Sim().defenceAt[T(4, 4)] = 30;
+  Sim().buildingAt[T(4, 4)] = 1;
+  ASSERT_TRUE(Ai_LoadStrategicGrid("world"));
+  const AiLocation a = Place(1, 1);
+  EXPECT_EQ(Ai_LocExposureCost(1, &a, &a), 103u);
+  EXPECT_EQ(Ai_LocExposureCost(255, &a, &a), 103u);
+  EXPECT_EQ(Ai_LocExposureCost(12, &a, &a), 206u);
+  EXPECT_EQ(Ai_LocExposureCost(15, &a, &a), 103u);
 }
 
 TEST(LocExposure, IsHalfOfWhatCoverAndDefenceLeave) {
