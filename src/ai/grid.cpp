@@ -20,8 +20,8 @@ constexpr u32 kOccupantMask = 3u << kOccupantShift;
 constexpr u32 kNoOccupant = 3;
 constexpr u32 kEffectBit = 1u << 4;
 constexpr u32 kThreatBits = 0x0FFFFFFFu;
-// Bits 0-4 and 7-22: the build's scratch mark, the smoke mark and the unused bits; the
-// load above them and the occupant are kept or set apart.
+// Bits 0-4 (the visibility build's scratch mark, the smoke mark) and 7-22 (unused); the
+// load in bits 23-30 stays.
 constexpr u32 kClearedCellFlags = 0x1Fu | 0x007FFF80u;
 constexpr u32 kPenalty = 1000;
 constexpr u32 kExposurePenalty = 512;
@@ -166,7 +166,8 @@ void ComputeCell(AiCell& cell, i32 cellX, i32 cellY) {
 
   cell.markedCount = 0;
   for (i32 p = 0; p < kPositions; ++p) {
-    cell.tileMarked[p] = g_mapTiles[tiles[p]].mined == 1 ? 1 : 0;
+    const bool onMap = g_mapTiles && tiles[p] < g_mapTileCount;
+    cell.tileMarked[p] = onMap && g_mapTiles[tiles[p]].mined == 1 ? 1 : 0;
     cell.markedCount += cell.tileMarked[p];
   }
   cell.anyMarked = cell.markedCount > 0 ? 1 : 0;
