@@ -821,6 +821,15 @@ TEST_F(LocationsTest, PlacesCompareByCellSubTileAndPosition) {
   EXPECT_EQ(Ai_CellAnyMarked(&off), 0);
 }
 
+TEST_F(LocationsTest, TheMarkedByteIsTheCells) {
+  if (!Ai_CellAt(4, 5)) GTEST_SKIP() << "the strategic grid is not built yet";
+  Ai_CellAt(4, 5)->anyMarked = 1;
+  const AiLocation marked = CellAt(4, 5, 2);
+  const AiLocation beside = CellAt(5, 5, 6);
+  EXPECT_EQ(Ai_CellAnyMarked(&marked), 1);
+  EXPECT_EQ(Ai_CellAnyMarked(&beside), 0);
+}
+
 TEST_F(LocationsTest, CombinedThreat) {
   const struct {
     i32 a, b, want;

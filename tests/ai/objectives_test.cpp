@@ -74,6 +74,17 @@ TEST_F(ObjectivesTest, NewObjectivesGoToTheHeadAtTheirCellsCentre) {
             "hook SAI_AddObjective 1 0 0 30\n");
 }
 
+TEST_F(ObjectivesTest, AnObjectiveMarksItsCellForGood) {
+  if (!Ai_CellAt(3, 4)) GTEST_SKIP() << "the strategic grid is not built yet";
+  SAI_AddObjective(0, 3, 4, 10);
+  EXPECT_EQ(Ai_CellAt(3, 4)->hasObjective, 1);
+  EXPECT_EQ(Ai_CellAt(4, 4)->hasObjective, 0);
+  EXPECT_EQ(Ai_CellAt(3, 5)->hasObjective, 0);
+  // Release leaves the marks: the grid is made anew for the next battle.
+  Ai_FreeObjectives();
+  EXPECT_EQ(Ai_CellAt(3, 4)->hasObjective, 1);
+}
+
 TEST_F(ObjectivesTest, ACellOffTheGridAddsNothing) {
   SAI_AddObjective(0, -1, 4, 10);
   SAI_AddObjective(0, 20, 4, 10);
