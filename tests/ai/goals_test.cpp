@@ -564,6 +564,18 @@ TEST_F(Goals, FirepowerLevelUsesTheTeamsOfRealUnitsOnly) {
   a->isReal = 1;
 }
 
+TEST_F(Goals, FirepowerLevelCountsTaskType255As1AndDerivesUnsetTiles) {
+  AiUnit* a = world.AddUnitAt(0, 4, 7, 1);
+  // A place named by its cell only: cell (2, 3), its centre tile (7, 10).
+  AiLocation cellOnly{};
+  Ai_LocationSetCellOnly(&cellOnly, 2, 3);
+  ASSERT_EQ(cellOnly.tileIndex, -1);
+  world.sim().firepowerAsked.clear();
+  Ai_UnitFirepowerLevel(a, 255, nullptr, nullptr, 12, &cellOnly);
+  ASSERT_EQ(world.sim().firepowerAsked.size(), 1u);
+  EXPECT_EQ(world.sim().firepowerAsked[0], (std::vector<i32>{1, 7 * 30 + 4, 12, 10 * 30 + 7}));
+}
+
 // The sub-tile to fire at. The target's cell is (5, 5); the unit stands on tile (16, 25),
 // straight south of it and three cells away, so the direction from the target to the
 // unit is south (4) and the near sub-tiles are SE 3, S 4 and SW 5. Sub-tile tiles of the
