@@ -255,6 +255,31 @@ INSTANTIATE_TEST_SUITE_P(
                       FireAtCase{"NegativeRow", 5, -1, 0, 5, false}),
     [](const ::testing::TestParamInfo<FireAtCase>& info) { return std::string(info.param.name); });
 
+// What other folders call is recorded first, with its operands.
+TEST_F(Goals, TheBuildersOthersCallRecordTheirCalls) {
+  AiUnit* unit = world.AddUnitAt(0, 4, 4, 1);
+  AiUnit* target = world.AddUnitAt(1, 16, 4, 1);
+  const std::string u = std::to_string(unit->unitNumber);
+  const std::string t = std::to_string(target->unitNumber);
+  g_aiHooks.clear();
+  AiGoal* goals[] = {SAI_GoalDefend(unit, -1, 1, 1),
+                     SAI_GoalHold(unit, 5, 3),
+                     SAI_GoalHide(unit, 0, 9),
+                     SAI_GoalDismount(unit, 2, 1),
+                     SAI_GoalFireAt(unit, 5, 1, -1, target, 5),
+                     SAI_GoalFireAt(nullptr, 5, 1, 8, nullptr, 16)};
+  EXPECT_EQ(goals[5], nullptr);
+  SAI_FreeGoal(goals[3]);
+  EXPECT_EQ(g_aiHooks, "hook SAI_GoalDefend u" + u + " -1 1 1\n" +
+                           "hook SAI_GoalHold u" + u + " 5 3\n" +
+                           "hook SAI_GoalHide u" + u + " 0 9\n" +
+                           "hook SAI_GoalDismount u" + u + " 2 1\n" +
+                           "hook SAI_GoalFireAt u" + u + " 5 1 -1 u" + t + " 5\n" +
+                           "hook SAI_GoalFireAt - 5 1 8 - 16\n" +
+                           "hook SAI_FreeGoal g4\n");
+  for (AiGoal* goal : {goals[0], goals[1], goals[2], goals[4]}) SAI_FreeGoal(goal);
+}
+
 // ---------------------------------------------------------------------------
 // The default facing. The unit stands on tile (10, 10); the bearings of the known enemies
 // from there (15-degree steps from the tile differences): (20, 10) 90, (10, 20) 180,
