@@ -545,6 +545,82 @@ TEST_F(Goals, EndTaskGoalClearsTheTeamsLinkAndFreesTheTask) {
   SAI_EndTaskGoal(nullptr, 8);
 }
 
+TEST_F(Goals, EndGoalReportsUnlessReportsAreSuppressed) {
+  AiUnit* unit = world.AddUnitAt(0, 4, 7, 1);
+  AiGoal* goal = SAI_NewGoal(unit, GOAL_MOVE);
+  {
+    Reports reports;
+    world.sim().trace.clear();
+    SAI_EndGoal(goal, 5);
+    EXPECT_EQ(reports.Count("hook Cmd_OnGoalOutcome g2 5"), 1);
+    EXPECT_EQ(world.sim().trace.back(),
+              "ai goal u" + std::to_string(unit->unitNumber) + " g2 ended 5");
+  }
+  {
+    Reports reports;
+    g_aiSuppressReports = 1;
+    SAI_EndGoal(goal, 5);
+    g_aiSuppressReports = 0;
+    EXPECT_EQ(reports.Lines().find("Cmd_OnGoalOutcome"), std::string::npos);
+  }
+  SAI_FreeGoal(goal);
+}
+
+TEST_F(Goals, EndAssignedGoalEndsFreesAndClears) {
+  AiUnit* unit = world.AddUnitAt(0, 4, 7, 1);
+  unit->goal = SAI_NewGoal(unit, GOAL_DIG_IN);
+  Reports reports;
+  SAI_EndAssignedGoal(unit, 36);
+  EXPECT_EQ(unit->goal, nullptr);
+  EXPECT_EQ(reports.Count("hook Cmd_OnGoalOutcome g12 36"), 1);
+  SAI_EndAssignedGoal(unit, 36);  // none left: nothing more
+  EXPECT_EQ(reports.Count("hook Cmd_OnGoalOutcome g12 36"), 1);
+}
+
+TEST_F(Goals, EndTaskGoalRunsTheOutcome) {
+  AiUnit* unit = world.AddUnitAt(0, 4, 7, 1);
+  unit->taskGoal = SAI_GoalWait(unit, 3);
+  g_aiHooks.clear();
+  SAI_EndTaskGoal(unit, 8);
+  EXPECT_NE(g_aiHooks.find("hook SAI_OnGoalOutcome g5 8\n"), std::string::npos) << g_aiHooks;
+}
+
+// The outcome of reason 31 deletes the unit: nothing of it may be touched afterwards (the
+// address checker sees a use after the free).
+TEST_F(Goals, EndTaskGoalOfAGoneTeamLeavesTheDeletedUnitAlone) {
+  AiUnit* unit = world.AddUnitAt(0, 4, 7, 1);
+  const u16 number = unit->unitNumber;
+  Team* team = unit->team;
+  unit->taskGoal = SAI_GoalWait(unit, 3);
+  SAI_EndTaskGoal(unit, 31);
+  EXPECT_EQ(Ai_FindUnitByNumber(number), nullptr);
+  EXPECT_EQ(team->aiUnit, nullptr);
+}
+
+TEST_F(Goals, AGoalHasStartedOnceTheSimulationTakesItsTask) {
+  AiUnit* unit = world.AddUnitAt(0, 4, 7, 1);
+  AiGoal* move = SAI_NewGoal(unit, GOAL_MOVE);
+  unit->goal = move;
+  unit->taskGoal = SAI_GoalWait(unit, 3);  // still pending
+  EXPECT_FALSE(Ai_GoalHasStarted(move));
+  EXPECT_EQ(SAI_NextTaskGoalForOrder(), unit->taskGoal);
+  EXPECT_TRUE(Ai_GoalHasStarted(move));
+}
+
+TEST_F(Goals, ReconsiderAfterMoveEndsAMoveThatArrived) {
+  AiUnit* unit = world.AddUnitAt(0, 4, 4, 1);  // cell (1, 1)
+  AiGoal* move = SAI_NewGoal(unit, GOAL_MOVE);
+  Ai_LocationInitTile(move->destination, 13, 4, 5, nullptr);  // cell (4, 1): too far
+  unit->goal = move;
+  Reports reports;
+  EXPECT_EQ(SAI_ReconsiderAfterMove(unit), nullptr);
+  EXPECT_EQ(unit->goal, move);
+  Ai_LocationInitTile(move->destination, 7, 7, 5, nullptr);  // cell (2, 2): next to it
+  EXPECT_EQ(SAI_ReconsiderAfterMove(unit), nullptr);  // no enemy to take up
+  EXPECT_EQ(unit->goal, nullptr);
+  EXPECT_EQ(reports.Count("hook Cmd_OnGoalOutcome g2 7"), 1);
+}
+
 // ---------------------------------------------------------------------------
 // Engagement
 
