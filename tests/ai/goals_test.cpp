@@ -207,6 +207,55 @@ TEST_F(Goals, DefendFlagSetsTheDefendInPlaceBit) {
   SAI_FreeGoal(loose);
 }
 
+TEST_F(Goals, AttackUnitAimsAtARealTargetAndDefendsWithoutOne) {
+  AiUnit* unit = world.AddUnitAt(0, 4, 4, 1);
+  AiUnit* target = world.AddUnitAt(1, 4, 16, 1);  // straight south, beyond the fine rule
+  g_aiCommander.axisDirection[0] = 1;
+  AiGoal* attack = SAI_GoalAttackUnit(unit, target);
+  ASSERT_NE(attack, nullptr);
+  EXPECT_EQ(attack->type, GOAL_ATTACK_UNIT);
+  EXPECT_EQ(attack->targetUnit, target);
+  EXPECT_EQ(attack->targetNumber, target->unitNumber);
+  EXPECT_EQ(attack->destination->tileIndex, 16 * 30 + 4);
+  EXPECT_EQ(attack->targetLocation->tileIndex, 16 * 30 + 4);
+  EXPECT_EQ(attack->duration, 6);
+  EXPECT_EQ(attack->facing, 4);
+  EXPECT_EQ(attack->facingByte, 4);
+  AiGoal* none = SAI_GoalAttackUnit(unit, nullptr);
+  ASSERT_NE(none, nullptr);
+  EXPECT_EQ(none->type, GOAL_DEFEND);
+  EXPECT_FALSE(none->flags & AIG_DEFEND_IN_PLACE);
+  EXPECT_EQ(none->duration, 1);
+  EXPECT_EQ(none->facing, 1);  // the default facing
+  SAI_FreeGoal(attack);
+  SAI_FreeGoal(none);
+}
+
+TEST_F(Goals, FireAtLocationAndWait) {
+  AiUnit* unit = world.AddUnitAt(0, 16, 16, 1);
+  g_aiCommander.axisDirection[0] = 3;
+  AiLocation place{};
+  Ai_LocationInitTile(&place, 4, 16, 9, nullptr);  // straight west
+  AiGoal* smoke = SAI_GoalFireAtLocation(unit, &place, 1);
+  ASSERT_NE(smoke, nullptr);
+  EXPECT_EQ(smoke->type, GOAL_FIRE_AT_LOCATION);
+  EXPECT_EQ(smoke->smoke, 1);
+  EXPECT_EQ(smoke->duration, 6);
+  EXPECT_EQ(smoke->destination->tileIndex, 16 * 30 + 4);
+  EXPECT_EQ(smoke->destination->tilePos, 9);
+  EXPECT_EQ(smoke->targetLocation->tileIndex, 16 * 30 + 4);
+  EXPECT_EQ(smoke->startLocation->tileIndex, 16 * 30 + 16);
+  EXPECT_EQ(smoke->facing, 6);
+  EXPECT_EQ(smoke->facingByte, 6);
+  AiGoal* wait = SAI_GoalWait(unit, 2);
+  EXPECT_EQ(wait->type, GOAL_WAIT);
+  EXPECT_EQ(wait->duration, 2);
+  EXPECT_EQ(wait->facing, 3);
+  EXPECT_EQ(wait->destination->tileIndex, 16 * 30 + 16);
+  SAI_FreeGoal(smoke);
+  SAI_FreeGoal(wait);
+}
+
 // A player's fire order: the place from cell, sub-tile and position; refused off the grid,
 // for a sub-tile outside -1..7 and a position outside the tile.
 struct FireAtCase {
