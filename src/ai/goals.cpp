@@ -227,8 +227,10 @@ i8 SAI_DefaultFacing(AiUnit* unit) {
       to = wideTo;
     }
   }
-  if (found)
-    return static_cast<i8>(Ai_BearingToDirection(Ai_BearingAdd(from, Ai_BearingSpan(from, to) / 2)));
+  if (found) {
+    const i32 middle = Ai_BearingAdd(from, Ai_BearingSpan(from, to) / 2);
+    return static_cast<i8>(Ai_BearingToDirection(middle));
+  }
   if (unit->player >= kAiPlayers) return static_cast<i8>(kNoFacing);
   return static_cast<i8>(g_aiCommander.axisDirection[unit->player]);
 }

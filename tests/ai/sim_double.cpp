@@ -104,7 +104,8 @@ AiSimImports DoubleTable() {
     const i32 a = TileCost(from), b = TileCost(to);
     return a == 0 || b == 0 ? 0u : static_cast<u32>(from == to ? a : (a + b) / 2);
   };
-  t.firepowerLevelAt = [](Team* a, u8, i32, Team* b, u8, i32) {
+  t.firepowerLevelAt = [](Team* a, u8 typeA, i32 tileA, Team* b, u8 typeB, i32 tileB) {
+    Sim().firepowerAsked.push_back({typeA, tileA, typeB, tileB});
     return Find(Sim().firepower, std::pair<const Team*, const Team*>{a, b}, u32{0});
   };
   t.isRegionOpenToSide = [](i32, i32, i8, u8) { return true; };

@@ -59,6 +59,10 @@ struct SimDouble {
 
   // Sets both contact entries of two teams: known and in sight.
   void SeeEachOther(const Team* a, const Team* b);
+
+  // The task types and tiles of each firepower query: {task type a, tile a, task type b,
+  // tile b}.
+  std::vector<std::vector<i32>> firepowerAsked;
 };
 
 // The double in use; its answers are read while the table is installed.
