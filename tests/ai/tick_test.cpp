@@ -919,6 +919,16 @@ TEST(AiTick, StepsOneUnitAndMarksItsTaskPending) {
   }
   g_aiTurnSide = 1;
   Sim().clock = 500;
+  // A refresh of the lists and the cells' occupancy waits: it takes the step's place.
+  g_aiListsDirty = 1;
+  Sim().pumps = 0;
+  SAI_Tick(1);
+  EXPECT_EQ(Sim().pumps, 3);
+  EXPECT_EQ(g_aiListsDirty, 0);
+  EXPECT_EQ(a->taskGoal, nullptr);
+  EXPECT_EQ(b->taskGoal, nullptr);
+  EXPECT_EQ(g_aiTurnSide, 1);
+
   Sim().pumps = 0;
   SAI_Tick(1);
   EXPECT_EQ(Sim().pumps, 3);
