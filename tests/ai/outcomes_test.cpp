@@ -302,10 +302,70 @@ TEST_F(Outcomes, ALegDoneHandsOnTheNextLeg) {
   AiGoal* leg = Task(u, GOAL_MOVE_LEG, 10, 4, 0);
   AiGoal* second = SAI_NewGoal(u, GOAL_MOVE_LEG);
   leg->next = second;
+  MarkCmd();
   EXPECT_EQ(SAI_OnGoalOutcome(leg, 0), second);
   EXPECT_EQ(u->taskGoal, second);
   EXPECT_EQ(second->next, nullptr);
   EXPECT_EQ(u->legCount, 1);
+  EXPECT_EQ(CmdSince(), "");
+  // Passing a stop point is reported, and only that.
+  second->legLevel = 1;
+  second->next = SAI_NewGoal(u, GOAL_MOVE_LEG);
+  AiGoal* third = second->next;
+  EXPECT_EQ(SAI_OnGoalOutcome(second, 0), third);
+  EXPECT_EQ(CmdSince(), "hook Cmd_OnGoalOutcome g1 35\n");
+  EXPECT_NE(u->goal, nullptr);
+}
+
+// A manoeuvre whose goal is within two tiles of the unit has arrived.
+TEST_F(Outcomes, AManoeuvreLegEndingNearItsGoalMarksItArrived) {
+  for (i32 goalX : {6, 7}) {
+    AiUnit* u = world_.AddUnitAt(0, 4, 4, 1);
+    AiGoal* manoeuvre = Assign(u, GOAL_MANOEUVRE, goalX, 6);
+    manoeuvre->moveStep = 4;
+    AiGoal* leg = Task(u, GOAL_MOVE_LEG, 5, 5, 1);
+    EXPECT_EQ(SAI_OnGoalOutcome(leg, 0), nullptr);
+    EXPECT_EQ(u->taskGoal, nullptr);
+    EXPECT_EQ(u->goal, manoeuvre);
+    EXPECT_EQ(manoeuvre->moveStep, goalX == 6 ? 6 : 4) << "goal column " << goalX;
+  }
+}
+
+// On the computer's side the team's own decision to stop a leg keeps the manoeuvre, which
+// engages or holds instead; elsewhere it ends the order.
+TEST_F(Outcomes, TheTeamsOwnStopEndsTheOrderOnlyOffTheComputersSide) {
+  for (u8 aiSide : {0, 255}) {
+    g_aiCommander.aiSide = aiSide;
+    AiUnit* u = world_.AddUnitAt(0, 4, 4, 1);
+    AiGoal* manoeuvre = Assign(u, GOAL_MANOEUVRE, 30, 20);
+    AiGoal* leg = Task(u, GOAL_MOVE_LEG, 10, 4, 1);
+    MarkCmd();
+    SAI_OnGoalOutcome(leg, 4);
+    EXPECT_EQ(u->taskGoal, nullptr);
+    EXPECT_EQ(u->goal, aiSide == 0 ? manoeuvre : nullptr);
+    EXPECT_EQ(CmdSince(), aiSide == 0 ? "" : "hook Cmd_OnGoalOutcome g8 4\n");
+  }
+  g_aiCommander.aiSide = 255;
+}
+
+// A smoke task laid for another unit takes that unit's task with it; one laid for itself
+// is left alone.
+TEST_F(Outcomes, ASmokeTasksEndEndsTheCoveredUnitsTask) {
+  AiUnit* covered = world_.AddUnitAt(0, 10, 4, 1);
+  Task(covered, GOAL_MOVE_LEG, 13, 4, 1);
+  AiUnit* u = world_.AddUnitAt(0, 4, 4, 1);
+  AiGoal* smoke = Task(u, GOAL_FIRE_AT_LOCATION, 13, 4, 1);
+  smoke->partnerUnit = covered;
+  EXPECT_EQ(SAI_OnGoalOutcome(smoke, 0), nullptr);
+  EXPECT_EQ(covered->taskGoal, nullptr);
+  EXPECT_EQ(u->taskGoal, nullptr);
+  EXPECT_NE(g_aiHooks.find("hook SAI_OnGoalOutcome g1 2\n"), std::string::npos);
+
+  AiGoal* own = Task(u, GOAL_FIRE_AT_LOCATION, 13, 4, 1);
+  own->partnerUnit = u;
+  EXPECT_EQ(SAI_OnGoalOutcome(own, 0), nullptr);
+  EXPECT_EQ(u->taskGoal, own);
+  EXPECT_EQ(own->partnerUnit, u);
 }
 
 // A short manoeuvre leg that ended in the next cell goes out again one sub-tile on, as
@@ -462,6 +522,7 @@ struct AttackEndCase {
   u8 taskType;
   u32 assigned;
   const char* report;  // the assigned goal ends with it; null: it stays
+  bool hides = false;  // a one-step hide follows
 };
 void PrintTo(const AttackEndCase& c, std::ostream* os) { *os << c.name; }
 
@@ -476,8 +537,12 @@ TEST_P(AttackEnd, AnAttacksEndDecidesTheAssignedGoal) {
   AiGoal* t = Task(u, GOAL_ATTACK_UNIT, 20, 4, c.autonomous);
   t->targetUnit = enemy;
   MarkCmd();
-  SAI_OnGoalOutcome(t, c.reason);
-  EXPECT_EQ(u->taskGoal, nullptr);
+  AiGoal* r = SAI_OnGoalOutcome(t, c.reason);
+  EXPECT_EQ(u->taskGoal, r);
+  EXPECT_EQ(r ? r->type : 0u, c.hides ? GOAL_HIDE : 0u);
+  if (r) {
+    EXPECT_EQ(r->duration, 1);
+  }
   if (c.report) {
     EXPECT_EQ(u->goal, nullptr);
     EXPECT_EQ(CmdLines(c.report), 1);
@@ -497,7 +562,57 @@ INSTANTIATE_TEST_SUITE_P(
         AttackEndCase{"done_without_reports_ends_the_order", 0, 1, 1, GOAL_HIDE, "hook Cmd_OnGoalOutcome g14 2"},
         AttackEndCase{"done_without_reports_a_fire_unit_keeps_it", 0, 1, 7, GOAL_HIDE, nullptr},
         AttackEndCase{"a_defend_is_never_ended_here", 3, 1, 1, GOAL_DEFEND, nullptr},
-        AttackEndCase{"an_autonomous_task_cancelled", 2, 1, 1, GOAL_HIDE, nullptr}),
+        AttackEndCase{"an_autonomous_task_cancelled", 2, 1, 1, GOAL_HIDE, nullptr},
+        AttackEndCase{"the_state_update_hides", 24, 1, 1, GOAL_DEFEND, nullptr, true},
+        AttackEndCase{"a_fleeing_soldier_hides", 25, 0, 1, GOAL_HIDE, nullptr, true},
+        AttackEndCase{"reason_37_ends_the_order", 37, 1, 1, GOAL_HIDE, "hook Cmd_OnGoalOutcome g14 37"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// What a fire task's end does to the order it serves.
+struct FireEndCase {
+  const char* name;
+  i32 reason;
+  u32 autonomous;
+  u32 assigned;
+  const char* report;  // the assigned goal ends with it; null: it stays
+  bool hides;
+  bool noted;  // the place goes at the head of the unit's candidates
+};
+void PrintTo(const FireEndCase& c, std::ostream* os) { *os << c.name; }
+
+class FireEnd : public Outcomes, public ::testing::WithParamInterface<FireEndCase> {};
+
+TEST_P(FireEnd, AFireTasksEndDecidesTheAssignedGoal) {
+  const FireEndCase& c = GetParam();
+  AiUnit* u = world_.AddUnitAt(0, 4, 4, 1);
+  u->controlMode = 1;
+  AiGoal* g = Assign(u, c.assigned, 4, 4);
+  AiGoal* t = Task(u, GOAL_FIRE_AT_LOCATION, 20, 4, c.autonomous);
+  MarkCmd();
+  AiGoal* r = SAI_OnGoalOutcome(t, c.reason);
+  EXPECT_EQ(u->taskGoal, r);
+  EXPECT_EQ(r ? r->type : 0u, c.hides ? GOAL_HIDE : 0u);
+  EXPECT_EQ(u->goal, c.report ? nullptr : g);
+  EXPECT_EQ(CmdSince(), c.report ? std::string(c.report) + "\n" : "");
+  ASSERT_EQ(u->candidates != nullptr, c.noted);
+  if (c.noted) {
+    EXPECT_EQ(u->candidates->location.cellX, 6);
+    EXPECT_EQ(u->candidates->location.cellY, 1);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Outcomes, FireEnd,
+    ::testing::Values(
+        FireEndCase{"cannot_go_on_under_a_fire_order", 3, 0, GOAL_FIRE, "hook Cmd_OnGoalOutcome g15 3", false, false},
+        FireEndCase{"cannot_go_on_under_a_move_notes_the_place", 3, 0, GOAL_MOVE, nullptr, false, true},
+        FireEndCase{"crew_gone_under_a_defend", 34, 0, GOAL_DEFEND, "hook Cmd_OnGoalOutcome g11 34", false, false},
+        FireEndCase{"crew_gone_on_an_autonomous_task", 34, 1, GOAL_DEFEND, nullptr, false, false},
+        FireEndCase{"no_ammunition_under_a_fire_order", 28, 1, GOAL_FIRE, "hook Cmd_OnGoalOutcome g15 28", false, false},
+        FireEndCase{"fire_not_allowed_under_a_defend", 29, 1, GOAL_DEFEND, "hook Cmd_OnGoalOutcome g11 29", false, false},
+        FireEndCase{"no_ammunition_under_a_hide", 28, 1, GOAL_HIDE, nullptr, false, false},
+        FireEndCase{"the_state_update_hides", 25, 1, GOAL_HIDE, nullptr, true, false},
+        FireEndCase{"reason_37_ends_the_order", 37, 1, GOAL_HIDE, "hook Cmd_OnGoalOutcome g14 37", false, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A smoke task done marks its target cell: bits 1..4 hold 5.
