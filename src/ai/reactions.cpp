@@ -14,6 +14,13 @@ bool InContactAndIdentified(const AiUnit* u) {
   return (u->senseFlags & (AIS_IN_CONTACT | AIS_IDENTIFIED)) == (AIS_IN_CONTACT | AIS_IDENTIFIED);
 }
 
+// The sight test of fire reports: between two real units the observer's contact entry on
+// the other's team, else the cells' visibility both ways.
+bool SeeEachOther(const AiUnit* observer, const AiUnit* other) {
+  if (observer->isReal && other->isReal) return Ai_TeamKnownAndSeen(observer->team, other->team);
+  return Ai_CellsSeeEachOther(observer->location, other->location, observer->isVehicle, other->isVehicle);
+}
+
 void RefreshCanFire(AiUnit* u) {
   if (Ai_UnitCanFire(u))
     u->senseFlags |= AIS_CAN_FIRE;
@@ -75,7 +82,7 @@ void SAI_OnFireFromUnit(AiUnit* shooter, i32 shooterTile, AiUnit* target, i32 ta
     if (reports < 50) Ai_SetGoalFireReports(task, reports + 1);
   }
 
-  const bool seen = Ai_EnemyInSight(shooter, target);
+  const bool seen = SeeEachOther(shooter, target);
   if (!InContactAndIdentified(shooter) && seen && target->controlMode == 0) {
     if (TaskIs(target, GOAL_MOVE_LEG)) SAI_EndTaskGoal(target, 4);
     if (target->goal && target->goal->type == GOAL_MANOEUVRE) SAI_EndAssignedGoal(target, 4);
@@ -119,7 +126,7 @@ void SAI_OnFireFromLocation(AiUnit* shooter, i32 tileIndex) {
 
   if (!InContactAndIdentified(shooter)) {
     for (AiUnit* v = g_aiSideUnits[other]; v; v = v->nextRealOfSide) {
-      if (Ai_EnemyInSight(shooter, v)) {
+      if (v->location && SeeEachOther(shooter, v)) {
         SAI_RevealUnit(shooter);
         break;
       }
