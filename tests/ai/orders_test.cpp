@@ -168,6 +168,21 @@ INSTANTIATE_TEST_SUITE_P(
                   .made = false}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Every call from outside records itself first, a refused one too.
+TEST(OrderHooks, EachBuilderRecordsItsCall) {
+  World world(99, 60);
+  AiUnit* unit = world.AddUnitAt(0, 4, 4, 1);
+  const std::string u = "u" + std::to_string(unit->unitNumber);
+  const CommandWaypoint point{500, 300};
+  g_aiHooks.clear();
+  EXPECT_EQ(SAI_GoalFromPlayerOrder(unit, 5, 4, 5, GOAL_MOVE, -1, 3, 1, 5), nullptr);
+  EXPECT_EQ(SAI_GoalFromPlayerRoute(unit, 2, GOAL_MOVE_TO_MOUNT, 3, 2, &point, 0), nullptr);
+  EXPECT_EQ(SAI_GoalSmokeAt(nullptr, 1, 1, -1, 5), nullptr);
+  EXPECT_EQ(g_aiHooks, "hook SAI_GoalFromPlayerOrder " + u + " 5 4 5 2 -1 3 1 5\n" +
+                           "hook SAI_GoalFromPlayerRoute " + u + " 2 3 3 2 0\n" +
+                           "hook SAI_GoalSmokeAt - 1 1 -1 5\n");
+}
+
 // The chain runs from the first waypoint to the last; destination and target are copies
 // of the last, without its link.
 TEST(PlayerRoute, ChainsTheWaypointsInOrder) {
