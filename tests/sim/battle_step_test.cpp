@@ -936,8 +936,11 @@ class HandOver : public TeamSlice {
   }
   // A new goal of the type in place of the last one.
   void MakeGoal(u32 type) {
+    const std::string hooks = g_aiHooks;  // the set-up's own calls are not the test's
     if (goal_ && unit_->taskGoal != goal_) SAI_FreeGoal(goal_);
     goal_ = ai_fixture::NewGoal(unit_, type);
+    if (unit_->taskGoal) ai_fixture::SetTaskGoalPending(unit_, goal_);
+    g_aiHooks = hooks;
   }
   AiUnit* unit_ = nullptr;
   AiGoal* goal_ = nullptr;
@@ -994,19 +997,21 @@ TEST_F(HandOver, ATargetTeamGivesThePlace) {
   EXPECT_EQ(Squad().givenOrder.targetTeam, 2);
 }
 
-// A move goal starts the route at the team; without legs from the strategic layer the last
-// waypoint is that start.
+// A movement leg: the route starts at the team and its last waypoint is the leg's
+// destination, where the order goes.
 TEST_F(HandOver, AMoveGoalStartsTheRouteAtTheTeam) {
   MakeGoal(1);
   goal_->pace = 1;
-  PlaceGoal(TileOf(12, 4), 255);
+  PlaceGoal(TileOf(12, 4), 6);
   Squad().routeCount = 5;
   Give();
   EXPECT_EQ(Squad().givenOrder.kind, 14u);
-  EXPECT_EQ(Squad().routeCount, 0);
+  EXPECT_EQ(Squad().routeCount, 1);
   EXPECT_EQ(Squad().route[0].tile, Squad().tile);
   EXPECT_EQ(Squad().route[0].subElement, Squad().subElement);
-  EXPECT_EQ(Squad().givenOrder.tile, Squad().tile);
+  EXPECT_EQ(Squad().route[1].tile, static_cast<u32>(TileOf(12, 4)));
+  EXPECT_EQ(Squad().route[1].subElement, 6);
+  EXPECT_EQ(Squad().givenOrder.tile, static_cast<u32>(TileOf(12, 4)));
 }
 
 // Goals of types 9 and 10 are reported once the order is given.
@@ -1031,13 +1036,18 @@ TEST_F(HandOver, AUnitWhoseTeamIsGoneIsDeleted) {
   EXPECT_EQ(g_aiHooks, "hook Ai_DeleteUnitGone u0\n");
   EXPECT_EQ(Squad().aiUnit, nullptr);
   EXPECT_EQ(Squad().givenOrder.serial, serial);
-  // A team that already has its unit takes the order in any state.
-  AiUnit own{};
-  Squad().aiUnit = &own;
+  // The unit went with its goals. A team that already has its unit takes the order in
+  // any state.
+  unit_ = ai_fixture::NewLooseUnit(0, 0, TileOf(8, 8), 1);
+  unit_->team = &Squad();
+  goal_ = ai_fixture::NewGoal(unit_, GOAL_DEFEND);
+  PlaceGoal(TileOf(12, 4), 255);
+  AiUnit* own = ai_fixture::NewLooseUnit(0, 0, TileOf(8, 8), 1);
+  Squad().aiUnit = own;
   g_aiHooks.clear();
   Give();
   EXPECT_EQ(g_aiHooks, "");
-  EXPECT_EQ(Squad().aiUnit, &own);
+  EXPECT_EQ(Squad().aiUnit, own);
   EXPECT_NE(Squad().givenOrder.serial, serial);
 }
 
