@@ -1033,7 +1033,11 @@ TEST_F(HandOver, AUnitWhoseTeamIsGoneIsDeleted) {
   PlaceGoal(TileOf(12, 4), 255);
   const u32 serial = Squad().givenOrder.serial;
   Give();
-  EXPECT_EQ(g_aiHooks, "hook Ai_DeleteUnitGone u0\n");
+  // The deletion ends the unit's task goal with 31, whose outcome asks for the same
+  // deletion again: it is not started twice.
+  EXPECT_EQ(g_aiHooks,
+            "hook Ai_DeleteUnitGone u0\nhook SAI_OnGoalOutcome g11 31\nhook Ai_DeleteUnitGone u0\n");
+  EXPECT_EQ(Ai_FirstUnit(), nullptr);
   EXPECT_EQ(Squad().aiUnit, nullptr);
   EXPECT_EQ(Squad().givenOrder.serial, serial);
   // The unit went with its goals. A team that already has its unit takes the order in

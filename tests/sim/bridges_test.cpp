@@ -306,20 +306,27 @@ TEST_F(Bridge, AfterTheOutcomeTheTeamIsOrdered) {
   EXPECT_EQ(team.givenOrder.tile, 0u);
 }
 
+// Result 13 without a team goal: a unit without an assigned goal is deleted at once (unit
+// 1 has none); one with an assigned goal hands it over with 31, whose outcome deletes the
+// unit, ending its task goal (unit 0's leg) once on the way.
 TEST_F(Bridge, Result13WithoutAGoalDeletesAUnitWithoutATaskGoal) {
   Team& team = Own();
-  team.aiUnit = unitA_;
+  team.aiUnit = unitB_;
+  unitB_->team = &team;
   INT_ReportOrderResult(&team, 13);
-  EXPECT_EQ(g_aiHooks, "hook Ai_DeleteUnitGone u0\n");
+  EXPECT_EQ(g_aiHooks, "hook Ai_DeleteUnitGone u1\n");
   EXPECT_EQ(team.aiUnit, nullptr);
 
   ClearHooks();
-  unitA_->goal = goal_;
+  unitA_->goal = ai_fixture::NewGoal(unitA_, GOAL_MOVE);
+  unitA_->team = &team;
   team.aiUnit = unitA_;
   INT_ReportOrderResult(&team, 13);
-  EXPECT_EQ(g_aiHooks, "hook SAI_OnGoalOutcome g1 31\n");
-  EXPECT_EQ(team.goal, goal_);
-  EXPECT_EQ(team.aiUnit, unitA_);
+  EXPECT_EQ(g_aiHooks,
+            "hook SAI_OnGoalOutcome g2 31\nhook Ai_DeleteUnitGone u0\nhook SAI_OnGoalOutcome g1 31\n");
+  EXPECT_EQ(team.goal, nullptr);
+  EXPECT_EQ(Ai_FirstUnit(), nullptr);
+  EXPECT_EQ(team.aiUnit, nullptr);
 }
 
 // A team of three mounting a carrier that counted only two aboard: the count stops at 0
