@@ -102,17 +102,21 @@ class Bridge : public TeamWorld {
     Own().subElement = 5;
     Enemy().tile = TileAt(8, 8);
     Enemy().subElement = 5;
-    // Units 0 and 1 of an empty layer; the goal is unit 0's movement leg, its task goal.
+    // Units 0 and 1 of an empty layer; the goal is a movement leg of unit 0 that the unit
+    // does not hold (its outcomes change nothing) unless a test gives it to the unit.
     ai_fixture::Reset();
     unitA_ = ai_fixture::NewLooseUnit(0, 0, static_cast<i32>(TileAt(3, 3)), 1);
     unitB_ = ai_fixture::NewLooseUnit(1, 1, static_cast<i32>(TileAt(8, 8)), 1);
     ASSERT_NE(unitB_, nullptr);
     goal_ = ai_fixture::NewGoal(unitA_, GOAL_MOVE_LEG);
-    ai_fixture::SetTaskGoalPending(unitA_, goal_);
     goal_->flags &= ~(AIG_LIVE | AIG_ORDER_PENDING);
     ClearHooks();
   }
   void TearDown() override {
+    bool alive = false;
+    for (const AiUnit* u = Ai_FirstUnit(); u; u = u->next) alive = alive || u == unitA_;
+    if (!alive) goal_->unit = nullptr;
+    if (!alive || (unitA_->goal != goal_ && unitA_->taskGoal != goal_)) SAI_FreeGoal(goal_);
     for (i32 p = 0; p < kMaxPlayers; ++p)
       for (i32 t = 0; t < g_teamCount[p]; ++t)
         if (g_teams[p]) g_teams[p][t].aiUnit = nullptr;
@@ -308,7 +312,7 @@ TEST_F(Bridge, AfterTheOutcomeTheTeamIsOrdered) {
 
 // Result 13 without a team goal: a unit without an assigned goal is deleted at once (unit
 // 1 has none); one with an assigned goal hands it over with 31, whose outcome deletes the
-// unit, ending its task goal (unit 0's leg) once on the way.
+// unit once.
 TEST_F(Bridge, Result13WithoutAGoalDeletesAUnitWithoutATaskGoal) {
   Team& team = Own();
   team.aiUnit = unitB_;
@@ -323,7 +327,7 @@ TEST_F(Bridge, Result13WithoutAGoalDeletesAUnitWithoutATaskGoal) {
   team.aiUnit = unitA_;
   INT_ReportOrderResult(&team, 13);
   EXPECT_EQ(g_aiHooks,
-            "hook SAI_OnGoalOutcome g2 31\nhook Ai_DeleteUnitGone u0\nhook SAI_OnGoalOutcome g1 31\n");
+            "hook SAI_OnGoalOutcome g2 31\nhook Ai_DeleteUnitGone u0\n");
   EXPECT_EQ(team.goal, nullptr);
   EXPECT_EQ(Ai_FirstUnit(), nullptr);
   EXPECT_EQ(team.aiUnit, nullptr);
