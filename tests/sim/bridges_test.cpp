@@ -577,7 +577,7 @@ TEST_F(Bridge, CellFireNeedsThreeBurningTiles) {
   TileNo(TileAt(5, 3)).fire = 16;
   INT_UpdateAiCellFire(TileAt(5, 5));
   INT_UpdateAiCellFire(static_cast<u32>(12 * 12));  // off the map
-  EXPECT_EQ(g_aiHooks, "hook Ai_SetCellEffectBit 1 1 1 0\nhook Ai_SetCellEffectBit 1 1 1 1\n");
+  EXPECT_EQ(g_aiHooks, "hook Ai_SetCellEffectBit 1 1 0\nhook Ai_SetCellEffectBit 1 1 1\n");
 }
 
 TEST_F(Bridge, AChangedTileRedrawsItsMarkOnlyWithTheOverlay) {
