@@ -1,6 +1,7 @@
 // Setting up the sample meeting engagement from its built scenario file and starting it:
 // the support windows, the control grid, the recording or replay, the units, the morale
 // thresholds and the refusals.
+#include "ai/ai_fixture.h"
 #include "data/battle.h"
 #include "data/game_data.h"
 #include "sim/meeting_battle.h"
@@ -57,7 +58,6 @@ class BattleStart : public ::testing::Test {
     g_battleSettingUp = 0;
     g_firstStepPending = 0;
     g_regionsAllOpen = 0;
-    SAI_ClearTaskGoalQueue();
     SCN_ReleaseScenarioData();
     Map_FreeMapTiles();
     if (battle_) {
@@ -531,8 +531,8 @@ namespace {
 
 // The grid stand-in fails for one test and works again after it.
 struct FailingGrid {
-  FailingGrid() { Ai_SetStrategicGridFails(true); }
-  ~FailingGrid() { Ai_SetStrategicGridFails(false); }
+  FailingGrid() { ai_fixture::SetGridFails(true); }
+  ~FailingGrid() { ai_fixture::SetGridFails(false); }
 };
 
 TEST_F(BattleStart, NoStrategicGridRefusesTheStartNamingTheMap) {

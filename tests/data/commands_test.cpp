@@ -4,6 +4,7 @@
 #include "recording_fixture.h"
 
 #include "ai/ai.h"
+#include "ai/ai_fixture.h"
 #include "front/front.h"
 
 #include <ostream>
@@ -28,26 +29,24 @@ class Commands : public recording_test::Recording {
     savedHeight_ = g_mapHeight;
     g_mapWidth = 30;  // 10 x 7 regions of 3 x 3 tiles
     g_mapHeight = 21;
+    // Each team's real unit, of task type 1, standing on the team's tile.
+    ai_fixture::Reset();
     for (i32 p = 0; p < 2; ++p)
       for (i32 t = 0; t < kTeams; ++t) {
-        AiUnit& unit = units_[p][t];
-        unit.number = 10 * p + t;
-        unit.side = static_cast<u8>(p);
-        unit.player = static_cast<u8>(p);
-        unit.team = &teams_[p][t];
-        Ai_LocationInit(&unit.location);
         Team& team = teams_[p][t];
         team.side = static_cast<u8>(p);
-        team.aiUnit = &unit;
+        team.player = static_cast<u8>(p);
         team.tile = static_cast<u32>(100 + 10 * p + t);
         team.subElement = static_cast<u8>(3 + t);
+        units_[p][t] = ai_fixture::NewUnit(&team, 1);
+        ASSERT_NE(units_[p][t], nullptr);
       }
     battle_->ordersStream = OpenOrders("wb");
     ASSERT_NE(battle_->ordersStream, nullptr);
   }
   void TearDown() override {
     Cmd_ClearPending();
-    SAI_ClearUnitGoals();
+    ai_fixture::Reset();
     g_mapWidth = savedWidth_;
     g_mapHeight = savedHeight_;
     g_gameState = savedState_;
@@ -64,10 +63,13 @@ class Commands : public recording_test::Recording {
     return r;
   }
   std::vector<u8> Orders() const { return ReadWholeFile(Path(".orders")); }
-  // Every goal the queue hands the battle step, in order.
-  static std::vector<AiGoal*> TakeGoals() {
+  // The goals the executed orders left with the units (their assigned goals), team by
+  // team.
+  std::vector<AiGoal*> TakeGoals() const {
     std::vector<AiGoal*> goals;
-    while (AiGoal* g = SAI_NextTaskGoalForOrder()) goals.push_back(g);
+    for (const auto& side : units_)
+      for (const AiUnit* unit : side)
+        if (Ai_UnitGoal(unit)) goals.push_back(Ai_UnitGoal(unit));
     return goals;
   }
 
@@ -75,7 +77,7 @@ class Commands : public recording_test::Recording {
   GameState* savedState_ = nullptr;
   i32 savedWidth_ = 0;
   i32 savedHeight_ = 0;
-  AiUnit units_[2][kTeams] = {};
+  AiUnit* units_[2][kTeams] = {};
 };
 
 TEST_F(Commands, RecordsAreProcessedInTheOrderTheyWereIssued) {
@@ -99,11 +101,11 @@ TEST_F(Commands, RecordsAreProcessedInTheOrderTheyWereIssued) {
     EXPECT_EQ(At16(b, i * kOrderBytes + 200), indices[i]);
     EXPECT_EQ(b[i * kOrderBytes + 202], players[i]);
   }
-  const std::vector<AiGoal*> goals = TakeGoals();
-  ASSERT_EQ(goals.size(), 3u);
-  EXPECT_EQ(goals[0], units_[0][1].goal);
-  EXPECT_EQ(goals[1], units_[1][0].goal);
-  EXPECT_EQ(goals[2], units_[0][2].goal);
+  // Each ordered team's unit holds its order's goal.
+  EXPECT_EQ(TakeGoals().size(), 3u);
+  EXPECT_EQ(Ai_GoalType(units_[0][1]->goal), GOAL_DEFEND);
+  EXPECT_EQ(Ai_GoalType(units_[1][0]->goal), GOAL_DIG_IN);
+  EXPECT_EQ(Ai_GoalType(units_[0][2]->goal), GOAL_HIDE);
   // Processed records are freed: the queue holds nothing more.
   Cmd_ProcessPending(battle_.get());
   EXPECT_EQ(Orders().size(), 3 * kOrderBytes);
@@ -153,8 +155,8 @@ struct GoalCase {
   bool targetTeam;      // a Fire order aimed at team 0/1
   i32 waypoints;        // 0, or the two points below
   // The goal expected; type 0: none.
-  i16 goalType;
-  i16 pace;
+  u32 goalType;
+  u32 pace;
   u8 facingByte;
   u8 smoke;
   i32 tile;
@@ -169,15 +171,15 @@ void PrintTo(const GoalCase& c, std::ostream* os) { *os << c.name; }
 // (sub-position 2) 308. The waypoints (85, 130) and (400, 415) lie on tiles 3 x 30 + 2 = 92
 // and 10 x 30 + 10 = 310, each on element 1 x 4 + 0 = 4.
 const GoalCase kGoalCases[] = {
-    {"MoveToARegion", 0, 2, 0, 255, false, 0, 1, 1, 254, 0, 307, 9, {{307, 9}}},
-    {"MoveFastToTheEastTile", 1, 2, 0, 2, false, 0, 1, 0, 254, 0, 308, 9, {{308, 9}}},
-    {"SneakAlongWaypoints", 2, 2, 0, 255, false, 2, 1, 2, 254, 0, 310, 4, {{92, 4}, {310, 4}}},
+    {"MoveToARegion", 0, 2, 0, 255, false, 0, 2, 1, 254, 0, 307, 9, {}},
+    {"MoveFastToTheEastTile", 1, 2, 0, 2, false, 0, 2, 0, 254, 0, 308, 9, {}},
+    {"SneakAlongWaypoints", 2, 2, 0, 255, false, 2, 2, 2, 254, 0, 310, 4, {}},
     {"DefendFacingWest", 5, 11, 6, 255, false, 0, 11, 3, 6, 0, 112, 5, {}},
     {"HideWithoutAFacing", 6, 14, 9, 255, false, 0, 14, 3, 254, 0, 112, 5, {}},
     {"DigIn", 8, 12, 0, 255, false, 0, 12, 3, 254, 0, 112, 5, {}},
-    {"FireAtATeam", 3, 15, 0, 255, true, 0, 6, 3, 254, 0, 101, 4, {}},
-    {"FireAtAPlace", 3, 15, 0, 255, false, 0, 7, 3, 254, 0, 307, 9, {}},
-    {"SmokeAtAPlace", 4, 16, 0, 255, false, 0, 7, 3, 254, 1, 307, 9, {}},
+    {"FireAtATeam", 3, 15, 0, 255, true, 0, 15, 3, 254, 0, 307, 9, {}},
+    {"FireAtAPlace", 3, 15, 0, 255, false, 0, 15, 3, 254, 0, 307, 9, {}},
+    {"SmokeAtAPlace", 4, 16, 0, 255, false, 0, 15, 3, 254, 1, 307, 9, {}},
     {"MountNeedsMountPoints", 7, 3, 0, 255, false, 0, 0, 0, 0, 0, 0, 0, {}},
 };
 
@@ -200,33 +202,28 @@ TEST_P(OrderGoals, TheOrderBecomesTheUnitsPendingGoal) {
   }
   ASSERT_TRUE(Cmd_Issue(r));
   Cmd_ProcessPending(battle_.get());
-  AiUnit& unit = units_[1][2];
+  AiUnit* unit = units_[1][2];
   const std::vector<AiGoal*> goals = TakeGoals();
   if (c.goalType == 0) {
-    EXPECT_EQ(unit.goal, nullptr);
+    EXPECT_EQ(unit->goal, nullptr);
     EXPECT_TRUE(goals.empty());
     return;
   }
   ASSERT_EQ(goals.size(), 1u);
-  const AiGoal* g = unit.goal;
+  const AiGoal* g = unit->goal;
   ASSERT_EQ(goals[0], g);
   EXPECT_EQ(g->type, c.goalType);
-  EXPECT_EQ(g->unit, &unit);
+  EXPECT_EQ(g->unit, unit);
   EXPECT_EQ(g->pace, c.pace);
-  EXPECT_EQ(g->facingByte, c.facingByte);
+  EXPECT_EQ(Ai_GoalFacingByte(g), c.facingByte);
   EXPECT_EQ(g->smoke, c.smoke);
-  EXPECT_EQ(g->place.tileIndex, c.tile);
-  EXPECT_EQ(g->place.subTile, c.sub);
-  EXPECT_EQ(g->targetUnit, c.targetTeam ? &units_[0][1] : nullptr);
-  EXPECT_TRUE(Ai_GoalIsPlayerOrder(g));
-  EXPECT_EQ(g->orderPending, 0);  // the battle step has taken it
+  EXPECT_EQ(Ai_GoalTileIndex(g), c.tile);
+  EXPECT_EQ(Ai_GoalTilePos(g), c.sub);
+  EXPECT_EQ(g->targetUnit, c.targetTeam ? units_[0][1] : nullptr);
+  EXPECT_EQ(unit->controlMode, 1u);  // held by the order
+  // The unit carries out no step before the tick: no legs yet.
   Waypoint route[40] = {};
-  const i32 last = SAI_CopyMoveWaypoints(&unit, route);
-  ASSERT_EQ(last, static_cast<i32>(c.legs.size()));
-  for (i32 w = 0; w < last; ++w) {
-    EXPECT_EQ(route[w + 1].tile, c.legs[static_cast<size_t>(w)].first);
-    EXPECT_EQ(route[w + 1].subElement, c.legs[static_cast<size_t>(w)].second);
-  }
+  EXPECT_EQ(SAI_CopyMoveWaypoints(unit, route), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, OrderGoals, ::testing::ValuesIn(kGoalCases),
@@ -311,8 +308,8 @@ TEST_F(Commands, InTheRunningBattleEveryOrderIsProcessedAndTheLastGoalStands) {
   Cmd_ProcessPending(battle_.get());
   EXPECT_EQ(Orders().size(), 2 * kOrderBytes);
   const std::vector<AiGoal*> goals = TakeGoals();
-  ASSERT_EQ(goals.size(), 1u);  // one goal per unit, rewritten while it waited
-  EXPECT_EQ(goals[0]->type, 14);
+  ASSERT_EQ(goals.size(), 1u);  // one goal per unit: the later order's
+  EXPECT_EQ(goals[0]->type, 14u);
 }
 
 TEST_F(Commands, AReplayQueuesOnlyTheOrdersOfItsFileAndRecordsNothing) {
@@ -323,8 +320,8 @@ TEST_F(Commands, AReplayQueuesOnlyTheOrdersOfItsFileAndRecordsNothing) {
   EXPECT_EQ(Cmd_PendingCount(), 1);
   Cmd_ProcessPending(battle_.get());
   EXPECT_TRUE(Orders().empty());
-  ASSERT_NE(units_[0][1].goal, nullptr);
-  EXPECT_EQ(units_[0][1].goal->type, 11);
+  ASSERT_NE(units_[0][1]->goal, nullptr);
+  EXPECT_EQ(units_[0][1]->goal->type, 11u);
 }
 
 TEST_F(Commands, ABattleFlowRecordIsRecordedWithoutATeam) {

@@ -4,6 +4,7 @@
 #include "sim/meeting_battle.h"
 
 #include "ai/ai.h"
+#include "ai/ai_fixture.h"
 #include "app/errors_fixture.h"
 #include "battle/battle.h"
 #include "core/random.h"
@@ -411,8 +412,9 @@ TEST_F(MeetingSteps, TheSliceIndexMovesByNAndTheClockWaitsForAFullPass) {
 // support and queues still go on.
 TEST_F(MeetingSteps, ACallWithSliceSizeZeroRunsNoTeamOrSoldier) {
   Call();
-  AiGoal goal{};
-  SAI_QueueTaskGoalForOrder(&goal);
+  AiUnit* unit = ai_fixture::NewLooseUnit(0, 0, 0, 1);
+  AiGoal* goal = ai_fixture::NewGoal(unit, GOAL_DEFEND);
+  ai_fixture::SetTaskGoalPending(unit, goal);
   ++g_teams[0][1].givenOrder.serial;
   n_ = 0;
   PrimeSupport(battle_);
@@ -421,7 +423,7 @@ TEST_F(MeetingSteps, ACallWithSliceSizeZeroRunsNoTeamOrSoldier) {
   EXPECT_EQ(SupportDriven(battle_), 3);
   EXPECT_EQ(CountHooks(hooks, "hook TAI_TeamThink"), 0);
   EXPECT_EQ(CountHooks(hooks, "hook SOL_SoldierThink"), 0);
-  EXPECT_EQ(SAI_NextTaskGoalForOrder(), &goal);
+  EXPECT_EQ(SAI_NextTaskGoalForOrder(), goal);
 }
 
 // The first running step needs a slice: a call of size 0 at clock 0 does not set the
@@ -439,10 +441,16 @@ TEST_F(MeetingSteps, ACallOfSizeZeroIsNoFirstRunningStep) {
 
 // Goals are taken up to the slice size, each counting, whether it has a team or not.
 TEST_F(MeetingSteps, EveryGoalCountsTowardTheSliceSize) {
-  AiGoal goals[3] = {};
-  for (AiGoal& g : goals) SAI_QueueTaskGoalForOrder(&g);
+  // Three units without a team, each with a defend task awaiting its order; the layer hands
+  // them out newest unit first.
+  AiGoal* goals[3] = {};
+  for (AiGoal*& g : goals) {
+    AiUnit* unit = ai_fixture::NewLooseUnit(0, 0, 0, 1);
+    g = ai_fixture::NewGoal(unit, GOAL_DEFEND);
+    ai_fixture::SetTaskGoalPending(unit, g);
+  }
   COM_RunSlice(&battle_, 0, 2);
-  EXPECT_EQ(SAI_NextTaskGoalForOrder(), &goals[2]);
+  EXPECT_EQ(SAI_NextTaskGoalForOrder(), goals[0]);
   EXPECT_EQ(SAI_NextTaskGoalForOrder(), nullptr);
 }
 
@@ -900,39 +908,53 @@ class HandOver : public TeamSlice {
  protected:
   void SetUp() override {
     TeamSlice::SetUp();
-    unit_.team = &Squad();
-    unit_.number = 7;
-    goal_.unit = &unit_;
-    Ai_LocationInit(&goal_.place);
-    goal_.facingByte = 254;
-    goal_.pace = 3;
+    // Unit 0 of an empty layer, for the squad; its goal is made by the layer.
+    ai_fixture::Reset();
+    unit_ = ai_fixture::NewLooseUnit(0, 0, TileOf(8, 8), 1);
+    unit_->team = &Squad();
+    goal_ = ai_fixture::NewGoal(unit_, GOAL_DEFEND);
     Squad().goalTile = static_cast<u32>(TileOf(2, 2));
     Squad().goalSubElement = 10;
     g_aiHooks.clear();
   }
   void TearDown() override {
-    SAI_ClearTaskGoalQueue();
+    for (Team& t : teams_) t.aiUnit = nullptr;
+    ai_fixture::Reset();
     TeamSlice::TearDown();
   }
+  // The goal awaits its order as the unit's task goal; the slice takes it.
   void Give() {
-    SAI_QueueTaskGoalForOrder(&goal_);
+    if (unit_->taskGoal != goal_) ai_fixture::SetTaskGoalPending(unit_, goal_);
+    goal_->flags |= AIG_ORDER_PENDING;
     g_simHooks.clear();
     COM_RunSlice(&battle_, 0, 1);
   }
-  AiUnit unit_{};
-  AiGoal goal_{};
+  // The place of the goal: a tile and its element.
+  void PlaceGoal(i32 tile, u8 tilePos) {
+    ai_fixture::SetGoalPlace(goal_, tile, 5);
+    goal_->destination->tilePos = tilePos;
+  }
+  // A new goal of the type in place of the last one.
+  void MakeGoal(u32 type) {
+    const std::string hooks = g_aiHooks;  // the set-up's own calls are not the test's
+    if (goal_ && unit_->taskGoal != goal_) SAI_FreeGoal(goal_);
+    goal_ = ai_fixture::NewGoal(unit_, type);
+    if (unit_->taskGoal) ai_fixture::SetTaskGoalPending(unit_, goal_);
+    g_aiHooks = hooks;
+  }
+  AiUnit* unit_ = nullptr;
+  AiGoal* goal_ = nullptr;
 };
 
 // A defend goal (type 11) of a team that was moving: the team takes the unit and defends
 // at the goal's place.
 TEST_F(HandOver, AGoalBecomesTheTeamsOrder) {
   Squad().givenOrder.kind = 14;
-  goal_.type = 11;
-  goal_.place.tileIndex = TileOf(12, 4);
-  goal_.place.subTile = 6;
-  goal_.playerOrder = 1;
+  MakeGoal(11);
+  PlaceGoal(TileOf(12, 4), 6);
+  ai_fixture::SetPlayerOrder(goal_, true);
   Give();
-  EXPECT_EQ(Squad().aiUnit, &unit_);
+  EXPECT_EQ(Squad().aiUnit, unit_);
   EXPECT_EQ(Squad().givenOrder.kind, 12u);
   EXPECT_EQ(Squad().givenOrder.tile, static_cast<u32>(TileOf(12, 4)));
   EXPECT_EQ(Squad().givenOrder.subElement, 6);
@@ -943,16 +965,15 @@ TEST_F(HandOver, AGoalBecomesTheTeamsOrder) {
 
 // Still defending: the place stays the team's own goal.
 TEST_F(HandOver, DefendingOnKeepsTheTeamsGoalPlace) {
-  goal_.type = 11;
-  goal_.place.tileIndex = TileOf(12, 4);
-  goal_.place.subTile = 6;
+  MakeGoal(11);
+  PlaceGoal(TileOf(12, 4), 6);
   Give();
   EXPECT_EQ(Squad().givenOrder.kind, 12u);
   EXPECT_EQ(Squad().givenOrder.tile, static_cast<u32>(TileOf(2, 2)));
   EXPECT_EQ(Squad().givenOrder.subElement, 10);
   EXPECT_EQ(Squad().givenOrder.preciseGoal, 0);
   // Hiding (type 14) after defending, likewise.
-  goal_.type = 14;
+  MakeGoal(14);
   Give();
   EXPECT_EQ(Squad().givenOrder.kind, 5u);
   EXPECT_EQ(Squad().givenOrder.tile, static_cast<u32>(TileOf(2, 2)));
@@ -964,11 +985,11 @@ TEST_F(HandOver, ATargetTeamGivesThePlace) {
   enemy.teamType = 0;
   enemy.tile = static_cast<u32>(TileOf(13, 13));
   enemy.subElement = 3;
-  AiUnit target{};
-  target.team = &enemy;
-  goal_.type = 6;
-  goal_.targetUnit = &target;
-  goal_.place.tileIndex = TileOf(12, 4);
+  AiUnit* target = ai_fixture::NewLooseUnit(1, 1, TileOf(13, 13), 1);
+  target->team = &enemy;
+  MakeGoal(6);
+  goal_->targetUnit = target;
+  PlaceGoal(TileOf(12, 4), 255);
   Give();
   EXPECT_EQ(Squad().givenOrder.kind, 17u);
   EXPECT_EQ(Squad().givenOrder.tile, enemy.tile);
@@ -976,26 +997,28 @@ TEST_F(HandOver, ATargetTeamGivesThePlace) {
   EXPECT_EQ(Squad().givenOrder.targetTeam, 2);
 }
 
-// A move goal starts the route at the team; without legs from the strategic layer the last
-// waypoint is that start.
+// A movement leg: the route starts at the team and its last waypoint is the leg's
+// destination, where the order goes.
 TEST_F(HandOver, AMoveGoalStartsTheRouteAtTheTeam) {
-  goal_.type = 1;
-  goal_.pace = 1;
-  goal_.place.tileIndex = TileOf(12, 4);
+  MakeGoal(1);
+  goal_->pace = 1;
+  PlaceGoal(TileOf(12, 4), 6);
   Squad().routeCount = 5;
   Give();
   EXPECT_EQ(Squad().givenOrder.kind, 14u);
-  EXPECT_EQ(Squad().routeCount, 0);
+  EXPECT_EQ(Squad().routeCount, 1);
   EXPECT_EQ(Squad().route[0].tile, Squad().tile);
   EXPECT_EQ(Squad().route[0].subElement, Squad().subElement);
-  EXPECT_EQ(Squad().givenOrder.tile, Squad().tile);
+  EXPECT_EQ(Squad().route[1].tile, static_cast<u32>(TileOf(12, 4)));
+  EXPECT_EQ(Squad().route[1].subElement, 6);
+  EXPECT_EQ(Squad().givenOrder.tile, static_cast<u32>(TileOf(12, 4)));
 }
 
 // Goals of types 9 and 10 are reported once the order is given.
 TEST_F(HandOver, AHoldGoalIsReportedAfterTheOrder) {
   for (i16 type : {9, 10}) {
     g_aiHooks.clear();
-    goal_.type = type;
+    MakeGoal(type);
     Give();
     EXPECT_EQ(g_aiHooks, "hook SAI_OnGoalOutcome g" + std::to_string(type) + " 0\n");
     EXPECT_EQ(Squad().givenOrder.kind, 12u) << type;  // keep holding
@@ -1006,20 +1029,29 @@ TEST_F(HandOver, AHoldGoalIsReportedAfterTheOrder) {
 // A unit whose team is out of action is deleted and its goal dropped.
 TEST_F(HandOver, AUnitWhoseTeamIsGoneIsDeleted) {
   Squad().status = 2;
-  goal_.type = 11;
-  goal_.place.tileIndex = TileOf(12, 4);
+  MakeGoal(11);
+  PlaceGoal(TileOf(12, 4), 255);
   const u32 serial = Squad().givenOrder.serial;
   Give();
-  EXPECT_EQ(g_aiHooks, "hook Ai_DeleteUnitGone u7\n");
+  // The deletion ends the unit's task goal with 31, whose outcome asks for the same
+  // deletion again: it is not started twice.
+  EXPECT_EQ(g_aiHooks,
+            "hook Ai_DeleteUnitGone u0\nhook SAI_OnGoalOutcome g11 31\nhook Ai_DeleteUnitGone u0\n");
+  EXPECT_EQ(Ai_FirstUnit(), nullptr);
   EXPECT_EQ(Squad().aiUnit, nullptr);
   EXPECT_EQ(Squad().givenOrder.serial, serial);
-  // A team that already has its unit takes the order in any state.
-  AiUnit own{};
-  Squad().aiUnit = &own;
+  // The unit went with its goals. A team that already has its unit takes the order in
+  // any state.
+  unit_ = ai_fixture::NewLooseUnit(0, 0, TileOf(8, 8), 1);
+  unit_->team = &Squad();
+  goal_ = ai_fixture::NewGoal(unit_, GOAL_DEFEND);
+  PlaceGoal(TileOf(12, 4), 255);
+  AiUnit* own = ai_fixture::NewLooseUnit(0, 0, TileOf(8, 8), 1);
+  Squad().aiUnit = own;
   g_aiHooks.clear();
   Give();
   EXPECT_EQ(g_aiHooks, "");
-  EXPECT_EQ(Squad().aiUnit, &own);
+  EXPECT_EQ(Squad().aiUnit, own);
   EXPECT_NE(Squad().givenOrder.serial, serial);
 }
 

@@ -6,6 +6,7 @@
 #include "sim/team_fixture.h"
 
 #include "ai/ai.h"
+#include "ai/ai_fixture.h"
 #include "battle/battle.h"
 #include "front/front.h"
 #include "net/net.h"
@@ -101,13 +102,25 @@ class Bridge : public TeamWorld {
     Own().subElement = 5;
     Enemy().tile = TileAt(8, 8);
     Enemy().subElement = 5;
-    Ai_LocationInit(&goal_.place);
-    goal_.type = 1;
-    goal_.facingByte = 254;
-    unitA_.number = 1;
-    unitB_.number = 2;
+    // Units 0 and 1 of an empty layer; the goal is a movement leg of unit 0 that the unit
+    // does not hold (its outcomes change nothing) unless a test gives it to the unit.
+    ai_fixture::Reset();
+    unitA_ = ai_fixture::NewLooseUnit(0, 0, static_cast<i32>(TileAt(3, 3)), 1);
+    unitB_ = ai_fixture::NewLooseUnit(1, 1, static_cast<i32>(TileAt(8, 8)), 1);
+    ASSERT_NE(unitB_, nullptr);
+    goal_ = ai_fixture::NewGoal(unitA_, GOAL_MOVE_LEG);
+    goal_->flags &= ~(AIG_LIVE | AIG_ORDER_PENDING);
+    ClearHooks();
   }
   void TearDown() override {
+    bool alive = false;
+    for (const AiUnit* u = Ai_FirstUnit(); u; u = u->next) alive = alive || u == unitA_;
+    if (!alive) goal_->unit = nullptr;
+    if (!alive || (unitA_->goal != goal_ && unitA_->taskGoal != goal_)) SAI_FreeGoal(goal_);
+    for (i32 p = 0; p < kMaxPlayers; ++p)
+      for (i32 t = 0; t < g_teamCount[p]; ++t)
+        if (g_teams[p]) g_teams[p][t].aiUnit = nullptr;
+    ai_fixture::Reset();
     g_gameState = savedState_;
     g_overlay = nullptr;
     ClearHooks();
@@ -130,9 +143,9 @@ class Bridge : public TeamWorld {
   GameState* savedState_ = nullptr;
   Team* ownTeam_ = nullptr;
   Team* enemyTeam_ = nullptr;
-  AiGoal goal_{};
-  AiUnit unitA_{};
-  AiUnit unitB_{};
+  AiGoal* goal_ = nullptr;
+  AiUnit* unitA_ = nullptr;
+  AiUnit* unitB_ = nullptr;
 };
 
 // ---------------------------------------------------------------------------
@@ -237,7 +250,7 @@ class Outcome : public Bridge, public ::testing::WithParamInterface<OutcomeCase>
 TEST_P(Outcome, ByTheTable) {
   const OutcomeCase& c = GetParam();
   Team& team = Own();
-  team.goal = &goal_;
+  team.goal = goal_;
   team.givenOrder.kind = 12;  // holding: nothing after the report
   if (c.redecide) team.stressWord |= 0x800000;
   INT_ReportOrderResult(&team, c.result);
@@ -266,7 +279,7 @@ TEST_F(Bridge, AfterTheOutcomeTheTeamIsOrdered) {
   Team& team = Own();
   team.goalTile = TileAt(6, 6);
   team.goalSubElement = 9;
-  team.goal = &goal_;
+  team.goal = goal_;
   team.givenOrder.kind = 14;
   team.routeCount = 4;
   INT_ReportOrderResult(&team, 2);
@@ -297,20 +310,27 @@ TEST_F(Bridge, AfterTheOutcomeTheTeamIsOrdered) {
   EXPECT_EQ(team.givenOrder.tile, 0u);
 }
 
+// Result 13 without a team goal: a unit without an assigned goal is deleted at once (unit
+// 1 has none); one with an assigned goal hands it over with 31, whose outcome deletes the
+// unit once.
 TEST_F(Bridge, Result13WithoutAGoalDeletesAUnitWithoutATaskGoal) {
   Team& team = Own();
-  team.aiUnit = &unitA_;
+  team.aiUnit = unitB_;
+  unitB_->team = &team;
   INT_ReportOrderResult(&team, 13);
   EXPECT_EQ(g_aiHooks, "hook Ai_DeleteUnitGone u1\n");
   EXPECT_EQ(team.aiUnit, nullptr);
 
   ClearHooks();
-  unitA_.goal = &goal_;
-  team.aiUnit = &unitA_;
+  unitA_->goal = ai_fixture::NewGoal(unitA_, GOAL_MOVE);
+  unitA_->team = &team;
+  team.aiUnit = unitA_;
   INT_ReportOrderResult(&team, 13);
-  EXPECT_EQ(g_aiHooks, "hook SAI_OnGoalOutcome g1 31\n");
-  EXPECT_EQ(team.goal, &goal_);
-  EXPECT_EQ(team.aiUnit, &unitA_);
+  EXPECT_EQ(g_aiHooks,
+            "hook SAI_OnGoalOutcome g2 31\nhook Ai_DeleteUnitGone u0\n");
+  EXPECT_EQ(team.goal, nullptr);
+  EXPECT_EQ(Ai_FirstUnit(), nullptr);
+  EXPECT_EQ(team.aiUnit, nullptr);
 }
 
 // A team of three mounting a carrier that counted only two aboard: the count stops at 0
@@ -373,7 +393,7 @@ TEST_F(Bridge, AFailedMountLeavesTheCarrier) {
 
 TEST_F(Bridge, AFootSoldiersHitDrawsOnceATankCrewmansNever) {
   Team& team = Own();
-  team.aiUnit = &unitA_;
+  team.aiUnit = unitA_;
   Soldier& s = AddMember(team, 0, 0, 13, 13);
   Actor_ResetHitCounter();
   Rand_SetSeed(1);
@@ -385,19 +405,19 @@ TEST_F(Bridge, AFootSoldiersHitDrawsOnceATankCrewmansNever) {
   // The first draw from seed 1 is 24836: hit sound 55 + 24836 mod 18 = 69.
   EXPECT_EQ(g_viewHooks, "hook Actor_ShowSoldierHit 0:0 1 500 2 sound 69\n");
   EXPECT_EQ(g_netHooks, "hook net_SendSoldierPain 0:0 1 500 2\n");
-  EXPECT_EQ(g_aiHooks, "hook SAI_OnUnitHit u1\n");
+  EXPECT_EQ(g_aiHooks, "hook SAI_OnUnitHit u0\n");
 
   ClearHooks();
   Team& tank = MakeTeam(2, 1, 0);  // kind 22
   tank.vehicle = 0;
-  tank.aiUnit = &unitB_;
+  tank.aiUnit = unitB_;
   Soldier& crewman = AddMember(tank, 0, 1, 13, 13);
   Rand_SetSeed(1);
   INT_SoldierHit(&crewman, 2, 500, 2);
   EXPECT_EQ(Rand_GetSeed(), 1);
   EXPECT_EQ(g_viewHooks, "");
   EXPECT_EQ(g_netHooks, "");
-  EXPECT_EQ(g_aiHooks, "hook SAI_OnUnitHit u2\n");
+  EXPECT_EQ(g_aiHooks, "hook SAI_OnUnitHit u1\n");
 
   // Severity 3 and above is no hit for the strategic layer.
   ClearHooks();
@@ -425,14 +445,14 @@ TEST_F(Bridge, FireIsReportedFromTheFiringTeamsUnit) {
   Team& target = Enemy();
   INT_ReportFireOnTeam(&firer, &target, 77);
   EXPECT_EQ(g_aiHooks, "");
-  firer.aiUnit = &unitA_;
+  firer.aiUnit = unitA_;
   INT_ReportFireOnTeam(&firer, &target, 77);
   INT_ReportFireOnTeam(&firer, nullptr, 78);
-  target.aiUnit = &unitB_;
+  target.aiUnit = unitB_;
   INT_ReportFireOnTeam(&firer, &target, 79);
-  EXPECT_EQ(g_aiHooks, "hook SAI_OnFireFromLocation u1 77\n"
-                       "hook SAI_OnFireFromLocation u1 78\n"
-                       "hook SAI_OnFireFromUnit u1 " + std::to_string(TileAt(3, 3)) + " u2 " +
+  EXPECT_EQ(g_aiHooks, "hook SAI_OnFireFromLocation u0 77\n"
+                       "hook SAI_OnFireFromLocation u0 78\n"
+                       "hook SAI_OnFireFromUnit u0 " + std::to_string(TileAt(3, 3)) + " u1 " +
                            std::to_string(TileAt(8, 8)) + "\n");
 }
 
@@ -467,24 +487,24 @@ TEST_F(Bridge, AnAntiTankTeamsShotWarnsTheVehicleTeamOfThatSlot) {
 TEST_F(Bridge, AMortarTeamChangingKindSaysSoAndTheUnitTakesItsTask) {
   Team& team = Own();
   team.teamKind = 12;
-  team.aiUnit = &unitA_;
+  team.aiUnit = unitA_;
   INT_ChangeTeamKind(&team, 0);
   EXPECT_EQ(team.teamKind, 0u);
   EXPECT_EQ(g_battleHooks, "hook MsgLog_AddTeamMessage 0:1 \"The mortar is out.\" 2\n");
-  EXPECT_EQ(g_aiHooks, "hook Ai_SetUnitTaskType u1 17\n");
+  EXPECT_EQ(g_aiHooks, "hook Ai_SetUnitTaskType u0 17\n");
   EXPECT_EQ(g_viewHooks, "hook Actor_ResetTeamActors 0:1\n");
   ClearHooks();
   INT_ChangeTeamKind(&team, 7);
   EXPECT_EQ(g_battleHooks, "");
-  EXPECT_EQ(g_aiHooks, "hook Ai_SetUnitTaskType u1 1\n");
+  EXPECT_EQ(g_aiHooks, "hook Ai_SetUnitTaskType u0 1\n");
 }
 
 TEST_F(Bridge, AGoalOfType2IsReachedOnlyAtItsPlace) {
   Team& team = Own();
-  team.aiUnit = &unitA_;
-  unitA_.goal = &goal_;
-  goal_.type = 2;
-  goal_.place.tileIndex = static_cast<i32>(TileAt(6, 6));
+  team.aiUnit = unitA_;
+  unitA_->goal = goal_;
+  goal_->type = 2;
+  ai_fixture::SetGoalPlace(goal_, static_cast<i32>(TileAt(6, 6)), 5);
   team.goalTile = TileAt(6, 7);
   team.routeCount = 2;
   team.routeIndex = 1;
@@ -494,7 +514,7 @@ TEST_F(Bridge, AGoalOfType2IsReachedOnlyAtItsPlace) {
   team.routeIndex = 0;
   EXPECT_FALSE(INT_TeamReachedGoal(&team));
   // Other goal types ask for the last waypoint only.
-  goal_.type = 1;
+  goal_->type = 1;
   team.routeIndex = 1;
   team.goalTile = TileAt(6, 7);
   EXPECT_TRUE(INT_TeamReachedGoal(&team));
@@ -502,7 +522,7 @@ TEST_F(Bridge, AGoalOfType2IsReachedOnlyAtItsPlace) {
 
 TEST_F(Bridge, ALiveGoalDoneSendsTheTeamOnToItsGoal) {
   Team& team = Own();
-  team.goal = &goal_;
+  team.goal = goal_;
   team.goalTile = TileAt(6, 6);
   team.givenOrder.kind = 14;
   team.routeCount = 2;
@@ -510,7 +530,7 @@ TEST_F(Bridge, ALiveGoalDoneSendsTheTeamOnToItsGoal) {
   INT_CheckGoalDone(&team);  // not live: only sent
   EXPECT_EQ(g_aiHooks, "");
   EXPECT_EQ(g_netHooks, "hook net_SendTeamUpdate 0:1\n");
-  goal_.live = 1;
+  goal_->flags |= AIG_LIVE;
   INT_CheckGoalDone(&team);
   EXPECT_EQ(g_aiHooks, "hook SAI_OnGoalOutcome g1 0\n");
   EXPECT_EQ(team.givenOrder.tile, TileAt(6, 6));
@@ -519,8 +539,8 @@ TEST_F(Bridge, ALiveGoalDoneSendsTheTeamOnToItsGoal) {
 
 TEST_F(Bridge, AnAttackGoalEndsAndTheTeamStops) {
   Team& team = Own();
-  goal_.type = 6;
-  team.goal = &goal_;
+  goal_->type = 6;
+  team.goal = goal_;
   team.givenOrder.kind = 18;
   team.routeCount = 3;
   INT_CheckGoalAttack(&team);
@@ -529,22 +549,22 @@ TEST_F(Bridge, AnAttackGoalEndsAndTheTeamStops) {
   EXPECT_EQ(team.givenOrder.tile, TileAt(3, 3));
   // A goal that is no attack is left alone.
   ClearHooks();
-  goal_.type = 11;
+  goal_->type = 11;
   INT_CheckGoalAttack(&team);
   EXPECT_EQ(g_aiHooks, "");
 }
 
 TEST_F(Bridge, AReleasedTeamLosesItsUnit) {
   Team& team = Own();
-  team.aiUnit = &unitA_;
+  team.aiUnit = unitA_;
   INT_ReleaseTeamFromOpponent(&team);  // still in action: only sent
   EXPECT_EQ(g_aiHooks, "");
   EXPECT_EQ(g_netHooks, "hook net_SendTeamData 0:1\n");
   ClearHooks();
   team.status = 4;
-  team.goal = &goal_;
+  team.goal = goal_;
   INT_ReleaseTeamFromOpponent(&team);
-  EXPECT_EQ(g_aiHooks, "hook SAI_OnGoalOutcome g1 2\nhook Ai_DeleteUnit u1\n");
+  EXPECT_EQ(g_aiHooks, "hook SAI_OnGoalOutcome g1 2\nhook Ai_DeleteUnit u0\n");
   EXPECT_EQ(team.aiUnit, nullptr);
   EXPECT_EQ(g_netHooks, "hook net_SendTeamData 0:1\n");
 }
@@ -557,7 +577,7 @@ TEST_F(Bridge, CellFireNeedsThreeBurningTiles) {
   TileNo(TileAt(5, 3)).fire = 16;
   INT_UpdateAiCellFire(TileAt(5, 5));
   INT_UpdateAiCellFire(static_cast<u32>(12 * 12));  // off the map
-  EXPECT_EQ(g_aiHooks, "hook Ai_SetCellEffectBit 1 1 1 0\nhook Ai_SetCellEffectBit 1 1 1 1\n");
+  EXPECT_EQ(g_aiHooks, "hook Ai_SetCellEffectBit 1 1 0\nhook Ai_SetCellEffectBit 1 1 1\n");
 }
 
 TEST_F(Bridge, AChangedTileRedrawsItsMarkOnlyWithTheOverlay) {
@@ -625,7 +645,7 @@ TEST_F(Bridge, ForwardersPassTheirArgumentsOn) {
 TEST_F(Bridge, VehicleHitsMovesAndDamage) {
   Team& tank = MakeTeam(2, 1, 0);
   tank.vehicle = 0;
-  tank.aiUnit = &unitA_;
+  tank.aiUnit = unitA_;
   Vehicle& v = VehicleNo(0);
   v.crewTeam = 2;
   v.damageFlags = 2;
@@ -637,7 +657,7 @@ TEST_F(Bridge, VehicleHitsMovesAndDamage) {
   EXPECT_EQ(g_netHooks, "hook net_SendVehiclePain 0:0 7 2 9\nhook net_SendVehicleUpdate 0:0\n");
   EXPECT_EQ(g_viewHooks, "hook VActor_ShowVehicleHit 0:0 7 2 9\n"
                          "hook VActor_ReportVehicleStatus 0:0 8\n");
-  EXPECT_EQ(g_aiHooks, "hook Ai_SetUnitFacing u1 " +
+  EXPECT_EQ(g_aiHooks, "hook Ai_SetUnitFacing u0 " +
                            std::to_string(Map_FacingToDirection(40)) + "\n");
 }
 
@@ -648,10 +668,10 @@ TEST_F(Bridge, TheUnitTakesTheTeamsValues) {
   team.memberCount = 0;
   INT_UpdateAiUnitFromTeam(&team);  // no unit: nothing
   EXPECT_EQ(g_aiHooks, "");
-  team.aiUnit = &unitA_;
+  team.aiUnit = unitA_;
   INT_UpdateAiUnitFromTeam(&team);
-  EXPECT_EQ(g_aiHooks, "hook Ai_SetUnitFirepower u1 0 0\nhook Ai_SetUnitMorale u1 300\n"
-                       "hook Ai_SetUnitStrengthLevel u1 256\nhook Ai_SetUnitSoldierCount u1 0\n");
+  EXPECT_EQ(g_aiHooks, "hook Ai_SetUnitFirepower u0 0 0\nhook Ai_SetUnitMorale u0 300\n"
+                       "hook Ai_SetUnitStrengthLevel u0 256\nhook Ai_SetUnitSoldierCount u0 0\n");
   g_aiHooks.clear();
   INT_SetAiUnitStatus(&team, 1);
   INT_SetAiUnitStatus(&team, 2);
@@ -659,9 +679,9 @@ TEST_F(Bridge, TheUnitTakesTheTeamsValues) {
   INT_ReportTeamMoved(&team);
   INT_ClearAiWaitGoals();
   INT_RunAiStep();
-  EXPECT_EQ(g_aiHooks, "hook Ai_SetUnitStatusWord u1 1\nhook Ai_SetUnitStatusWord u1 0\n"
-                       "hook Ai_SetUnitVehicleValue u1 140\n"
-                       "hook SAI_OnUnitMoved u1 " + std::to_string(TileAt(3, 3)) + " 5\n"
+  EXPECT_EQ(g_aiHooks, "hook Ai_SetUnitStatusWord u0 1\nhook Ai_SetUnitStatusWord u0 0\n"
+                       "hook Ai_SetUnitVehicleValue u0 140\n"
+                       "hook SAI_OnUnitMoved u0 " + std::to_string(TileAt(3, 3)) + " 5\n"
                        "hook SAI_ClearWaitGoals\nhook SAI_UpdateSightings\n");
 }
 

@@ -102,7 +102,6 @@ class Meeting : public ::testing::Test {
     g_battleClock = 0;
     g_sliceIndex = 0;
     g_battleSettingUp = 0;
-    SAI_ClearTaskGoalQueue();
     SCN_ReleaseScenarioData();
     g_numSides = savedSides_;
     g_battleScenario = savedScenario_;

@@ -327,16 +327,25 @@ TEST_F(Positions, ACrewTeamSearchesAsMoverOne) {
 
 class FoundRoute : public Positions {
  protected:
-  // A chain of n locations on tiles 100, 101, ...; location 1 has no element (255).
+  // A chain of n locations on tiles 100, 101, ...; location 1 has no element (255). The
+  // planning frees the chain behind the head, as the route search's caller does; the head
+  // stays the test's.
   AiLocation* Chain(i32 n) {
-    chain_.assign(static_cast<size_t>(n), AiLocation{});
-    for (i32 i = 0; i < n; ++i) {
-      Ai_LocationInitTileIndex(&chain_[i], 100 + i, static_cast<u8>(i == 1 ? 255 : i % 16),
-                               i + 1 < n ? &chain_[i + 1] : nullptr);
+    AiLocation* next = nullptr;
+    for (i32 i = n - 1; i >= 1; --i) {
+      AiLocation* at = new AiLocation{};
+      Ai_LocationInitTileIndex(at, 100 + i, static_cast<u8>(i == 1 ? 255 : i % 16), next);
+      next = at;
     }
-    return chain_.data();
+    Ai_LocationInitTileIndex(&head_, 100, 0, next);
+    return &head_;
   }
-  std::vector<AiLocation> chain_;
+  void TearDown() override {
+    Ai_LocationFreeChain(&head_);
+    SAI_SetRouteAnswer(nullptr);
+    Positions::TearDown();
+  }
+  AiLocation head_{};
 };
 
 TEST_F(FoundRoute, ItsLocationsInOrder) {

@@ -2,6 +2,7 @@
 // the map in its side's zone, the retries at the opponent's deployment places, the
 // silent departure of a team that finds no place, and a strategic grid that cannot be
 // had; the grid's name; the placement where the teams stand.
+#include "ai/ai_fixture.h"
 #include "sim/meeting_battle.h"
 #include "sim/meeting_place.h"
 
@@ -67,7 +68,7 @@ class StartPlacement : public Meeting {
     g_simHooks.clear();
   }
   void TearDown() override {
-    Ai_SetStrategicGridFails(false);
+    ai_fixture::SetGridFails(false);
     g_placementPass = 0;
     Meeting::TearDown();
   }
@@ -187,7 +188,7 @@ TEST_F(StartPlacement, ATeamThatCannotStandAtItsTileTakesTheFirstPlaceOffered) {
 }
 
 TEST_F(StartPlacement, AStrategicGridThatCannotBeHadMakesNoUnitAndAnswersMinusOne) {
-  Ai_SetStrategicGridFails(true);
+  ai_fixture::SetGridFails(true);
   std::vector<u32> tiles;
   for (Team* team : ActiveTeams()) tiles.push_back(team->tile);
   EXPECT_EQ(INT_StartPlacement(&battle_, mapName_), -1);
@@ -230,8 +231,8 @@ TEST_F(StartPlacement, InPlaceEveryTeamStaysWhereItStoodAndItsUnitTakesThatCell)
     const Team& team = *teams[i];
     SCOPED_TRACE(team.userName);
     ASSERT_NE(team.aiUnit, nullptr);
-    EXPECT_EQ(team.aiUnit->location.cellColumn, static_cast<i32>(tiles[i]) % g_mapWidth / 3);
-    EXPECT_EQ(team.aiUnit->location.cellRow, static_cast<i32>(tiles[i]) / g_mapWidth / 3);
+    EXPECT_EQ(team.aiUnit->location->cellX, static_cast<i32>(tiles[i]) % g_mapWidth / 3);
+    EXPECT_EQ(team.aiUnit->location->cellY, static_cast<i32>(tiles[i]) / g_mapWidth / 3);
     EXPECT_EQ(team.goalTile, tiles[i]);
     const i32 dc = static_cast<i32>(team.tile % g_mapWidth) - static_cast<i32>(tiles[i] % g_mapWidth);
     const i32 dr = static_cast<i32>(team.tile / g_mapWidth) - static_cast<i32>(tiles[i] / g_mapWidth);
@@ -269,14 +270,14 @@ void PrintTo(const NameCase& c, std::ostream* os) { *os << c.name; }
 class GridName : public ::testing::TestWithParam<NameCase> {
  protected:
   void TearDown() override {
-    Ai_SetStrategicGridFails(false);
+    ai_fixture::SetGridFails(false);
     g_aiHooks.clear();
   }
 };
 
 TEST_P(GridName, OnlyATrailingExtensionIsCut) {
   const NameCase& c = GetParam();
-  Ai_SetStrategicGridFails(true);
+  ai_fixture::SetGridFails(true);
   g_aiHooks.clear();
   EXPECT_EQ(INT_StartPlacement(nullptr, c.mapName), -1);
   EXPECT_EQ(g_aiHooks, std::string("hook Ai_LoadStrategicGrid \"") + c.grid + "\"\n");

@@ -2,6 +2,7 @@
 // ends in the trace, with the actions performed, the shots and the goals handed over
 // between; a second run of the same battle compares equal line by line, and the trace
 // leaves the battle as it was.
+#include "ai/ai_fixture.h"
 #include "sim/meeting_battle.h"
 
 #include "sim/meeting_place.h"
@@ -59,34 +60,23 @@ class Engagement : public meeting_test::Meeting {
   // Team 0/1 is sent to the Village Square, team 1/1 of the other side toward it, so that
   // the two meet and fire; the seed before each step goes to `seeds`.
   void Play(i32 steps, std::vector<long>* seeds, i32 extraDrawAt = -1) {
+    // Each team's unit holds one movement leg to the tile, fast, awaiting its order.
     for (auto [player, tile] : {std::pair{0, 2557}, std::pair{1, 2560}}) {
       Team& team = g_teams[player][1];
-      units_[player] = AiUnit{};
-      units_[player].player = static_cast<u8>(player);
-      units_[player].side = team.side;
-      units_[player].team = &team;
-      Ai_LocationInit(&units_[player].location);
-      team.aiUnit = &units_[player];
-      AiGoal goal{};
-      goal.type = 1;
-      goal.pace = 0;
-      goal.facingByte = 254;
-      goal.modeWord = 3;
-      goal.live = 1;
-      Ai_LocationInitTileIndex(&goal.place, tile, 5, nullptr);
-      goal.place.subTile = 5;
-      const AiMoveLeg leg{tile, 5};
-      SAI_AssignUnitGoal(&units_[player], goal, &leg, 1);
+      AiUnit* unit = team.aiUnit ? team.aiUnit : ai_fixture::NewUnit(&team);
+      ASSERT_NE(unit, nullptr);
+      AiGoal* leg = ai_fixture::NewGoal(unit, GOAL_MOVE_LEG);
+      ASSERT_NE(leg, nullptr);
+      leg->pace = 0;
+      ai_fixture::SetGoalPlace(leg, tile, 5);
+      ai_fixture::SetTaskGoalPending(unit, leg);
     }
     for (i32 k = 0; k < steps; ++k) {
       if (k == extraDrawAt) Rand_Next();
       if (seeds) seeds->push_back(static_cast<long>(Rand_GetSeed()));
       Step();
     }
-    for (i32 player = 0; player < 2; ++player) g_teams[player][1].aiUnit = nullptr;
-    SAI_ClearUnitGoals();
   }
-  AiUnit units_[2] = {};
 };
 
 class TracePoints : public ::testing::Test {
