@@ -4,6 +4,8 @@
 
 #include <ostream>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -27,13 +29,9 @@ class Reports {
 
 class Goals : public ::testing::Test {
  protected:
+  // A 30 x 30 map has 10 x 10 cells.
   Goals() : world(30, 30) {
     Ai_DeleteAllUnits();
-    // A 30 x 30 map has 10 x 10 cells.
-    if (g_aiGridWidth == 0) {
-      g_aiGridWidth = 10;
-      g_aiGridHeight = 10;
-    }
     savedCommander = g_aiCommander;
     for (u8& d : g_aiCommander.axisDirection) d = 255;
     g_aiClock = 0;
