@@ -785,6 +785,14 @@ TEST_F(Goals, FireSectorAtCloseQuartersTakesTheTargetsSubTile) {
   EXPECT_EQ(SAI_FireSector(unit, target), 4);
 }
 
+// On the target's own tile there is no direction to it: the target's sub-tile is fired at.
+TEST_F(Goals, FireSectorOnTheTargetsTileTakesItsSubTile) {
+  AiUnit* unit = world.AddUnitAt(0, 17, 17, 1);
+  AiUnit* target = world.AddUnitAt(1, 17, 17, 1);  // south-east tile of cell (5, 5)
+  unit->flags |= AIU_FIXED;
+  EXPECT_EQ(SAI_FireSector(unit, target), 3);
+}
+
 // Engaging an enemy unit: an attack when it is in sight, else fire at its place; durations
 // by who controls the unit.
 struct EngageCase {
