@@ -374,6 +374,7 @@ i8 SAI_FireSector(AiUnit* unit, AiUnit* target) {
       Ai_TeamsSeeEachOther(unit->team, target->team))
     return targetSub;
   const i32 d = Ai_DirectionTo(target->location, unit->location);
+  // On the target's own tile no side faces the unit.
   if (!IsDirection(d)) return targetSub;
   // Fire tasks of the unit's player already aimed into the target's cell, per sub-tile.
   i32 tasks[9] = {};
