@@ -512,6 +512,16 @@ TEST_F(Goals, FreeGoalFreesTheChainAndEveryLocation) {
   EXPECT_EQ(unit->legCount, 0);
 }
 
+TEST_F(Goals, DeletingAllUnitsReportsNoGoal) {
+  AiUnit* unit = world.AddUnitAt(0, 4, 7, 1);
+  unit->goal = SAI_NewGoal(unit, GOAL_DIG_IN);
+  unit->taskGoal = SAI_NewGoal(unit, GOAL_DIG_IN);
+  Reports reports;
+  Ai_DeleteAllUnits();
+  EXPECT_EQ(reports.Lines().find("Cmd_OnGoalOutcome"), std::string::npos) << reports.Lines();
+  EXPECT_EQ(g_aiSuppressReports, 0);
+}
+
 TEST_F(Goals, EndGoalOfAnUnownedGoalDoesNothing) {
   AiUnit* unit = world.AddUnitAt(0, 4, 7, 1);
   AiGoal* goal = SAI_NewGoal(unit, GOAL_MOVE);
