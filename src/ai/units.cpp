@@ -195,7 +195,12 @@ void ChooseShortMoveFacing(AiUnit* unit, const AiGoal* goal) {
   if (unit->moverClass != 0 && unit->side < 2) {
     for (AiUnit* e = g_aiSideUnits[1 - unit->side]; e && d != 255; e = e->nextRealOfSide) {
       if (!(e->senseFlags & AIS_IN_CONTACT)) continue;
-      if (Ai_UnitsSeeEachOther(unit, e)) d = 255;
+      // Two real units go by what the unit's team sees; a contact mark by the cells.
+      const bool seen = unit->isReal && e->isReal
+                            ? Ai_TeamKnownAndSeen(unit->team, e->team)
+                            : Ai_CellsSeeEachOther(unit->location, e->location, unit->isVehicle,
+                                                   e->isVehicle);
+      if (seen) d = 255;
     }
   }
   if (d != 255) unit->destFacing = static_cast<i8>(d);
