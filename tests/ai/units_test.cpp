@@ -926,17 +926,21 @@ std::string Ended(const AiUnit* unit, u32 type, i32 reason) {
 }
 
 // A unit firing at a deleted unit gives its fire order up: 30 when the target was
-// deleted, 32 when its team is gone; its attack task goes with it.
+// deleted, 32 when its team is gone (and for any other end of the target's goals); its
+// attack task ends with 30, 32 or, for another reason, 2.
 struct TargetGoneCase {
   const char* name;
   void (*remove)(AiUnit*);
-  i32 reason;
+  i32 fireReason;
+  i32 taskReason;
+  bool deleted;
 };
 void PrintTo(const TargetGoneCase& c, std::ostream* os) { *os << c.name; }
 
 class TargetGone : public Units, public ::testing::WithParamInterface<TargetGoneCase> {};
 
 TEST_P(TargetGone, AnAttackOnADeletedUnitEnds) {
+  const TargetGoneCase& c = GetParam();
   AiUnit* attacker = world_.AddUnitAt(0, 4, 4, 1);
   AiUnit* other = world_.AddUnitAt(0, 5, 5, 1);
   AiUnit* target = world_.AddUnitAt(1, 10, 4, 1);
@@ -951,18 +955,25 @@ TEST_P(TargetGone, AnAttackOnADeletedUnitEnds) {
   other->taskGoal->targetUnit = spare;
   AiGoal* otherTask = other->taskGoal;
   Sim().trace.clear();
-  GetParam().remove(target);
-  EXPECT_TRUE(Traced(Ended(attacker, GOAL_FIRE, GetParam().reason)));
+  g_aiHooks.clear();
+  c.remove(target);
+  EXPECT_TRUE(Traced(Ended(attacker, GOAL_FIRE, c.fireReason)));
+  // The attack task's outcome is asked with its reason.
+  EXPECT_NE(g_aiHooks.find("hook SAI_OnGoalOutcome g6 " + std::to_string(c.taskReason) + "\n"),
+            std::string::npos)
+      << g_aiHooks;
   EXPECT_EQ(attacker->goal, nullptr);
   EXPECT_EQ(attacker->taskGoal, nullptr);
   EXPECT_EQ(other->taskGoal, otherTask);
-  EXPECT_EQ(targetTeam->aiUnit, nullptr);
+  EXPECT_EQ(targetTeam->aiUnit, c.deleted ? nullptr : target);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Table, TargetGone,
-    ::testing::Values(TargetGoneCase{"Deleted", Ai_DeleteUnit, 30},
-                      TargetGoneCase{"TeamGone", Ai_DeleteUnitGone, 32}),
+    ::testing::Values(TargetGoneCase{"Deleted", Ai_DeleteUnit, 30, 30, true},
+                      TargetGoneCase{"TeamGone", Ai_DeleteUnitGone, 32, 32, true},
+                      TargetGoneCase{"NewTaskType", [](AiUnit* u) { Ai_SetUnitTaskType(u, 2); },
+                                     32, 2, false}),
     [](const ::testing::TestParamInfo<TargetGoneCase>& info) { return std::string(info.param.name); });
 
 TEST_F(Units, ADeletedUnitsOwnGoalsEndWithItsReason) {
@@ -972,6 +983,20 @@ TEST_F(Units, ADeletedUnitsOwnGoalsEndWithItsReason) {
   Sim().trace.clear();
   Ai_DeleteUnitGone(unit);
   EXPECT_TRUE(Traced("ai goal u" + std::to_string(number) + " g11 ended 31"));
+}
+
+// The outcome of a task ended because the team is gone deletes the unit again: it is
+// deleted once.
+TEST_F(Units, AGoneUnitIsDeletedOnceWhenItsTaskEnds) {
+  AiUnit* unit = world_.AddUnitAt(1, 4, 4, 1);
+  AiUnit* other = world_.AddUnitAt(1, 7, 4, 1);
+  Team* team = unit->team;
+  unit->taskGoal = SAI_NewGoal(unit, GOAL_DEFEND);
+  g_aiHooks.clear();
+  Ai_DeleteUnitGone(unit);
+  EXPECT_EQ(g_aiUnitLosses[1], 1);
+  EXPECT_EQ(team->aiUnit, nullptr);
+  EXPECT_EQ(Walk(g_aiUnits, &AiUnit::next), std::vector<AiUnit*>{other});
 }
 
 TEST_F(Units, ANewAssignmentEndsTheOldGoalsWith2) {
