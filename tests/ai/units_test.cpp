@@ -1047,6 +1047,23 @@ TEST_F(Units, DeletingAllUnitsReportsNoEndedGoal) {
   EXPECT_EQ(Cmd_HookLines(), after);
 }
 
+// The cell entered takes the occupancy of the units already there: one player's number,
+// 2 for both players, 3 for nobody.
+TEST_F(Units, TheCellEnteredTakesItsOccupants) {
+  AiUnit* mover = world_.AddUnitAt(0, 4, 4, 1);
+  world_.AddUnitAt(1, 10, 4, 1);  // cell (3, 1)
+  world_.AddUnitAt(1, 16, 4, 1);  // cell (5, 1), with a unit of player 0
+  world_.AddUnitAt(0, 17, 4, 1);
+  struct Move {
+    i32 x;
+    u32 occupant;
+  };
+  for (const Move& m : {Move{10, 1}, Move{16, 2}, Move{22, 3}}) {
+    SAI_OnUnitMoved(mover, 4 * 30 + m.x, 5);
+    EXPECT_EQ(Ai_CellOccupant(mover->location), m.occupant) << m.x;
+  }
+}
+
 // A vehicle coming near makes nearby computer units give up what they do when they
 // cannot hurt it; distances are taken from where it was.
 struct VehicleNearCase {
