@@ -448,10 +448,28 @@ TEST_F(Units, CallsFromOutsideAreRecorded) {
   Ai_SetUnitTaskType(unit, 1);
   Ai_SetUnitVehicleValue(unit, 140);
   Ai_SetUnitFacing(nullptr, 3);
+  Ai_SetUnitControlMode(unit, 1);
+  AiGoal refused{};
+  SAI_AssignUnitGoal(unit, &refused);
   Ai_DeleteUnit(unit);
   EXPECT_EQ(g_aiHooks, "hook Ai_SetUnitFirepower " + ref + " 30 15\nhook Ai_SetUnitTaskType " +
                            ref + " 1\nhook Ai_SetUnitVehicleValue " + ref +
-                           " 140\nhook Ai_SetUnitFacing - 3\nhook Ai_DeleteUnit " + ref + "\n");
+                           " 140\nhook Ai_SetUnitFacing - 3\nhook Ai_SetUnitControlMode " + ref +
+                           " 1\nhook SAI_AssignUnitGoal " + ref + " g0\nhook Ai_DeleteUnit " +
+                           ref + "\n");
+  g_aiHooks.clear();
+  Team* team = world_.AddTeam(1, 3, 3, 12);
+  Ai_NewUnit("Tanks", 1, 1, nullptr, team, 1, 12, 0);
+  EXPECT_EQ(g_aiHooks, "hook Ai_NewUnit \"Tanks\" 1 1 0 1 12\n");
+}
+
+// A unit whose Team has a weapon with ammunition can fire.
+TEST_F(Units, TheCanFireBitComesFromTheTeam) {
+  Team* armed = world_.AddTeam(0, 3, 3, 1);
+  Team* empty = world_.AddTeam(0, 6, 3, 1);
+  world_.sim().canFire[empty] = false;
+  EXPECT_NE(Ai_NewUnit("A", 0, 0, nullptr, armed, 1, 1, 0)->senseFlags & AIS_CAN_FIRE, 0u);
+  EXPECT_EQ(Ai_NewUnit("E", 0, 0, nullptr, empty, 1, 1, 0)->senseFlags & AIS_CAN_FIRE, 0u);
 }
 
 TEST(UnitAccessors, ANullUnitGivesTheSentinels) {
