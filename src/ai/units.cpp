@@ -73,20 +73,22 @@ bool BeingDeleted(const AiUnit* unit) {
   return false;
 }
 
-// The units of a list as it stands now; Live() tells whether one is still in the battle.
-class UnitWalk {
- public:
-  template <class Next>
-  UnitWalk(AiUnit* head, Next next) : unlinks_(g_unlinks) {
-    for (AiUnit* u = head; u; u = next(u)) units_.push_back(u);
-  }
-  const std::vector<AiUnit*>& units() const { return units_; }
-  bool Live(const AiUnit* unit) const { return g_unlinks == unlinks_ || InMasterList(unit); }
-
- private:
-  std::vector<AiUnit*> units_;
-  u32 unlinks_;
+// The units of a list as it stands now, and the unlink count then.
+struct UnitWalk {
+  std::vector<AiUnit*> units;
+  u32 unlinks;
 };
+
+UnitWalk SnapshotList(AiUnit* head, AiUnit* AiUnit::*link) {
+  UnitWalk walk{{}, g_unlinks};
+  for (AiUnit* u = head; u; u = u->*link) walk.units.push_back(u);
+  return walk;
+}
+
+// Whether a unit of the snapshot is still in the battle.
+bool StillThere(const UnitWalk& walk, const AiUnit* unit) {
+  return g_unlinks == walk.unlinks || InMasterList(unit);
+}
 
 bool IsGunTaskType(i32 t) { return t >= 14 && t <= 16; }
 
@@ -195,7 +197,12 @@ void ChooseShortMoveFacing(AiUnit* unit, const AiGoal* goal) {
   if (unit->moverClass != 0 && unit->side < 2) {
     for (AiUnit* e = g_aiSideUnits[1 - unit->side]; e && d != 255; e = e->nextRealOfSide) {
       if (!(e->senseFlags & AIS_IN_CONTACT)) continue;
-      if (Ai_UnitsSeeEachOther(unit, e)) d = 255;
+      // Two real units go by what the unit's team sees; a contact mark by the cells.
+      const bool seen = unit->isReal && e->isReal
+                            ? Ai_TeamKnownAndSeen(unit->team, e->team)
+                            : Ai_CellsSeeEachOther(unit->location, e->location, unit->isVehicle,
+                                                   e->isVehicle);
+      if (seen) d = 255;
     }
   }
   if (d != 255) unit->destFacing = static_cast<i8>(d);
@@ -397,9 +404,9 @@ void Ai_EndUnitGoals(AiUnit* unit, i32 reason) {
   SAI_EndAssignedGoal(unit, reason);
   const i32 taskReason = reason == 22 ? 30 : reason == 31 ? 32 : 2;
   const i32 fireReason = reason == 22 ? 30 : 32;
-  const UnitWalk walk(g_aiUnits, [](AiUnit* u) { return u->next; });
-  for (AiUnit* u : walk.units()) {
-    if (!walk.Live(u)) continue;
+  const UnitWalk walk = SnapshotList(g_aiUnits, &AiUnit::next);
+  for (AiUnit* u : walk.units) {
+    if (!StillThere(walk, u)) continue;
     if (u->goal && u->goal->targetUnit == unit) u->goal->targetUnit = nullptr;
     AiGoal* task = u->taskGoal;
     if (!task) continue;
@@ -407,7 +414,7 @@ void Ai_EndUnitGoals(AiUnit* unit, i32 reason) {
     if (task->targetUnit != unit) continue;
     if (task->type == GOAL_ATTACK_UNIT && u->goal && u->goal->type == GOAL_FIRE)
       SAI_EndAssignedGoal(u, fireReason);
-    if (walk.Live(u)) SAI_EndTaskGoal(u, taskReason);
+    if (StillThere(walk, u)) SAI_EndTaskGoal(u, taskReason);
   }
 }
 
@@ -746,9 +753,9 @@ void SAI_OnUnitMoved(AiUnit* unit, i32 tileIndex, u8 tilePos) {
 
   // A vehicle coming close calls off what nearby computer units do that cannot hurt it.
   if (Ai_IsVehicleTaskType(unit->taskType) && unit->side < 2) {
-    const UnitWalk walk(g_aiSideUnits[1 - unit->side], [](AiUnit* u) { return u->nextRealOfSide; });
-    for (AiUnit* e : walk.units()) {
-      if (!walk.Live(e) || !walk.Live(unit)) continue;
+    const UnitWalk walk = SnapshotList(g_aiSideUnits[1 - unit->side], &AiUnit::nextRealOfSide);
+    for (AiUnit* e : walk.units) {
+      if (!StillThere(walk, e) || !StillThere(walk, unit)) continue;
       if (e->controlMode != 0 || (e->flags & AIU_FIXED) || !e->location) continue;
       if (Ai_CellDistance(e->location, unit->location) >= 2) continue;
       if (!e->taskGoal || e->taskGoal->type == GOAL_MOVE_LEG) continue;
@@ -758,7 +765,7 @@ void SAI_OnUnitMoved(AiUnit* unit, i32 tileIndex, u8 tilePos) {
                              : 0;
       if (effect == 0) SAI_EndTaskGoal(e, 2);
     }
-    if (!walk.Live(unit)) return;
+    if (!StillThere(walk, unit)) return;
   }
 
   const i32 occupancy = Ai_CellSideOccupancy(&place);

@@ -1,6 +1,7 @@
 // A small battle for the strategic layer's tests: a map of open ground, team tables of two
 // players with one team type per task type, the GameState, and the simulation double in
-// the import table. Everything is put back when the world goes.
+// the import table. Everything is put back when the world goes. A unit's name is a
+// resource text: the layer's texts are loaded once for the whole program (units_test.cpp).
 #pragma once
 
 #include "ai/ai_local.h"

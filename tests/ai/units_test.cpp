@@ -303,6 +303,10 @@ TEST_P(Firepower, VehicleTypesScaleAndTheMaximaBound) {
 INSTANTIATE_TEST_SUITE_P(
     Table, Firepower,
     ::testing::Values(
+        // 30 x 2/3 = 20, x 4/5 = 16; 15 x 2/3 = 10, x 4/5 = 8.
+        FirepowerCase{"Type8ScalesTwice", 8, 30, 15, 20, 10, 30, 15, 16, 8},
+        FirepowerCase{"Type12ScalesOnce", 12, 30, 15, 20, 10, 30, 15, 20, 10},
+        FirepowerCase{"Type12ZeroStaysZero", 12, 30, 15, 20, 10, 0, 4, 0, 2},
         FirepowerCase{"GunIsNoVehicleTaskType", 15, 30, 15, 30, 15, 30, 15, 30, 15},
         FirepowerCase{"FootAtItsMaxima", 1, 10, 5, 10, 5, 10, 5, 10, 5},
         FirepowerCase{"AboveTheArmourMaximumIsRefused", 1, 10, 5, 10, 5, 11, 5, 1, 1},
@@ -310,7 +314,8 @@ INSTANTIATE_TEST_SUITE_P(
         FirepowerCase{"NegativeIsRefused", 1, 10, 5, 10, 5, -1, 2, 1, 1},
         // Past 3000 (or negative) the maxima keep the task type's 3 and 3.
         FirepowerCase{"MaximumAbove3000IsRefused", 1, 3001, 5, 3, 3, 2, 2, 2, 2},
-        FirepowerCase{"NegativeMaximumIsRefused", 1, 10, -1, 3, 3, 2, 2, 2, 2}),
+        FirepowerCase{"NegativeMaximumIsRefused", 1, 10, -1, 3, 3, 2, 2, 2, 2},
+        FirepowerCase{"MaximumOf3000VehicleScaled", 12, 3000, 3000, 2000, 2000, 0, 0, 0, 0}),
     [](const ::testing::TestParamInfo<FirepowerCase>& info) { return std::string(info.param.name); });
 
 TEST_F(Units, SoldierCountsAreHeldTo0To28) {
@@ -350,7 +355,9 @@ TEST_P(Demotion, MoraleAbove128IsGoodOnlyWhileNotDemoted) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, Demotion,
-                         ::testing::Values(DemotionCase{"GunToCar", 15, 8, true},
+                         ::testing::Values(DemotionCase{"TankToFoot", 12, 1, true},
+                                           DemotionCase{"CarToGun", 8, 14, true},
+                                           DemotionCase{"GunToCar", 15, 8, true},
                                            DemotionCase{"TankToCar", 12, 18, false},
                                            DemotionCase{"GunToGun", 14, 16, false},
                                            DemotionCase{"FootToFoot", 1, 17, false}),
@@ -441,10 +448,28 @@ TEST_F(Units, CallsFromOutsideAreRecorded) {
   Ai_SetUnitTaskType(unit, 1);
   Ai_SetUnitVehicleValue(unit, 140);
   Ai_SetUnitFacing(nullptr, 3);
+  Ai_SetUnitControlMode(unit, 1);
+  AiGoal refused{};
+  SAI_AssignUnitGoal(unit, &refused);
   Ai_DeleteUnit(unit);
   EXPECT_EQ(g_aiHooks, "hook Ai_SetUnitFirepower " + ref + " 30 15\nhook Ai_SetUnitTaskType " +
                            ref + " 1\nhook Ai_SetUnitVehicleValue " + ref +
-                           " 140\nhook Ai_SetUnitFacing - 3\nhook Ai_DeleteUnit " + ref + "\n");
+                           " 140\nhook Ai_SetUnitFacing - 3\nhook Ai_SetUnitControlMode " + ref +
+                           " 1\nhook SAI_AssignUnitGoal " + ref + " g0\nhook Ai_DeleteUnit " +
+                           ref + "\n");
+  g_aiHooks.clear();
+  Team* team = world_.AddTeam(1, 3, 3, 12);
+  Ai_NewUnit("Tanks", 1, 1, nullptr, team, 1, 12, 0);
+  EXPECT_EQ(g_aiHooks, "hook Ai_NewUnit \"Tanks\" 1 1 0 1 12\n");
+}
+
+// A unit whose Team has a weapon with ammunition can fire.
+TEST_F(Units, TheCanFireBitComesFromTheTeam) {
+  Team* armed = world_.AddTeam(0, 3, 3, 1);
+  Team* empty = world_.AddTeam(0, 6, 3, 1);
+  world_.sim().canFire[empty] = false;
+  EXPECT_NE(Ai_NewUnit("A", 0, 0, nullptr, armed, 1, 1, 0)->senseFlags & AIS_CAN_FIRE, 0u);
+  EXPECT_EQ(Ai_NewUnit("E", 0, 0, nullptr, empty, 1, 1, 0)->senseFlags & AIS_CAN_FIRE, 0u);
 }
 
 TEST(UnitAccessors, ANullUnitGivesTheSentinels) {
@@ -814,6 +839,345 @@ TEST_F(Units, AComputerUnitFiresOnlyWithinReachAPlayersAlways) {
   unit->controlMode = 2;
   EXPECT_TRUE(Ai_WithinFireRange(unit, &a, &b));
   EXPECT_FALSE(Ai_WithinFireRange(nullptr, &a, &b));
+}
+
+// ---------------------------------------------------------------------------
+// Places
+
+TEST_F(Units, ANewUnitCopiesTheGivenPlace) {
+  AiUnit* unit = world_.AddUnitAt(0, 10, 7, 1);
+  ASSERT_NE(unit, nullptr);
+  const AiLocation* places[2] = {unit->location, &unit->assumedLocation};
+  for (const AiLocation* l : places) {
+    EXPECT_EQ(l->cellX, 3);
+    EXPECT_EQ(l->cellY, 2);
+    EXPECT_EQ(l->subTile, -1);
+    EXPECT_EQ(l->tileX, 10);
+    EXPECT_EQ(l->tileY, 7);
+    EXPECT_EQ(l->tileIndex, 7 * 30 + 10);
+    EXPECT_EQ(l->tilePos, 5);
+  }
+  EXPECT_EQ(unit->flags & AIU_UNPLACED, 0u);
+  EXPECT_EQ(Ai_UnitCellX(unit), 3);
+  EXPECT_EQ(Ai_UnitCellY(unit), 2);
+  EXPECT_EQ(Ai_UnitTileIndex(unit), 220);
+}
+
+// A place known by its cell only gives the cell's centre tile: (3 x 2 + 1, 3 x 3 + 1).
+TEST_F(Units, TheTileIndexIsDerivedFromTheCellWhenUnset) {
+  AiUnit* unit = Bare(0, 1);
+  Ai_LocationSetCellOnly(unit->location, 2, 3);
+  ASSERT_EQ(unit->location->tileIndex, -1);
+  EXPECT_EQ(Ai_UnitTileIndex(unit), 10 * 30 + 7);
+  Ai_LocationInit(unit->location);
+  EXPECT_EQ(Ai_UnitTileIndex(unit), -1);
+}
+
+TEST_F(Units, AdvancingOnTheRouteTakesTheLegsDestination) {
+  AiUnit* unit = world_.AddUnitAt(0, 4, 4, 1);
+  AiLocation there;
+  Ai_LocationInitTile(&there, 13, 4, 9, nullptr);
+  AiGoal leg{};
+  leg.type = GOAL_MOVE_LEG;
+  leg.destination = &there;
+  unit->routeNodeNext = 3;
+  Ai_AdvanceOnRoute(unit, &leg);
+  EXPECT_EQ(unit->location->tileIndex, 4 * 30 + 13);
+  EXPECT_EQ(unit->location->tilePos, 9);
+  EXPECT_EQ(unit->location->cellX, 4);
+  EXPECT_EQ(unit->routeNodeNext, 65535);
+}
+
+// Marks of presumed positions outside the place's cell go; those inside it, other contact
+// marks and real units stay.
+TEST_F(Units, PresumedMarksOutsideTheCellAreDropped) {
+  AiLocation near, far;
+  Ai_LocationInitTile(&near, 10, 10, 5, nullptr);  // cell (3, 3)
+  Ai_LocationInitTile(&far, 4, 4, 5, nullptr);     // cell (1, 1)
+  AiUnit* gone = Ai_NewUnit("P", 1, 1, &far, nullptr, 0, 1, 0);
+  AiUnit* kept = Ai_NewUnit("P", 1, 1, &near, nullptr, 0, 1, 0);
+  AiUnit* plain = Ai_NewUnit("M", 1, 1, &far, nullptr, 0, 1, 0);
+  AiUnit* real = world_.AddUnitAt(1, 4, 4, 1);
+  gone->senseFlags |= AIS_PRESUMED_MARK;
+  kept->senseFlags |= AIS_PRESUMED_MARK;
+  AiLocation place;
+  Ai_LocationInitTile(&place, 11, 9, 5, nullptr);  // cell (3, 3), another tile
+  Ai_DropOtherPresumedMarks(&place);
+  using V = std::vector<AiUnit*>;
+  EXPECT_EQ(Walk(g_aiUnits, &AiUnit::next), (V{real, plain, kept}));
+  EXPECT_EQ(Ai_NextMarkedUnit(nullptr), nullptr);
+}
+
+TEST_F(Units, MovingToAnotherCellResetsTheGoalsMoveStep) {
+  AiUnit* unit = world_.AddUnitAt(0, 4, 4, 1);
+  AiGoal goal{};
+  goal.type = GOAL_MOVE;
+  goal.moveStep = 4;
+  unit->goal = &goal;
+  g_aiListsDirty = 0;
+  SAI_OnUnitMoved(unit, 3 * 30 + 5, 2);  // (5, 3): the same cell (1, 1)
+  EXPECT_EQ(unit->location->tileIndex, 3 * 30 + 5);
+  EXPECT_EQ(unit->location->tilePos, 2);
+  EXPECT_EQ(unit->location->subTile, 1);  // (2, 0) in the cell: north-east
+  EXPECT_EQ(goal.moveStep, 4);
+  EXPECT_EQ(g_aiListsDirty, 0);
+  SAI_OnUnitMoved(unit, 7 * 30 + 10, 3);  // (10, 7): cell (3, 2)
+  EXPECT_EQ(unit->location->cellX, 3);
+  EXPECT_EQ(unit->location->cellY, 2);
+  EXPECT_EQ(goal.moveStep, 0);
+  EXPECT_EQ(g_aiListsDirty, 1);
+  unit->goal = nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// Goals ended by the unit's changes
+
+bool Traced(const std::string& line) {
+  for (const std::string& l : Sim().trace)
+    if (l == line) return true;
+  return false;
+}
+
+std::string Ended(const AiUnit* unit, u32 type, i32 reason) {
+  return "ai goal u" + std::to_string(unit->unitNumber) + " g" + std::to_string(type) +
+         " ended " + std::to_string(reason);
+}
+
+// A unit firing at a deleted unit gives its fire order up: 30 when the target was
+// deleted, 32 when its team is gone (and for any other end of the target's goals); its
+// attack task ends with 30, 32 or, for another reason, 2.
+struct TargetGoneCase {
+  const char* name;
+  void (*remove)(AiUnit*);
+  i32 fireReason;
+  i32 taskReason;
+  bool deleted;
+};
+void PrintTo(const TargetGoneCase& c, std::ostream* os) { *os << c.name; }
+
+class TargetGone : public Units, public ::testing::WithParamInterface<TargetGoneCase> {};
+
+TEST_P(TargetGone, AnAttackOnADeletedUnitEnds) {
+  const TargetGoneCase& c = GetParam();
+  AiUnit* attacker = world_.AddUnitAt(0, 4, 4, 1);
+  AiUnit* other = world_.AddUnitAt(0, 5, 5, 1);
+  AiUnit* target = world_.AddUnitAt(1, 10, 4, 1);
+  AiUnit* spare = world_.AddUnitAt(1, 12, 4, 1);
+  Team* targetTeam = target->team;
+  AiGoal* fire = SAI_NewGoal(attacker, GOAL_FIRE);
+  fire->targetUnit = target;
+  SAI_AssignUnitGoal(attacker, fire);
+  attacker->taskGoal = SAI_NewGoal(attacker, GOAL_ATTACK_UNIT);
+  attacker->taskGoal->targetUnit = target;
+  other->taskGoal = SAI_NewGoal(other, GOAL_ATTACK_UNIT);
+  other->taskGoal->targetUnit = spare;
+  AiGoal* otherTask = other->taskGoal;
+  Sim().trace.clear();
+  g_aiHooks.clear();
+  c.remove(target);
+  EXPECT_TRUE(Traced(Ended(attacker, GOAL_FIRE, c.fireReason)));
+  // The attack task's outcome is asked with its reason.
+  EXPECT_NE(g_aiHooks.find("hook SAI_OnGoalOutcome g6 " + std::to_string(c.taskReason) + "\n"),
+            std::string::npos)
+      << g_aiHooks;
+  EXPECT_EQ(attacker->goal, nullptr);
+  EXPECT_EQ(attacker->taskGoal, nullptr);
+  EXPECT_EQ(other->taskGoal, otherTask);
+  EXPECT_EQ(targetTeam->aiUnit, c.deleted ? nullptr : target);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, TargetGone,
+    ::testing::Values(TargetGoneCase{"Deleted", Ai_DeleteUnit, 30, 30, true},
+                      TargetGoneCase{"TeamGone", Ai_DeleteUnitGone, 32, 32, true},
+                      TargetGoneCase{"NewTaskType", [](AiUnit* u) { Ai_SetUnitTaskType(u, 2); },
+                                     32, 2, false}),
+    [](const ::testing::TestParamInfo<TargetGoneCase>& info) { return std::string(info.param.name); });
+
+TEST_F(Units, ADeletedUnitsOwnGoalsEndWithItsReason) {
+  AiUnit* unit = world_.AddUnitAt(0, 4, 4, 1);
+  SAI_AssignUnitGoal(unit, SAI_NewGoal(unit, GOAL_DEFEND));
+  const u16 number = unit->unitNumber;
+  Sim().trace.clear();
+  Ai_DeleteUnitGone(unit);
+  EXPECT_TRUE(Traced("ai goal u" + std::to_string(number) + " g11 ended 31"));
+}
+
+// The outcome of a task ended because the team is gone deletes the unit again: it is
+// deleted once.
+TEST_F(Units, AGoneUnitIsDeletedOnceWhenItsTaskEnds) {
+  AiUnit* unit = world_.AddUnitAt(1, 4, 4, 1);
+  AiUnit* other = world_.AddUnitAt(1, 7, 4, 1);
+  Team* team = unit->team;
+  unit->taskGoal = SAI_NewGoal(unit, GOAL_DEFEND);
+  g_aiHooks.clear();
+  Ai_DeleteUnitGone(unit);
+  EXPECT_EQ(g_aiUnitLosses[1], 1);
+  EXPECT_EQ(team->aiUnit, nullptr);
+  EXPECT_EQ(Walk(g_aiUnits, &AiUnit::next), std::vector<AiUnit*>{other});
+}
+
+TEST_F(Units, ANewAssignmentEndsTheOldGoalsWith2) {
+  AiUnit* unit = world_.AddUnitAt(0, 4, 4, 1);
+  SAI_AssignUnitGoal(unit, SAI_NewGoal(unit, GOAL_DEFEND));
+  unit->taskGoal = SAI_NewGoal(unit, GOAL_HIDE);
+  unit->taskGoal->autonomous = 0;
+  Sim().trace.clear();
+  AiGoal* dig = SAI_NewGoal(unit, GOAL_DIG_IN);
+  SAI_AssignUnitGoal(unit, dig);
+  EXPECT_TRUE(Traced(Ended(unit, GOAL_DEFEND, 2)));
+  EXPECT_EQ(unit->goal, dig);
+  EXPECT_EQ(unit->taskGoal, nullptr);
+}
+
+TEST_F(Units, ANewTaskTypeEndsTheGoalsWith6) {
+  AiUnit* unit = world_.AddUnitAt(0, 4, 4, 12);
+  SAI_AssignUnitGoal(unit, SAI_NewGoal(unit, GOAL_DEFEND));
+  Sim().trace.clear();
+  Ai_SetUnitTaskType(unit, 1);
+  EXPECT_TRUE(Traced(Ended(unit, GOAL_DEFEND, 6)));
+  EXPECT_EQ(unit->goal, nullptr);
+}
+
+TEST_F(Units, NoLongerWantingStepsEndsAManoeuvre) {
+  AiUnit* unit = world_.AddUnitAt(0, 4, 4, 1);
+  SAI_AssignUnitGoal(unit, SAI_NewGoal(unit, GOAL_MANOEUVRE));
+  unit->flags |= AIU_MANOEUVRE_TOKEN;
+  Sim().trace.clear();
+  Ai_SetUnitWantsSteps(unit, false);
+  EXPECT_TRUE(Traced(Ended(unit, GOAL_MANOEUVRE, 2)));
+  EXPECT_EQ(unit->goal, nullptr);
+  EXPECT_EQ(unit->flags & (AIU_MANOEUVRE_TOKEN | AIU_WANTS_STEPS), 0u);
+}
+
+// A unit's deletion reports its ended goals to the command queue; the deletion of all
+// units at the battle's end does not.
+TEST_F(Units, DeletingAllUnitsReportsNoEndedGoal) {
+  AiUnit* one = world_.AddUnitAt(0, 4, 4, 1);
+  AiUnit* all = world_.AddUnitAt(0, 7, 4, 1);
+  SAI_AssignUnitGoal(one, SAI_NewGoal(one, GOAL_DEFEND));
+  SAI_AssignUnitGoal(all, SAI_NewGoal(all, GOAL_HIDE));
+  const std::string before = Cmd_HookLines();
+  Ai_DeleteUnit(one);
+  const std::string after = Cmd_HookLines();
+  EXPECT_EQ(after.substr(before.size()), "hook Cmd_OnGoalOutcome g11 22\n");
+  Ai_DeleteAllUnits();
+  EXPECT_EQ(Cmd_HookLines(), after);
+}
+
+// The cell entered takes the occupancy of the units already there: one player's number,
+// 2 for both players, 3 for nobody.
+TEST_F(Units, TheCellEnteredTakesItsOccupants) {
+  AiUnit* mover = world_.AddUnitAt(0, 4, 4, 1);
+  world_.AddUnitAt(1, 10, 4, 1);  // cell (3, 1)
+  world_.AddUnitAt(1, 16, 4, 1);  // cell (5, 1), with a unit of player 0
+  world_.AddUnitAt(0, 17, 4, 1);
+  struct Move {
+    i32 x;
+    u32 occupant;
+  };
+  for (const Move& m : {Move{10, 1}, Move{16, 2}, Move{22, 3}}) {
+    SAI_OnUnitMoved(mover, 4 * 30 + m.x, 5);
+    EXPECT_EQ(Ai_CellOccupant(mover->location), m.occupant) << m.x;
+  }
+}
+
+// A vehicle coming near makes nearby computer units give up what they do when they
+// cannot hurt it; distances are taken from where it was.
+struct VehicleNearCase {
+  const char* name;
+  u8 moverType;
+  i32 toX;
+  i32 enemyX;
+  u32 enemyTask;
+  u32 enemyControl;
+  bool enemyFixed;
+  i32 fireEffect;
+  bool ended;
+};
+void PrintTo(const VehicleNearCase& c, std::ostream* os) { *os << c.name; }
+
+class VehicleNear : public Units, public ::testing::WithParamInterface<VehicleNearCase> {};
+
+TEST_P(VehicleNear, NearbyComputerTasksEndWhenTheyCannotHurtIt) {
+  const VehicleNearCase& c = GetParam();
+  AiUnit* mover = world_.AddUnitAt(0, 4, 4, c.moverType);
+  AiUnit* enemy = world_.AddUnitAt(1, c.enemyX, 4, 1);
+  enemy->controlMode = c.enemyControl;
+  if (c.enemyFixed) enemy->flags |= AIU_FIXED;
+  world_.sim().fireEffect[{enemy->team, mover->team}] = c.fireEffect;
+  enemy->taskGoal = SAI_NewGoal(enemy, c.enemyTask);
+  AiGoal* task = enemy->taskGoal;
+  SAI_OnUnitMoved(mover, 4 * 30 + c.toX, 5);
+  if (c.ended)
+    EXPECT_EQ(enemy->taskGoal, nullptr);
+  else
+    EXPECT_EQ(enemy->taskGoal, task);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, VehicleNear,
+    ::testing::Values(
+        VehicleNearCase{"CannotHurtIt", 12, 5, 7, GOAL_DEFEND, 0, false, 0, true},
+        VehicleNearCase{"CanHurtIt", 12, 5, 7, GOAL_DEFEND, 0, false, 10, false},
+        VehicleNearCase{"OnAMoveLeg", 12, 5, 7, GOAL_MOVE_LEG, 0, false, 0, false},
+        VehicleNearCase{"TwoCellsAway", 12, 5, 10, GOAL_DEFEND, 0, false, 0, false},
+        VehicleNearCase{"NearTheOldPlace", 12, 10, 1, GOAL_DEFEND, 0, false, 0, true},
+        VehicleNearCase{"NearTheNewPlaceOnly", 12, 10, 13, GOAL_DEFEND, 0, false, 0, false},
+        VehicleNearCase{"HeldByAnOrder", 12, 5, 7, GOAL_DEFEND, 1, false, 0, false},
+        VehicleNearCase{"Fixed", 12, 5, 7, GOAL_DEFEND, 0, true, 0, false},
+        VehicleNearCase{"GunIsNoVehicle", 15, 5, 7, GOAL_DEFEND, 0, false, 0, false},
+        VehicleNearCase{"FootMover", 1, 5, 7, GOAL_DEFEND, 0, false, 0, false}),
+    [](const ::testing::TestParamInfo<VehicleNearCase>& info) { return std::string(info.param.name); });
+
+// A vehicle's short move (within a cell) ends facing its way unless a known enemy in
+// contact sees it; foot units do not look.
+struct ShortMoveCase {
+  const char* name;
+  u8 taskType;
+  i32 destX;
+  bool enemyInContact;
+  u8 known, inSight;
+  i8 destFacing;
+};
+void PrintTo(const ShortMoveCase& c, std::ostream* os) { *os << c.name; }
+
+class ShortMove : public Units, public ::testing::WithParamInterface<ShortMoveCase> {};
+
+TEST_P(ShortMove, TheDestinationFacingOfAShortMove) {
+  const ShortMoveCase& c = GetParam();
+  AiUnit* unit = world_.AddUnitAt(0, 4, 4, c.taskType);
+  AiUnit* enemy = world_.AddUnitAt(1, 20, 4, 1);
+  if (c.enemyInContact) enemy->senseFlags |= AIS_IN_CONTACT;
+  TeamContactEntry entry{};
+  entry.known = c.known;
+  entry.inSight = c.inSight;
+  world_.sim().contacts[{unit->team, enemy->team}] = entry;
+  AiGoal* move = SAI_NewGoal(unit, GOAL_MOVE);
+  Ai_LocationSetTile(move->destination, c.destX, 4, 5, nullptr);
+  SAI_AssignUnitGoal(unit, move);
+  EXPECT_EQ(unit->destFacing, c.destFacing);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ShortMove,
+    ::testing::Values(ShortMoveCase{"FootDoesNotLook", 1, 7, true, 1, 1, 2},
+                      ShortMoveCase{"VehicleUnseen", 12, 7, true, 0, 0, 2},
+                      ShortMoveCase{"VehicleKnownNotSeen", 12, 7, true, 1, 0, 2},
+                      ShortMoveCase{"VehicleSeen", 12, 7, true, 1, 1, -1},
+                      ShortMoveCase{"EnemyNotInContact", 12, 7, false, 1, 1, 2},
+                      ShortMoveCase{"TwoCellsAway", 1, 10, false, 0, 0, -1}),
+    [](const ::testing::TestParamInfo<ShortMoveCase>& info) { return std::string(info.param.name); });
+
+TEST_F(Units, AComputerUnitFiresWithinItsCellsRange) {
+  AiUnit* unit = world_.AddUnitAt(0, 4, 4, 1);
+  AiLocation from, near, far;
+  Ai_LocationInitTile(&from, 4, 4, 5, nullptr);
+  Ai_LocationInitTile(&near, 10, 4, 5, nullptr);  // 6 tiles east
+  Ai_LocationInitTile(&far, 11, 4, 5, nullptr);   // 7
+  Ai_SetCellFireRange(&from, 2, 6);
+  EXPECT_TRUE(Ai_WithinFireRange(unit, &near, &from));
+  EXPECT_FALSE(Ai_WithinFireRange(unit, &far, &from));
 }
 
 }  // namespace
