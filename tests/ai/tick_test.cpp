@@ -954,3 +954,29 @@ TEST(AiTick, StepsOneUnitAndMarksItsTaskPending) {
   EXPECT_EQ(g_aiTurnSide, 0);
   EXPECT_EQ(SAI_NextTaskGoalForOrder(), stepped->taskGoal);
 }
+
+// Nothing of the layer runs while the tick lets the frame run: an entry called from there
+// is refused (after the debug build's assertion report).
+TEST(AiTick, EntriesCalledFromInsideTheYieldDoNothing) {
+  SimDoubleScope scope;
+  HandUnits units(1);
+  AiGoal task{};
+  task.type = GOAL_WAIT;
+  task.flags = AIG_LIVE | AIG_ORDER_PENDING;
+  units[0].taskGoal = &task;
+  units[0].flags = 0;
+  AiGoal* handedOut = &task;
+  u32 nestedTicks = 0;
+  Sim().onPump = [&] {
+    const u32 before = g_aiTickCount;
+    SAI_Tick(1);
+    nestedTicks += g_aiTickCount - before;
+    handedOut = SAI_NextTaskGoalForOrder();
+  };
+  SAI_Tick(1);
+  EXPECT_EQ(Sim().pumps, 1);
+  EXPECT_EQ(nestedTicks, 0u);
+  EXPECT_EQ(handedOut, nullptr);
+  EXPECT_NE(task.flags & AIG_ORDER_PENDING, 0u);
+  EXPECT_EQ(SAI_NextTaskGoalForOrder(), &task);
+}
