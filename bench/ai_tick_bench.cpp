@@ -1,18 +1,16 @@
-// The strategic tick. On a 30 x 20-cell world of the simulation double: the review of 40
-// units and one goal step, no route search (budget: median 10 us a tick). In the headless
-// battle runner on the sample meeting engagement: every tick timed by profiling slot 0 on
-// a wall clock (budget: mean 25 us, longest 25 ms).
-#include "ai/ai_world.h"
+// The strategic tick in the headless battle runner on the sample meeting engagement: every
+// tick timed by profiling slot 0 on a wall clock (budget: mean 25 us, longest 25 ms). It is
+// a program of its own: the runner's start-up sets up the data folders, which a process
+// does once, and bench_ai opens its installation without the runner.
+#include "ai/ai.h"
 #include "sample_installation.h"
 #include "tools/battle_runner.h"
 
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <chrono>
-#include <numeric>
+#include <cstdio>
 #include <string>
-#include <vector>
 
 namespace {
 
@@ -21,63 +19,6 @@ u64 WallNanos() {
                               std::chrono::steady_clock::now().time_since_epoch())
                               .count());
 }
-
-void BM_TickReviewOfFortyUnits(benchmark::State& state) {
-  AiWorld world(90, 60);
-  std::vector<AiUnit*> sides[2];
-  for (i32 i = 0; i < 40; ++i) {
-    const u8 side = static_cast<u8>(i % 2);
-    const i32 n = i / 2;
-    AiUnit* u = world.AddUnitAt(side, 4 + (n % 10) * 8, side * 30 + 5 + (n / 10) * 8, 1);
-    if (!u) {
-      state.SkipWithError("no AI unit was made");
-      return;
-    }
-    u->controlMode = 0;
-    SAI_AssignUnitGoal(u, SAI_GoalDefend(u, 2, 0, 3000));
-    u->controlMode = 0;
-    u->taskGoal = SAI_GoalDefend(u, 2, 0, 1000);
-    if (!u->goal || !u->taskGoal) {
-      state.SkipWithError("no goal was made");
-      return;
-    }
-    u->taskGoal->flags &= ~AIG_ORDER_PENDING;
-    sides[side].push_back(u);
-  }
-  world.sim().tracing = false;
-  world.sim().clock = 1000;
-  std::vector<u64> ticks;
-  ticks.reserve(static_cast<size_t>(state.max_iterations));
-  size_t next[2] = {0, 0};
-  u64 steps = 0;
-  for (auto _ : state) {
-    // One unit of the side whose turn it is has finished its task: the tick steps it.
-    const u8 side = g_aiTurnSide & 1;
-    AiUnit* u = sides[side][next[side]++ % sides[side].size()];
-    SAI_FreeGoal(u->taskGoal);
-    u->taskGoal = nullptr;
-    for (AiUnit* v : sides[side]) v->flags &= ~AIU_STEPPED;
-    world.sim().clock += 5;
-    const u64 begin = WallNanos();
-    SAI_Tick(1);
-    const u64 end = WallNanos();
-    ticks.push_back(end - begin);
-    state.SetIterationTime(static_cast<double>(end - begin) * 1e-9);
-    if (u->taskGoal) {
-      u->taskGoal->flags &= ~AIG_ORDER_PENDING;
-      ++steps;
-    }
-  }
-  std::sort(ticks.begin(), ticks.end());
-  state.counters["tick_median_us"] = static_cast<double>(ticks[ticks.size() / 2]) * 1e-3;
-  state.counters["tick_mean_us"] =
-      static_cast<double>(std::accumulate(ticks.begin(), ticks.end(), u64{0})) / ticks.size() *
-      1e-3;
-  state.counters["tick_max_us"] = static_cast<double>(ticks.back()) * 1e-3;
-  state.counters["goal_steps"] = static_cast<double>(steps);
-}
-BENCHMARK(BM_TickReviewOfFortyUnits)->Iterations(10000)->UseManualTime()->Unit(
-    benchmark::kMicrosecond);
 
 void BM_TickInTheMeetingEngagement(benchmark::State& state) {
   BattleRunOptions options;

@@ -132,6 +132,21 @@ void SAI_StartProfileTimer(i32 slot);
 void SAI_StopProfileTimer(i32 slot);
 // Zeroes the ten profiling slots (program start).
 void SAI_ClearProfileTimers();
+// The slots, in counter units: slot 0 times SAI_Tick, slot 3 the simulation's slice. A run
+// reads them afterwards.
+struct AiProfileSlot {
+  u64 start;
+  u64 paused;
+  u64 last;
+  u64 total;
+  u64 count;
+  u64 average;
+  u64 longest;  // the longest interval
+};
+extern AiProfileSlot g_aiProfile[10];
+// The counter the slots read: the platform's performance counter, virtual on the headless
+// back end. A benchmark of a headless run puts a wall clock in its place.
+extern u64 (*g_aiProfileCounter)();
 
 // ---------------------------------------------------------------------------
 // The grid, objectives and the battle

@@ -302,19 +302,6 @@ extern u32 g_aiTickCount;
 extern u8 g_aiTurnSide;
 extern u8 g_aiLateReplan1200;
 extern u8 g_aiLateReplan3000;
-struct AiProfileSlot {
-  u64 start;
-  u64 paused;
-  u64 last;
-  u64 total;
-  u64 count;
-  u64 average;
-  u64 longest;  // the longest interval, for the benchmarks
-};
-extern AiProfileSlot g_aiProfile[10];
-// The counter the slots read: the platform's performance counter, virtual on the headless
-// back end. A benchmark of a headless run puts a wall clock in its place.
-extern u64 (*g_aiProfileCounter)();
 extern const char* const g_aiProfileNames[10];
 
 void SAI_ReviewGoals();

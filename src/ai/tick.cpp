@@ -3,6 +3,7 @@
 // call; the units' rounds and the manoeuvre token; the profiling slots.
 #include "ai/ai_local.h"
 
+#include "battle/battle.h"
 #include "core/random.h"
 #include "data/data.h"
 #include "front/front.h"
@@ -59,10 +60,6 @@ bool IsType(const AiGoal* goal, u32 type) { return goal && goal->type == type; }
 u32 ExposureCode(const AiUnit* unit) {
   return unit->team && g_aiSim.teamExposureCode ? g_aiSim.teamExposureCode(unit->team) : 2;
 }
-
-// The boot-camp lesson's claim on a unit. The lessons do not exist yet; no unit is ever
-// claimed.
-bool LessonClaims(const AiUnit*) { return false; }
 
 // Stores the outcome handler's answer as the team's goal, as the simulation does with its
 // own reports.
@@ -147,7 +144,7 @@ bool ReportsFireMessage(const AiUnit* unit) { return unit->playerWord && !IsFixe
 
 // The review of one unit: the first rule that applies.
 void ReviewUnit(AiUnit* u) {
-  if (IsBootCamp() && LessonClaims(u)) {  // 1
+  if (IsBootCamp() && Boot_OnGoalReport(u)) {  // 1
     SAI_EndAssignedGoal(u, 0);
     SAI_EndTaskGoal(u, 5);
     return;

@@ -1,6 +1,7 @@
 // The strategic tick: the AI clock, the late re-planning, the support rolls, the review,
 // rounds and the manoeuvre token, the initiative, goal steps and the profiling slots.
 #include "ai/ai_world.h"
+#include "battle/battle.h"
 #include "core/random.h"
 #include "platform/platform.h"
 
@@ -369,15 +370,6 @@ TEST(AiRounds, PickTheFirstFreeUnitThenStartANewRound) {
 
 namespace {
 
-// The layer's files land one by one; the tests below need real units and goals.
-bool LayerReady(AiUnit* unit) {
-  if (!unit) return false;
-  AiGoal* goal = SAI_NewGoal(unit, GOAL_WAIT);
-  if (!goal) return false;
-  SAI_FreeGoal(goal);
-  return true;
-}
-
 AiGoal* FireOrder(AiUnit* unit) { return SAI_GoalFireAt(unit, 5, 5, -1, nullptr, 5); }
 
 }  // namespace
@@ -389,11 +381,7 @@ TEST(AiTick, CancelsTheComputersGoalsBeforeTheEnd) {
   AiUnit* a = world.AddUnitAt(1, 10, 10, 1);
   AiUnit* b = world.AddUnitAt(1, 20, 10, 1);
   AiUnit* p = world.AddUnitAt(0, 40, 40, 1);
-  if (!LayerReady(a)) GTEST_SKIP() << "the layer's units and goals are not built yet";
-  if (AiGoal* probe = FireOrder(a))
-    SAI_FreeGoal(probe);
-  else
-    GTEST_SKIP() << "the strategic grid is not built yet";
+  ASSERT_NE(a, nullptr);
   p->controlMode = 2;
   p->playerWord = 1;
   auto give = [&] {
@@ -403,20 +391,47 @@ TEST(AiTick, CancelsTheComputersGoalsBeforeTheEnd) {
   };
   Sim().timeLimit = 12000;
   give();
+  // The end moves away at 11000 and comes back: both windows open in one call, which
+  // cancels once and re-plans twice.
   const struct {
-    i32 clock;
-    i32 cancelled;
-  } steps[] = {{8900, 0}, {8999, 0}, {9000, 1}, {9005, 0}, {10000, 0},
-               {10799, 0}, {10800, 1}, {10805, 0}, {12000, 0}, {12500, 0}};
+    i32 limit, clock;
+    i32 cancelled, replans;
+  } steps[] = {{12000, 8900, 0, 0},  {12000, 8999, 0, 0},  {12000, 9000, 1, 1},
+               {12000, 9005, 0, 0},  {12000, 10000, 0, 0}, {12000, 10799, 0, 0},
+               {12000, 10800, 1, 1}, {12000, 10805, 0, 0}, {12000, 12000, 0, 0},
+               {12000, 12500, 0, 0}, {20000, 11000, 0, 0}, {12000, 11000, 1, 2}};
   for (const auto& s : steps) {
     give();
     Sim().trace.clear();
+    Sim().timeLimit = s.limit;
     Sim().clock = s.clock;
+    const i32 replans = g_aiReplanCalls;
     SAI_Tick(1);
     EXPECT_EQ(Count(Sim().trace, Ended(a, GOAL_FIRE, 2)), s.cancelled) << "clock " << s.clock;
     EXPECT_EQ(Count(Sim().trace, Ended(b, GOAL_FIRE, 2)), s.cancelled) << "clock " << s.clock;
     EXPECT_EQ(Count(Sim().trace, Ended(p, GOAL_FIRE, 2)), 0) << "clock " << s.clock;
+    EXPECT_EQ(g_aiReplanCalls - replans, s.replans) << "clock " << s.clock;
   }
+}
+
+// In a boot-camp lesson the review asks the lesson about every unit first; elsewhere
+// never.
+TEST(AiReviewLesson, AskedOnlyInBootCamp) {
+  AiWorld world(90, 60);
+  AiUnit* a = world.AddUnitAt(1, 10, 10, 1);
+  AiUnit* b = world.AddUnitAt(0, 20, 10, 1);
+  ASSERT_NE(a, nullptr);
+  KeepCallLines keep;
+  const std::string askA = "hook Boot_OnGoalReport u" + std::to_string(a->unitNumber);
+  const std::string askB = "hook Boot_OnGoalReport u" + std::to_string(b->unitNumber);
+  const i32 beforeA = CountIn(g_battleHooks, askA), beforeB = CountIn(g_battleHooks, askB);
+  world.gameState().gameKind = 1;
+  SAI_ReviewGoals();
+  EXPECT_EQ(CountIn(g_battleHooks, askA), beforeA);
+  world.gameState().gameKind = 4;
+  SAI_ReviewGoals();
+  EXPECT_EQ(CountIn(g_battleHooks, askA), beforeA + 1);
+  EXPECT_EQ(CountIn(g_battleHooks, askB), beforeB + 1);
 }
 
 namespace {
@@ -449,7 +464,7 @@ TEST_P(AiRoundWants, FollowsTheTeamsExposureAtTheNextRound) {
   const RoundCase& c = GetParam();
   AiWorld world(90, 60);
   AiUnit* u = world.AddUnitAt(1, 10, 10, 1);
-  if (!LayerReady(u)) GTEST_SKIP() << "the layer's units and goals are not built yet";
+  ASSERT_NE(u, nullptr);
   u->goal = SAI_GoalManoeuvre(u);
   ASSERT_NE(u->goal, nullptr);
   u->controlMode = c.controlMode;
@@ -512,7 +527,7 @@ TEST_P(AiInitiative, HeldUnitIdlePastItsDelayMayGoOverToTheComputer) {
   const InitiativeCase& c = GetParam();
   AiWorld world(90, 60);
   AiUnit* u = world.AddUnitAt(0, 10, 10, c.taskType);
-  if (!LayerReady(u)) GTEST_SKIP() << "the layer's units and goals are not built yet";
+  ASSERT_NE(u, nullptr);
   SAI_AssignUnitGoal(u, SAI_GoalDefend(u, 2, 0, 3000));
   ASSERT_NE(u->goal, nullptr);
   u->controlMode = c.controlMode;
@@ -522,8 +537,7 @@ TEST_P(AiInitiative, HeldUnitIdlePastItsDelayMayGoOverToTheComputer) {
   if (c.attacking) u->taskGoal = SAI_NewGoal(u, GOAL_ATTACK_UNIT);
   world.sim().exposure[u->team] = c.exposure;
   u8 identified = 0;
-  if (c.exposure && !SAI_UnitHasContact(u, &identified))
-    GTEST_SKIP() << "the contact test is not built yet";
+  ASSERT_EQ(SAI_UnitHasContact(u, &identified), c.exposure != 0);
   world.gameState().initiative[0] = c.option;
   world.sim().dice = {c.dice};
   g_aiClock = c.aiClock;
@@ -554,7 +568,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, AiInitiative, ::testing::ValuesIn(kInitiativeCas
 TEST(AiInitiative, IsTakenOnce) {
   AiWorld world(90, 60);
   AiUnit* u = world.AddUnitAt(0, 10, 10, 1);
-  if (!LayerReady(u)) GTEST_SKIP() << "the layer's units and goals are not built yet";
+  ASSERT_NE(u, nullptr);
   u->controlMode = 1;
   u->playerWord = 1;
   u->initiativeDelay = 30;
@@ -621,7 +635,7 @@ TEST_P(AiReview, FirstRuleThatApplies) {
   AiWorld world(90, 60);
   AiUnit* u = world.AddUnitAt(1, 10, 10, c.taskType);
   AiUnit* enemy = world.AddUnitAt(0, 14, 10, 1);
-  if (!LayerReady(u)) GTEST_SKIP() << "the layer's units and goals are not built yet";
+  ASSERT_NE(u, nullptr);
   KeepCallLines keep;
   u->controlMode = c.controlMode;
   u->vehicleValue = c.vehicleValue;
@@ -682,7 +696,7 @@ TEST(AiReviewAttack, LostTargetBecomesFireAtItsPlace) {
   AiWorld world(90, 60);
   AiUnit* u = world.AddUnitAt(1, 10, 10, 1);
   AiUnit* enemy = world.AddUnitAt(0, 16, 10, 1);
-  if (!LayerReady(u)) GTEST_SKIP() << "the layer's units and goals are not built yet";
+  ASSERT_NE(u, nullptr);
   u->controlMode = 0;
   g_aiClock = 10;
   AiGoal* task = SAI_GoalAttackUnit(u, enemy);
@@ -751,7 +765,7 @@ TEST_P(AiStep, TheAssignedGoalsStepFunctionGivesTheTask) {
   AiWorld world(90, 60);
   AiUnit* u = world.AddUnitAt(1, 10, 10, 1);
   AiUnit* enemy = world.AddUnitAt(0, 16, 10, 1);
-  if (!LayerReady(u)) GTEST_SKIP() << "the layer's units and goals are not built yet";
+  ASSERT_NE(u, nullptr);
   u->facing = 4;
   u->controlMode = 1;
   AiGoal* goal = nullptr;
@@ -783,7 +797,7 @@ TEST_P(AiStep, TheAssignedGoalsStepFunctionGivesTheTask) {
       goal = SAI_NewGoal(u, 16);
       break;
   }
-  if (!goal) GTEST_SKIP() << "the goal's builder is not built yet";
+  ASSERT_NE(goal, nullptr);
   if (c.byOrder)
     SAI_AssignUnitGoal(u, goal);
   else
@@ -859,7 +873,7 @@ TEST_P(AiDefaultGoal, FollowsTheControlMode) {
   const DefaultCase& c = GetParam();
   AiWorld world(90, 60);
   AiUnit* u = world.AddUnitAt(1, 10, 10, c.taskType);
-  if (!LayerReady(u)) GTEST_SKIP() << "the layer's units and goals are not built yet";
+  ASSERT_NE(u, nullptr);
   u->controlMode = c.controlMode;
   g_aiClock = c.aiClock;
   AiGoal* goal = SAI_DefaultGoalForUnit(u);
@@ -881,7 +895,7 @@ TEST(AiStepDismount, ReportsTwentyWithPassengersElseEndsWith18) {
   AiWorld world(90, 60);
   AiUnit* carrier = world.AddUnitAt(0, 10, 10, 8);
   Team* rider = world.AddTeam(0, 10, 10, 1);
-  if (!LayerReady(carrier)) GTEST_SKIP() << "the layer's units and goals are not built yet";
+  ASSERT_NE(carrier, nullptr);
   KeepCallLines keep;
   const std::string report = "hook Cmd_OnGoalOutcome g4 20";
   AiGoal* order = SAI_GoalDismount(carrier, 3, 1);
@@ -912,7 +926,7 @@ TEST(AiTick, StepsOneUnitAndMarksItsTaskPending) {
   AiWorld world(90, 60);
   AiUnit* a = world.AddUnitAt(1, 10, 10, 1);
   AiUnit* b = world.AddUnitAt(1, 20, 10, 1);
-  if (!LayerReady(a)) GTEST_SKIP() << "the layer's units and goals are not built yet";
+  ASSERT_NE(a, nullptr);
   for (AiUnit* u : {a, b}) {
     u->controlMode = 1;
     SAI_AssignUnitGoal(u, SAI_GoalDefend(u, 2, 0, 3000));
@@ -939,4 +953,30 @@ TEST(AiTick, StepsOneUnitAndMarksItsTaskPending) {
   EXPECT_NE(stepped->taskGoal->flags & AIG_ORDER_PENDING, 0u);
   EXPECT_EQ(g_aiTurnSide, 0);
   EXPECT_EQ(SAI_NextTaskGoalForOrder(), stepped->taskGoal);
+}
+
+// Nothing of the layer runs while the tick lets the frame run: an entry called from there
+// is refused (after the debug build's assertion report).
+TEST(AiTick, EntriesCalledFromInsideTheYieldDoNothing) {
+  SimDoubleScope scope;
+  HandUnits units(1);
+  AiGoal task{};
+  task.type = GOAL_WAIT;
+  task.flags = AIG_LIVE | AIG_ORDER_PENDING;
+  units[0].taskGoal = &task;
+  units[0].flags = 0;
+  AiGoal* handedOut = &task;
+  u32 nestedTicks = 0;
+  Sim().onPump = [&] {
+    const u32 before = g_aiTickCount;
+    SAI_Tick(1);
+    nestedTicks += g_aiTickCount - before;
+    handedOut = SAI_NextTaskGoalForOrder();
+  };
+  SAI_Tick(1);
+  EXPECT_EQ(Sim().pumps, 1);
+  EXPECT_EQ(nestedTicks, 0u);
+  EXPECT_EQ(handedOut, nullptr);
+  EXPECT_NE(task.flags & AIG_ORDER_PENDING, 0u);
+  EXPECT_EQ(SAI_NextTaskGoalForOrder(), &task);
 }
