@@ -678,3 +678,28 @@ TEST_F(Outcomes, ClearingWaitGoalsEndsWaitsAndManoeuvresElsewhere) {
 }
 
 }  // namespace
+
+namespace {
+
+// An attack done without a shot ends a move to mount with 2, and ending a move to mount
+// with 2 makes the simulation release the mounting through its order-end report, which
+// hands the team's goal to the outcomes again while the first report still runs.
+TEST_F(Outcomes, AnAttackEndingAMoveToMountIsNotEndedTwice) {
+  AiUnit* enemy = world_.AddUnitAt(1, 20, 4, 1);
+  Team* carrier = world_.AddTeam(0, 30, 20, 8, 22);
+  AiUnit* u = world_.AddUnitAt(0, 4, 4, 4);
+  u->team->mountState = 2;
+  u->team->carrier = carrier;
+  Assign(u, GOAL_MOVE_TO_MOUNT, 30, 20);
+  AiGoal* attack = Task(u, GOAL_ATTACK_UNIT, 20, 4, 1);
+  attack->targetUnit = enemy;
+  g_aiSim.reportOrderResult = INT_ReportOrderResult;
+  MarkCmd();
+  INT_ReportOrderResult(u->team, 0);
+  EXPECT_EQ(u->goal, nullptr);
+  EXPECT_EQ(u->taskGoal, nullptr);
+  EXPECT_EQ(u->team->goal, nullptr);
+  EXPECT_EQ(CmdSince(), "hook Cmd_OnGoalOutcome g3 2\n");
+}
+
+}  // namespace
