@@ -677,9 +677,6 @@ TEST_F(Outcomes, ClearingWaitGoalsEndsWaitsAndManoeuvresElsewhere) {
   EXPECT_NE(g_aiHooks.find("hook SAI_OnGoalOutcome g14 8\n"), std::string::npos);
 }
 
-}  // namespace
-
-namespace {
 
 // An attack done without a shot ends a move to mount with 2, and ending a move to mount
 // with 2 makes the simulation release the mounting through its order-end report, which
@@ -700,6 +697,39 @@ TEST_F(Outcomes, AnAttackEndingAMoveToMountIsNotEndedTwice) {
   EXPECT_EQ(u->taskGoal, nullptr);
   EXPECT_EQ(u->team->goal, nullptr);
   EXPECT_EQ(CmdSince(), "hook Cmd_OnGoalOutcome g3 2\n");
+}
+
+
+// A dig-in order's end reaches the command queue once, as the end of the dig-in goal; an
+// old dig-in task that is no longer the unit's changes nothing.
+TEST_F(Outcomes, ADigInTasksEndEndsTheDigInOrderOnce) {
+  AiUnit* u = world_.AddUnitAt(0, 4, 4, 1);
+  Assign(u, GOAL_DIG_IN, 4, 4);
+  AiGoal* stale = SAI_NewGoal(u, GOAL_DIG_IN);
+  AiGoal* task = Task(u, GOAL_DIG_IN, 4, 4, 0);
+  MarkCmd();
+  EXPECT_EQ(SAI_OnGoalOutcome(stale, 36), nullptr);
+  EXPECT_EQ(u->taskGoal, task);
+  EXPECT_NE(u->goal, nullptr);
+  SAI_FreeGoal(stale);
+  EXPECT_EQ(SAI_OnGoalOutcome(task, 36), nullptr);
+  EXPECT_EQ(u->taskGoal, nullptr);
+  EXPECT_EQ(u->goal, nullptr);
+  EXPECT_EQ(CmdSince(), "hook Cmd_OnGoalOutcome g12 36\n");
+}
+
+// A player's defend or hide task cut short by fire, or a crew bailing out, ends the order.
+TEST_F(Outcomes, APlayersStayingTaskEndsTheOrderWhenCutShort) {
+  for (i32 reason : {24, 25, 33}) {
+    AiUnit* u = world_.AddUnitAt(0, 4, 4, 1);
+    Assign(u, GOAL_HIDE, 4, 4);
+    AiGoal* task = Task(u, GOAL_HIDE, 4, 4, 0);
+    MarkCmd();
+    EXPECT_EQ(SAI_OnGoalOutcome(task, reason), nullptr);
+    EXPECT_EQ(u->taskGoal, nullptr);
+    EXPECT_EQ(u->goal, nullptr);
+    EXPECT_EQ(CmdSince(), "hook Cmd_OnGoalOutcome g14 " + std::to_string(reason) + "\n");
+  }
 }
 
 }  // namespace
