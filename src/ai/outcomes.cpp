@@ -180,6 +180,10 @@ AiGoal* SAI_OnGoalOutcome(AiGoal* t, i32 reason) {
   Ai_Hook("hook SAI_OnGoalOutcome %s %d", Ai_GoalRef(t).text, reason);
   if (!t || !t->unit) return nullptr;
   AiUnit* u = t->unit;
+  // Every caller stores the answer as the team's goal. Until then the team holds none: an
+  // end that releases a mounting reports to the simulation, which would hand this goal
+  // back here while it is being decided (and freed).
+  if (u->team && u->team->goal == t) u->team->goal = nullptr;
 
   if (t->partnerUnit) {
     if (t->partnerUnit == u) return nullptr;

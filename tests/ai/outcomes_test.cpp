@@ -677,4 +677,59 @@ TEST_F(Outcomes, ClearingWaitGoalsEndsWaitsAndManoeuvresElsewhere) {
   EXPECT_NE(g_aiHooks.find("hook SAI_OnGoalOutcome g14 8\n"), std::string::npos);
 }
 
+
+// An attack done without a shot ends a move to mount with 2, and ending a move to mount
+// with 2 makes the simulation release the mounting through its order-end report, which
+// hands the team's goal to the outcomes again while the first report still runs.
+TEST_F(Outcomes, AnAttackEndingAMoveToMountIsNotEndedTwice) {
+  AiUnit* enemy = world_.AddUnitAt(1, 20, 4, 1);
+  Team* carrier = world_.AddTeam(0, 30, 20, 8, 22);
+  AiUnit* u = world_.AddUnitAt(0, 4, 4, 4);
+  u->team->mountState = 2;
+  u->team->carrier = carrier;
+  Assign(u, GOAL_MOVE_TO_MOUNT, 30, 20);
+  AiGoal* attack = Task(u, GOAL_ATTACK_UNIT, 20, 4, 1);
+  attack->targetUnit = enemy;
+  g_aiSim.reportOrderResult = INT_ReportOrderResult;
+  MarkCmd();
+  INT_ReportOrderResult(u->team, 0);
+  EXPECT_EQ(u->goal, nullptr);
+  EXPECT_EQ(u->taskGoal, nullptr);
+  EXPECT_EQ(u->team->goal, nullptr);
+  EXPECT_EQ(CmdSince(), "hook Cmd_OnGoalOutcome g3 2\n");
+}
+
+
+// A dig-in order's end reaches the command queue once, as the end of the dig-in goal; an
+// old dig-in task that is no longer the unit's changes nothing.
+TEST_F(Outcomes, ADigInTasksEndEndsTheDigInOrderOnce) {
+  AiUnit* u = world_.AddUnitAt(0, 4, 4, 1);
+  Assign(u, GOAL_DIG_IN, 4, 4);
+  AiGoal* stale = SAI_NewGoal(u, GOAL_DIG_IN);
+  AiGoal* task = Task(u, GOAL_DIG_IN, 4, 4, 0);
+  MarkCmd();
+  EXPECT_EQ(SAI_OnGoalOutcome(stale, 36), nullptr);
+  EXPECT_EQ(u->taskGoal, task);
+  EXPECT_NE(u->goal, nullptr);
+  SAI_FreeGoal(stale);
+  EXPECT_EQ(SAI_OnGoalOutcome(task, 36), nullptr);
+  EXPECT_EQ(u->taskGoal, nullptr);
+  EXPECT_EQ(u->goal, nullptr);
+  EXPECT_EQ(CmdSince(), "hook Cmd_OnGoalOutcome g12 36\n");
+}
+
+// A player's defend or hide task cut short by fire, or a crew bailing out, ends the order.
+TEST_F(Outcomes, APlayersStayingTaskEndsTheOrderWhenCutShort) {
+  for (i32 reason : {24, 25, 33}) {
+    AiUnit* u = world_.AddUnitAt(0, 4, 4, 1);
+    Assign(u, GOAL_HIDE, 4, 4);
+    AiGoal* task = Task(u, GOAL_HIDE, 4, 4, 0);
+    MarkCmd();
+    EXPECT_EQ(SAI_OnGoalOutcome(task, reason), nullptr);
+    EXPECT_EQ(u->taskGoal, nullptr);
+    EXPECT_EQ(u->goal, nullptr);
+    EXPECT_EQ(CmdSince(), "hook Cmd_OnGoalOutcome g14 " + std::to_string(reason) + "\n");
+  }
+}
+
 }  // namespace
