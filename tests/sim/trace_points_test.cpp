@@ -185,9 +185,11 @@ TEST_F(TracePoints, EachStepIsTracedFromBeginToEndWithItsActionsShotsAndGoals) {
   EXPECT_GT(actions, 0);
   EXPECT_GT(shots, 0);
   EXPECT_GE(strategic, 2);  // at least the two legs handed out
-  // Both goals in the first step: a run (pace 0) is order 18, to the tile of the goal.
-  EXPECT_EQ(goalLines, (std::vector<std::string>{"goal 0:1 type 1 order 18 at 2557.5",
-                                                 "goal 1:1 type 1 order 18 at 2560.5"}));
+  // Both goals in the first step: a run (pace 0) is order 18, to the tile of the goal. The
+  // layer hands task goals out newest unit first: player 1's units were made after player
+  // 0's.
+  EXPECT_EQ(goalLines, (std::vector<std::string>{"goal 1:1 type 1 order 18 at 2560.5",
+                                                 "goal 0:1 type 1 order 18 at 2557.5"}));
 }
 
 TEST_F(TracePoints, TheSameBattleComparesEqualAndTheTraceChangesNoDigest) {
