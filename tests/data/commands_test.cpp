@@ -163,7 +163,7 @@ struct GoalCase {
   // The goal expected; type 0: none.
   u32 goalType;
   u32 pace;
-  i8 facing;  // the goal's facing 0..7, -1 none (a fire goal's facing byte too)
+  i8 goalFacing;  // 0..7, -1 none (a fire goal's facing byte too)
   u8 smoke;
   i32 tile;
   u8 sub;
@@ -225,8 +225,8 @@ TEST_P(OrderGoals, TheOrderBecomesTheUnitsPendingGoal) {
   EXPECT_EQ(g->type, c.goalType);
   EXPECT_EQ(g->unit, unit);
   EXPECT_EQ(g->pace, c.pace);
-  EXPECT_EQ(Ai_GoalFacing(g), c.facing);
-  EXPECT_EQ(Ai_GoalFacingByte(g), c.goalType == GOAL_FIRE ? static_cast<u8>(c.facing) : 254);
+  EXPECT_EQ(Ai_GoalFacing(g), c.goalFacing);
+  EXPECT_EQ(Ai_GoalFacingByte(g), c.goalType == GOAL_FIRE ? static_cast<u8>(c.goalFacing) : 254);
   EXPECT_EQ(g->smoke, c.smoke);
   EXPECT_EQ(Ai_GoalTileIndex(g), c.tile);
   EXPECT_EQ(Ai_GoalTilePos(g), c.sub);
