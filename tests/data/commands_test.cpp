@@ -190,7 +190,8 @@ const GoalCase kGoalCases[] = {
     {"FireAtATeam", 3, 15, 0, 255, true, 0, 15, 3, 6, 0, 307, 9, {}},
     {"FireAtAPlace", 3, 15, 0, 255, false, 0, 15, 3, 6, 0, 307, 9, {}},
     {"SmokeAtAPlace", 4, 16, 0, 255, false, 0, 15, 3, 6, 1, 307, 9, {}},
-    {"MountNeedsMountPoints", 7, 3, 0, 255, false, 0, 0, 0, 0, 0, 0, 0, {}},
+    {"MoveToMountAtARegion", 7, 3, 0, 255, false, 0, 3, 3, -1, 0, 307, 9, {}},
+    {"DismountWithNobodyAboard", 7, 4, 0, 255, false, 0, 0, 0, 0, 0, 0, 0, {}},
 };
 
 class OrderGoals : public Commands, public ::testing::WithParamInterface<GoalCase> {};
