@@ -3,6 +3,8 @@
 #include "ai/ai_local.h"
 #include "data/data.h"
 
+#include <cstdlib>
+
 namespace ai_fixture {
 
 void Reset() { SAI_ResetForBattle(); }
@@ -62,6 +64,17 @@ AiGoal* StepUnit(AiUnit* unit) {
   AiGoal* task = SAI_StepUnitGoal(unit);
   if (task) task->flags |= AIG_ORDER_PENDING;
   return task;
+}
+
+void MakeBlankGrid() {
+  Ai_FreeStrategicGrid();
+  const i32 width = g_mapWidth / 3, height = g_mapHeight / 3;
+  if (width <= 0 || height <= 0) return;
+  g_aiCells = static_cast<AiCell*>(
+      std::calloc(static_cast<size_t>(width) * static_cast<size_t>(height), sizeof(AiCell)));
+  if (!g_aiCells) return;
+  g_aiGridWidth = width;
+  g_aiGridHeight = height;
 }
 
 void SetGridFails(bool fails) { Ai_SetStrategicGridFails(fails); }

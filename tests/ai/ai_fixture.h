@@ -36,6 +36,10 @@ void SetTaskGoalPending(AiUnit* unit, AiGoal* task);
 // which then awaits an order. The task goal, or null.
 AiGoal* StepUnit(AiUnit* unit);
 
+// A grid of cleared cells for the loaded map's size (g_mapWidth / 3 x g_mapHeight / 3),
+// without asking the terrain: enough for places and goals; freed by Reset.
+void MakeBlankGrid();
+
 // Ai_LoadStrategicGrid refuses the next maps while set.
 void SetGridFails(bool fails);
 

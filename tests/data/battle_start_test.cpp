@@ -268,7 +268,7 @@ TEST_F(BattleStart, AStartedBattleRunsWithEveryPlayersUnitsAndFortifications) {
     EXPECT_EQ(state_.playerActive[p], 1);
   }
   EXPECT_EQ(battle_->fortifications[2], nullptr);
-  EXPECT_TRUE(run_.BoxTexts().empty());
+  EXPECT_TRUE(run_.BoxTexts().empty()) << ::testing::PrintToString(run_.BoxTexts());
   ExpectEveryTeamOnTheMap();
 }
 
@@ -431,7 +431,7 @@ TEST_F(BattleStart, PlaneAndCasForBothSidesWithFullyArmedUnitsFindWeaponItems) {
   // A table that runs out ends the program (with exit code 0): first in a child.
   ASSERT_EXIT(std::exit(Battle_Start(battle_) == 1 ? 7 : 8), ::testing::ExitedWithCode(7), "");
   ASSERT_EQ(Battle_Start(battle_), 1);
-  EXPECT_TRUE(run_.BoxTexts().empty());
+  EXPECT_TRUE(run_.BoxTexts().empty()) << ::testing::PrintToString(run_.BoxTexts());
   for (i32 p = 0; p < 2; ++p) {
     SCOPED_TRACE(p);
     const SideSupport& s = battle_->mapBlock.support[p];

@@ -27,10 +27,14 @@ class Commands : public recording_test::Recording {
     g_gameState = &state_;
     savedWidth_ = g_mapWidth;
     savedHeight_ = g_mapHeight;
+    savedCount_ = g_mapTileCount;
     g_mapWidth = 30;  // 10 x 7 regions of 3 x 3 tiles
     g_mapHeight = 21;
-    // Each team's real unit, of task type 1, standing on the team's tile.
+    g_mapTileCount = 30 * 21;
+    // Each team's real unit, of task type 1, standing on the team's tile, on a grid of the
+    // map's 10 x 7 cells.
     ai_fixture::Reset();
+    ai_fixture::MakeBlankGrid();
     for (i32 p = 0; p < 2; ++p)
       for (i32 t = 0; t < kTeams; ++t) {
         Team& team = teams_[p][t];
@@ -49,6 +53,7 @@ class Commands : public recording_test::Recording {
     ai_fixture::Reset();
     g_mapWidth = savedWidth_;
     g_mapHeight = savedHeight_;
+    g_mapTileCount = savedCount_;
     g_gameState = savedState_;
     Recording::TearDown();
   }
@@ -77,6 +82,7 @@ class Commands : public recording_test::Recording {
   GameState* savedState_ = nullptr;
   i32 savedWidth_ = 0;
   i32 savedHeight_ = 0;
+  i32 savedCount_ = 0;
   AiUnit* units_[2][kTeams] = {};
 };
 
@@ -157,7 +163,7 @@ struct GoalCase {
   // The goal expected; type 0: none.
   u32 goalType;
   u32 pace;
-  u8 facingByte;
+  i8 goalFacing;  // 0..7, -1 none (a fire goal's facing byte too)
   u8 smoke;
   i32 tile;
   u8 sub;
@@ -166,21 +172,26 @@ struct GoalCase {
 
 void PrintTo(const GoalCase& c, std::ostream* os) { *os << c.name; }
 
-// Team 1/2 stands on tile 112, element 5; its region order names region (2, 3) and
-// element 9: the centre tile is column 7, row 10, so 10 x 30 + 7 = 307; to the east
-// (sub-position 2) 308. The waypoints (85, 130) and (400, 415) lie on tiles 3 x 30 + 2 = 92
-// and 10 x 30 + 10 = 310, each on element 1 x 4 + 0 = 4.
+// Team 1/2 stands on tile 112 (column 22, row 3), element 5; its region order names
+// region (2, 3) and element 9: the centre tile is column 7, row 10, so 10 x 30 + 7 = 307;
+// to the east (sub-position 2) 308. The waypoints (85, 130) and (400, 415) lie on tiles
+// 3 x 30 + 2 = 92 and 10 x 30 + 10 = 310, each on element 1 x 4 + 0 = 4; a route's goal
+// goes to its last waypoint. Fire and smoke face from the team to tile 307: 15 west and 7
+// south, the 8 left over after the diagonal beat 7, so west (6). Defend takes the order's
+// facing; hide (facing 9) and dig in (the unit's facing, none yet) take the default, none
+// while no enemy is known and the commander has no axis.
 const GoalCase kGoalCases[] = {
-    {"MoveToARegion", 0, 2, 0, 255, false, 0, 2, 1, 254, 0, 307, 9, {}},
-    {"MoveFastToTheEastTile", 1, 2, 0, 2, false, 0, 2, 0, 254, 0, 308, 9, {}},
-    {"SneakAlongWaypoints", 2, 2, 0, 255, false, 2, 2, 2, 254, 0, 310, 4, {}},
+    {"MoveToARegion", 0, 2, 0, 255, false, 0, 2, 1, -1, 0, 307, 9, {}},
+    {"MoveFastToTheEastTile", 1, 2, 0, 2, false, 0, 2, 0, -1, 0, 308, 9, {}},
+    {"SneakAlongWaypoints", 2, 2, 0, 255, false, 2, 2, 2, -1, 0, 310, 4, {}},
     {"DefendFacingWest", 5, 11, 6, 255, false, 0, 11, 3, 6, 0, 112, 5, {}},
-    {"HideWithoutAFacing", 6, 14, 9, 255, false, 0, 14, 3, 254, 0, 112, 5, {}},
-    {"DigIn", 8, 12, 0, 255, false, 0, 12, 3, 254, 0, 112, 5, {}},
-    {"FireAtATeam", 3, 15, 0, 255, true, 0, 15, 3, 254, 0, 307, 9, {}},
-    {"FireAtAPlace", 3, 15, 0, 255, false, 0, 15, 3, 254, 0, 307, 9, {}},
-    {"SmokeAtAPlace", 4, 16, 0, 255, false, 0, 15, 3, 254, 1, 307, 9, {}},
-    {"MountNeedsMountPoints", 7, 3, 0, 255, false, 0, 0, 0, 0, 0, 0, 0, {}},
+    {"HideWithoutAFacing", 6, 14, 9, 255, false, 0, 14, 3, -1, 0, 112, 5, {}},
+    {"DigIn", 8, 12, 0, 255, false, 0, 12, 3, -1, 0, 112, 5, {}},
+    {"FireAtATeam", 3, 15, 0, 255, true, 0, 15, 3, 6, 0, 307, 9, {}},
+    {"FireAtAPlace", 3, 15, 0, 255, false, 0, 15, 3, 6, 0, 307, 9, {}},
+    {"SmokeAtAPlace", 4, 16, 0, 255, false, 0, 15, 3, 6, 1, 307, 9, {}},
+    {"MoveToMountAtARegion", 7, 3, 0, 255, false, 0, 3, 3, -1, 0, 307, 9, {}},
+    {"DismountWithNobodyAboard", 7, 4, 0, 255, false, 0, 0, 0, 0, 0, 0, 0, {}},
 };
 
 class OrderGoals : public Commands, public ::testing::WithParamInterface<GoalCase> {};
@@ -215,7 +226,8 @@ TEST_P(OrderGoals, TheOrderBecomesTheUnitsPendingGoal) {
   EXPECT_EQ(g->type, c.goalType);
   EXPECT_EQ(g->unit, unit);
   EXPECT_EQ(g->pace, c.pace);
-  EXPECT_EQ(Ai_GoalFacingByte(g), c.facingByte);
+  EXPECT_EQ(Ai_GoalFacing(g), c.goalFacing);
+  EXPECT_EQ(Ai_GoalFacingByte(g), c.goalType == GOAL_FIRE ? static_cast<u8>(c.goalFacing) : 254);
   EXPECT_EQ(g->smoke, c.smoke);
   EXPECT_EQ(Ai_GoalTileIndex(g), c.tile);
   EXPECT_EQ(Ai_GoalTilePos(g), c.sub);

@@ -139,16 +139,22 @@ TEST_F(SampleTables, TeamTypesHaveTheKindAndClassOfTheirRole) {
       case 9: return 2;
       case 10: case 18: case 20: return 3;
       case 11: case 12: case 13: case 19: return 4;
+      case 14: case 15: case 16: return 0;  // guns, pushed
       default: return -1;
     }
   };
+  // The eight roles both sides have come first; the types after them fill the task types
+  // the roles leave out, six for Army and five for OPFOR, under the same rules.
+  const i32 counts[2] = {14, 13};
   for (int side = 0; side < 2; ++side) {
-    ASSERT_EQ(g_teamTypeCount[side], 8);
-    for (int t = 0; t < 8; ++t) {
+    ASSERT_EQ(g_teamTypeCount[side], counts[side]);
+    for (int t = 0; t < counts[side]; ++t) {
       const TeamType& type = g_teamTypes[side][t];
-      EXPECT_NE(std::strstr(type.name, roles[t].name), nullptr) << type.name;
-      EXPECT_EQ(type.teamKind, roles[t].kind[side]) << type.name;
-      EXPECT_EQ(type.teamClass, roles[t].teamClass[side]) << type.name;
+      if (t < 8) {
+        EXPECT_NE(std::strstr(type.name, roles[t].name), nullptr) << type.name;
+        EXPECT_EQ(type.teamKind, roles[t].kind[side]) << type.name;
+        EXPECT_EQ(type.teamClass, roles[t].teamClass[side]) << type.name;
+      }
       const bool mountedKind = type.teamKind == 1 || type.teamKind == 2 || type.teamKind >= 13;
       if (type.vehicleType < 0) {
         EXPECT_FALSE(mountedKind) << type.name;

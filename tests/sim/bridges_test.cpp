@@ -254,7 +254,9 @@ TEST_P(Outcome, ByTheTable) {
   team.givenOrder.kind = 12;  // holding: nothing after the report
   if (c.redecide) team.stressWord |= 0x800000;
   INT_ReportOrderResult(&team, c.result);
-  EXPECT_EQ(g_aiHooks, "hook SAI_OnGoalOutcome g1 " + std::to_string(c.outcome) + "\n");
+  // Reason 31 (the team is gone) deletes the unit.
+  EXPECT_EQ(g_aiHooks, "hook SAI_OnGoalOutcome g1 " + std::to_string(c.outcome) + "\n" +
+                           (c.outcome == 31 ? "hook Ai_DeleteUnitGone u0\n" : ""));
 }
 
 INSTANTIATE_TEST_SUITE_P(

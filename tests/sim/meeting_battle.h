@@ -37,18 +37,21 @@ const char kSampleLibrary[] = R"({
 // The library above with the simulation's own texts of the sample installation in front
 // of its strings, so that the rules' messages find their texts.
 inline std::string SampleLibraryWithSimTexts() {
-  std::ifstream in(std::filesystem::path(tqvm_test::EnvOr("TQVM_DATA_DIR")) / "resources" /
-                   "strings" / "sim.json");
-  std::stringstream all;
-  all << in.rdbuf();
-  std::string texts = all.str();
-  const size_t open = texts.find('{'), close = texts.rfind('}');
   std::string library = kSampleLibrary;
-  if (open == std::string::npos || close == std::string::npos || close <= open) return library;
-  texts = texts.substr(open + 1, close - open - 1);
-  const std::string key = "\"strings\": {";
-  const size_t at = library.find(key) + key.size();
-  library.insert(at, texts + ",");
+  // The strategic layer names its units from texts of its own.
+  for (const char* file : {"sim.json", "ai.json"}) {
+    std::ifstream in(std::filesystem::path(tqvm_test::EnvOr("TQVM_DATA_DIR")) / "resources" /
+                     "strings" / file);
+    std::stringstream all;
+    all << in.rdbuf();
+    std::string texts = all.str();
+    const size_t open = texts.find('{'), close = texts.rfind('}');
+    if (open == std::string::npos || close == std::string::npos || close <= open) continue;
+    texts = texts.substr(open + 1, close - open - 1);
+    const std::string key = "\"strings\": {";
+    const size_t at = library.find(key) + key.size();
+    library.insert(at, texts + ",");
+  }
   return library;
 }
 

@@ -146,12 +146,14 @@ TEST_F(StartPlacement, ATeamWithoutAPlaceTriesSixPlacesTwiceThenLeavesSilently) 
   // The battle goes on without the teams that left.
   EXPECT_EQ(INT_StartBattleClock(&battle_, mapName_), 1);
 
-  // The first team's unit is the first made.
-  const std::string unit = "u1 ";
+  // The first team's unit is the first made (number 0): six places of its task type's
+  // choice, then six of choice 1.
+  const std::string unit = "u0 ";
+  const TeamType& type = g_teamTypes[teams[0]->side][teams[0]->teamType];
   const std::vector<std::string> calls = Lines(g_aiHooks, "hook SAI_ChooseDeployLocation " + unit);
   ASSERT_EQ(calls.size(), 12u);
   for (i32 k = 0; k < 12; ++k) {
-    const std::string mode = k < 6 ? "255 " : "1 ";
+    const std::string mode = k < 6 ? std::to_string(type.teamClass) + " " : "1 ";
     EXPECT_EQ(calls[k].rfind("hook SAI_ChooseDeployLocation " + unit + mode, 0), 0u) << calls[k];
   }
   for (const Team* team : teams) {
@@ -181,7 +183,9 @@ TEST_F(StartPlacement, ATeamThatCannotStandAtItsTileTakesTheFirstPlaceOffered) {
   ASSERT_NE(team.aiUnit, nullptr);
   EXPECT_NE(Ai_UnitTileIndex(team.aiUnit), -1);
   EXPECT_EQ(Lines(g_aiHooks, "hook SAI_ChooseDeployLocation"),
-            std::vector<std::string>{"hook SAI_ChooseDeployLocation u2 255 0 0 " +
+            std::vector<std::string>{"hook SAI_ChooseDeployLocation u1 " +
+                                     std::to_string(g_teamTypes[0][team.teamType].teamClass) +
+                                     " 0 0 " +
                                      std::to_string(planned + 3 * g_mapWidth)});
   EXPECT_EQ(team.goalTile, static_cast<u32>(planned + 3 * g_mapWidth));
   EXPECT_EQ(team.noMessages, 0);

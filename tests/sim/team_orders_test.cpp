@@ -1,5 +1,6 @@
 // Giving a team an order: the given order record, the members' waypoints, facing,
 // serial and a vehicle driver's hands.
+#include "ai/ai_fixture.h"
 #include "sim/team_fixture.h"
 
 #include "ai/ai.h"
@@ -183,7 +184,7 @@ struct FacingCase {
   const char* name;
   u8 preferred;
   u32 status;
-  u8 goalFacing;  // 254 none
+  u8 goalFacing;  // the goal's facing; 254 none
   u8 settingUp;
   u8 newOrder;
   u8 byComputer;
@@ -201,14 +202,19 @@ TEST_P(OrderFacing, ChosenTakenOrKept) {
   team.preferredFacing = c.preferred;
   team.avoidMask = 0x08;
   team.status = c.status;
-  AiGoal goal{};
-  goal.facingByte = c.goalFacing;
-  team.goal = &goal;
+  // The team's goal, made by the layer, names the facing to take (254: none).
+  ai_fixture::Reset();
+  AiGoal* goal = ai_fixture::NewGoal(ai_fixture::NewLooseUnit(0, 0, 0, 1), GOAL_DEFEND);
+  ASSERT_NE(goal, nullptr);
+  goal->facing = static_cast<i8>(c.goalFacing);
+  team.goal = goal;
   g_battleSettingUp = c.settingUp;
   state_.sideByComputer[0] = c.byComputer;
   TAI_SetTeamOrder(&team, 14, TileAt(8, 2), 5, nullptr, c.newOrder, 0);
   g_battleSettingUp = 0;
   team.goal = nullptr;
+  SAI_FreeGoal(goal);
+  ai_fixture::Reset();
   EXPECT_EQ(team.facing, c.facing);
   EXPECT_EQ(team.preferredFacing, c.preferredAfter);
 }

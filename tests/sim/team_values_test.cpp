@@ -1,6 +1,7 @@
 // Team totals, command, morale, ammunition, force morale, position, facing and the team
 // predicates, on the small battle of team_fixture.h. Expected values are worked out by
 // hand from the trait rule v + ((512 - v) p >> 9), v - (v (-p) >> 9).
+#include "ai/ai_fixture.h"
 #include "sim/team_fixture.h"
 
 #include "ai/ai.h"
@@ -643,10 +644,12 @@ TEST_F(Values, LeavingTheMap) {
   Team& team = MakeTeam(0);
   AddMember(team, 0, 0).state = 34;
   team.status = 1;
-  team.aiUnit = reinterpret_cast<AiUnit*>(&team);
+  ai_fixture::Reset();
+  ASSERT_NE(ai_fixture::NewUnit(&team, 1), nullptr);
   TAI_TeamLeavesMap(&team);
   EXPECT_EQ(team.status, 4u);
   EXPECT_EQ(team.aiUnit, nullptr);
+  EXPECT_EQ(Ai_FirstUnit(), nullptr);  // the unit went with its team
 
   // An able member still leaves first; the team waits. (Leaving, the last able member
   // himself ends a team with nobody left, so a captive who can still walk stays.)

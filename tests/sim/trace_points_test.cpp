@@ -60,7 +60,10 @@ class Engagement : public meeting_test::Meeting {
   // Team 0/1 is sent to the Village Square, team 1/1 of the other side toward it, so that
   // the two meet and fire; the seed before each step goes to `seeds`.
   void Play(i32 steps, std::vector<long>* seeds, i32 extraDrawAt = -1) {
-    // Each team's unit holds one movement leg to the tile, fast, awaiting its order.
+    // Each team's unit holds one movement leg to the tile, fast, awaiting its order. The
+    // test's own goals are not the battle's events: they are made untraced.
+    const u8 tracing = g_combatLogTracing;
+    g_combatLogTracing = 0;
     for (auto [player, tile] : {std::pair{0, 2557}, std::pair{1, 2560}}) {
       Team& team = g_teams[player][1];
       AiUnit* unit = team.aiUnit ? team.aiUnit : ai_fixture::NewUnit(&team);
@@ -71,6 +74,7 @@ class Engagement : public meeting_test::Meeting {
       ai_fixture::SetGoalPlace(leg, tile, 5);
       ai_fixture::SetTaskGoalPending(unit, leg);
     }
+    g_combatLogTracing = tracing;
     for (i32 k = 0; k < steps; ++k) {
       if (k == extraDrawAt) Rand_Next();
       if (seeds) seeds->push_back(static_cast<long>(Rand_GetSeed()));
@@ -132,7 +136,7 @@ TEST_F(TracePoints, EachStepIsTracedFromBeginToEndWithItsActionsShotsAndGoals) {
 
   i32 step = -1;
   bool open = false;
-  i32 actions = 0, shots = 0, goals = 0;
+  i32 actions = 0, shots = 0, goals = 0, strategic = 0;
   std::string previous;
   std::vector<std::string> goalLines;
   for (const std::string& line : lines) {
@@ -162,6 +166,10 @@ TEST_F(TracePoints, EachStepIsTracedFromBeginToEndWithItsActionsShotsAndGoals) {
         const std::string who = line.substr(at, line.find(' ', at) - at);
         EXPECT_NE(previous.find(", action " + who + " "), std::string::npos) << previous;
         ++shots;
+      } else if (line.find(", ai ") != std::string::npos) {
+        // The strategic layer's events: goals made and ended, task goals handed out.
+        EXPECT_TRUE(Starts(line, "M: import, ")) << line;
+        ++strategic;
       } else if (line.find(", goal ") != std::string::npos) {
         EXPECT_TRUE(Starts(line, "M: battle, "));
         goalLines.push_back(line.substr(line.find(", goal ") + 2));
@@ -176,9 +184,12 @@ TEST_F(TracePoints, EachStepIsTracedFromBeginToEndWithItsActionsShotsAndGoals) {
   EXPECT_EQ(step + 1, kSteps);
   EXPECT_GT(actions, 0);
   EXPECT_GT(shots, 0);
-  // Both goals in the first step: a run (pace 0) is order 18, to the tile of the goal.
-  EXPECT_EQ(goalLines, (std::vector<std::string>{"goal 0:1 type 1 order 18 at 2557.5",
-                                                 "goal 1:1 type 1 order 18 at 2560.5"}));
+  EXPECT_GE(strategic, 2);  // at least the two legs handed out
+  // Both goals in the first step: a run (pace 0) is order 18, to the tile of the goal. The
+  // layer hands task goals out newest unit first: player 1's units were made after player
+  // 0's.
+  EXPECT_EQ(goalLines, (std::vector<std::string>{"goal 1:1 type 1 order 18 at 2560.5",
+                                                 "goal 0:1 type 1 order 18 at 2557.5"}));
 }
 
 TEST_F(TracePoints, TheSameBattleComparesEqualAndTheTraceChangesNoDigest) {
