@@ -831,7 +831,7 @@ TEST_F(Units, AMoveKeepsTheRoute) {
   unit->goal = nullptr;
 }
 
-TEST_F(Units, AComputerUnitFiresOnlyWithinReachAPlayersAlways) {
+TEST_F(Units, APlayersUnitIsAlwaysWithinFireRange) {
   AiUnit* unit = Bare(0, 1);
   AiLocation a{}, b{};
   unit->controlMode = 1;
@@ -1063,6 +1063,17 @@ TEST_F(Units, DeletingAllUnitsReportsNoEndedGoal) {
   EXPECT_EQ(after.substr(before.size()), "hook Cmd_OnGoalOutcome g11 22\n");
   Ai_DeleteAllUnits();
   EXPECT_EQ(Cmd_HookLines(), after);
+}
+
+// A move to another tile of the same place (cell and sub-tile) drops the candidates
+// gathered there; a move to another sub-tile keeps them.
+TEST_F(Units, AMoveWithinTheSamePlaceDropsTheCandidates) {
+  AiUnit* unit = world_.AddUnitAt(0, 4, 4, 1);
+  Ai_NewCandidate(unit, unit->location);
+  SAI_OnUnitMoved(unit, 3 * 30 + 4, 5);  // (4, 3): the cell's north tile
+  EXPECT_NE(unit->candidates, nullptr);
+  SAI_OnUnitMoved(unit, 3 * 30 + 4, 9);  // the same tile, another element
+  EXPECT_EQ(unit->candidates, nullptr);
 }
 
 // The cell entered takes the occupancy of the units already there: one player's number,
