@@ -272,7 +272,7 @@ void INT_ReportOrderResult(Team* team, u32 result) {
     team->goal = SAI_OnGoalOutcome(team->goal, outcome);
     if (result == 13) return;
   } else if (result == 13) {
-    if (AiGoal* task = Ai_UnitGoal(team->aiUnit)) {
+    if (AiGoal* task = Ai_UnitTaskGoal(team->aiUnit)) {
       team->goal = SAI_OnGoalOutcome(task, outcome);
     } else if (team->aiUnit) {
       Ai_DeleteUnitGone(team->aiUnit);
