@@ -967,11 +967,15 @@ TEST(AiTick, EntriesCalledFromInsideTheYieldDoNothing) {
   units[0].flags = 0;
   AiGoal* handedOut = &task;
   u32 nestedTicks = 0;
+  i32 depth = 0;
   Sim().onPump = [&] {
-    const u32 before = g_aiTickCount;
-    SAI_Tick(1);
-    nestedTicks += g_aiTickCount - before;
-    handedOut = SAI_NextTaskGoalForOrder();
+    if (depth++ == 0) {
+      const u32 before = g_aiTickCount;
+      SAI_Tick(1);
+      nestedTicks += g_aiTickCount - before;
+      handedOut = SAI_NextTaskGoalForOrder();
+    }
+    --depth;
   };
   SAI_Tick(1);
   EXPECT_EQ(Sim().pumps, 1);
@@ -979,4 +983,167 @@ TEST(AiTick, EntriesCalledFromInsideTheYieldDoNothing) {
   EXPECT_EQ(handedOut, nullptr);
   EXPECT_NE(task.flags & AIG_ORDER_PENDING, 0u);
   EXPECT_EQ(SAI_NextTaskGoalForOrder(), &task);
+}
+
+// ---------------------------------------------------------------------------
+// The review: turning to a more dangerous target
+
+namespace {
+
+struct ReactCase {
+  const char* name;
+  u8 taskType;
+  u32 controlMode;
+  bool attacking;   // attacking the target, else on a movement leg
+  u8 targetType;
+  u8 threatType;    // the enemy that comes into view
+  bool inView;
+  u32 targetFire;   // the attacked target's fire on the unit
+  bool turns;
+};
+
+void PrintTo(const ReactCase& c, std::ostream* os) { *os << c.name; }
+
+class AiReviewReaction : public ::testing::TestWithParam<ReactCase> {};
+
+const ReactCase kReactCases[] = {
+    {"AntiTankTeamOnALegTurnsToATank", 4, 0, false, 1, 11, true, 0, true},
+    {"AntiTankTeamOnALegGoesOnWithoutATankInView", 4, 0, false, 1, 11, false, 0, false},
+    {"AntiTankTeamOnALegIgnoresFoot", 4, 0, false, 1, 1, true, 0, false},
+    {"GunAttackingFootTurnsToATank", 14, 0, true, 1, 11, true, 0, true},
+    {"GunAttackingATankStaysOnIt", 14, 0, true, 12, 11, true, 0, false},
+    {"RiflesDoNotTurn", 1, 0, false, 1, 11, true, 0, false},
+    {"HeldAntiTankTeamDoesNotTurn", 4, 1, false, 1, 11, true, 0, false},
+    {"TankOnALegTurnsToAGun", 11, 0, false, 1, 14, true, 0, true},
+    {"TankAttackingWeakFootTurnsToAGun", 11, 0, true, 1, 14, true, 25, true},
+    {"TankAttackingDangerousFootStaysOnIt", 11, 0, true, 1, 14, true, 26, false},
+    {"TankAttackingAHeavyTargetStaysOnIt", 11, 0, true, 4, 14, true, 0, false},
+    {"TankOnALegIgnoresFoot", 11, 0, false, 1, 1, true, 0, false},
+};
+
+}  // namespace
+
+TEST_P(AiReviewReaction, EndsTheTaskWith27) {
+  const ReactCase& c = GetParam();
+  AiWorld world(90, 60);
+  AiUnit* u = world.AddUnitAt(1, 10, 10, c.taskType);
+  AiUnit* foot = world.AddUnitAt(0, 13, 10, c.targetType);
+  AiUnit* threat = world.AddUnitAt(0, 16, 10, c.threatType);
+  ASSERT_NE(threat, nullptr);
+  KeepCallLines keep;
+  u->controlMode = c.controlMode;
+  foot->senseFlags |= AIS_IN_CONTACT;
+  threat->senseFlags |= AIS_IN_CONTACT;
+  if (c.inView) world.sim().SeeEachOther(u->team, threat->team);
+  world.sim().firepower[{u->team, threat->team}] = 30;
+  world.sim().firepower[{foot->team, u->team}] = c.targetFire;
+  g_aiClock = 10;
+  AiGoal* task = c.attacking ? SAI_GoalAttackUnit(u, foot) : SAI_NewGoal(u, GOAL_MOVE_LEG);
+  ASSERT_NE(task, nullptr);
+  u->taskGoal = task;
+  const u32 type = task->type;
+  g_aiHooks.clear();
+
+  SAI_ReviewGoals();
+
+  if (c.turns) {
+    EXPECT_EQ(CountIn(g_aiHooks, Outcome(type, 27)), 1) << g_aiHooks;
+    EXPECT_NE(u->taskGoal, task);
+    EXPECT_NE(u->flags & AIU_STEPPED, 0u);
+  } else {
+    EXPECT_EQ(u->taskGoal, task);
+    EXPECT_EQ(g_aiHooks.find("hook SAI_OnGoalOutcome"), std::string::npos) << g_aiHooks;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, AiReviewReaction, ::testing::ValuesIn(kReactCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------------------
+// The review of the assigned goal
+
+TEST(AiReviewAssigned, SmokeOrderOfAUnitThatCannotFireEnds) {
+  AiWorld world(90, 60);
+  AiUnit* u = world.AddUnitAt(1, 10, 10, 1);
+  ASSERT_NE(u, nullptr);
+  KeepCallLines keep;
+  u->controlMode = 1;
+  u->senseFlags &= ~AIS_CAN_FIRE;
+  u->goal = SAI_GoalFireAtLocation(u, u->location, 1);
+  u->goal->autonomous = 0;
+  u->taskGoal = SAI_GoalWait(u, 100);
+  g_aiHooks.clear();
+  world.sim().trace.clear();
+  SAI_ReviewGoals();
+  EXPECT_EQ(CountIn(g_aiHooks, Outcome(GOAL_WAIT, 2)), 1) << g_aiHooks;
+  EXPECT_EQ(Count(world.sim().trace, Ended(u, GOAL_FIRE_AT_LOCATION, 2)), 1);
+  EXPECT_EQ(u->goal, nullptr);
+  EXPECT_EQ(u->taskGoal, nullptr);
+}
+
+// The attack and the fire order behind it follow the target to its new place.
+TEST(AiReviewAssigned, FireOrderFollowsItsTarget) {
+  AiWorld world(90, 60);
+  AiUnit* u = world.AddUnitAt(1, 10, 10, 1);
+  AiUnit* target = world.AddUnitAt(0, 16, 10, 1);
+  ASSERT_NE(target, nullptr);
+  u->controlMode = 1;
+  target->senseFlags |= AIS_IN_CONTACT;
+  SAI_AssignUnitGoal(u, SAI_GoalFireAt(u, 5, 3, -1, target, 5));
+  ASSERT_NE(u->goal, nullptr);
+  u->taskGoal = SAI_GoalAttackUnit(u, target);
+  ASSERT_NE(u->taskGoal, nullptr);
+  Ai_LocationSetTileIndex(target->location, world.Tile(20, 14), 5, nullptr);
+  SAI_ReviewGoals();
+  ASSERT_NE(u->taskGoal, nullptr);
+  EXPECT_EQ(u->taskGoal->targetLocation->tileIndex, world.Tile(20, 14));
+  EXPECT_EQ(u->goal->targetLocation->tileIndex, world.Tile(20, 14));
+}
+
+// A fire task of weapon kind 2 under a player's fire order starts counting again.
+TEST(AiReviewAssigned, FireOrderOfKind2StartsItsCountAgain) {
+  AiWorld world(90, 60);
+  AiUnit* u = world.AddUnitAt(1, 10, 10, 1);
+  ASSERT_NE(u, nullptr);
+  u->controlMode = 1;
+  u->senseFlags |= 0x800000u;  // weapon kind 2 present
+  SAI_AssignUnitGoal(u, SAI_GoalFireAt(u, 5, 3, -1, nullptr, 5));
+  ASSERT_NE(u->goal, nullptr);
+  AiGoal* task = SAI_GoalFireAtLocation(u, u->goal->destination, 0);
+  Ai_SetGoalFireReports(task, 4);
+  u->taskGoal = task;
+  SAI_ReviewGoals();
+  EXPECT_EQ(u->taskGoal, task);
+  EXPECT_EQ(Ai_GoalFireReports(task), 0u);
+  EXPECT_NE(u->goal, nullptr);
+}
+
+// A computer unit's assigned goal ends with 2 once it has lasted its duration; a held
+// unit's stays.
+TEST(AiReviewAssigned, ComputerGoalEndsAfterItsDuration) {
+  AiWorld world(90, 60);
+  AiUnit* c = world.AddUnitAt(1, 10, 10, 1);
+  AiUnit* h = world.AddUnitAt(1, 20, 10, 1);
+  ASSERT_NE(h, nullptr);
+  g_aiClock = 10;
+  for (AiUnit* u : {c, h}) {
+    u->goal = SAI_GoalHide(u, 5, 2);
+    u->goal->createTime = 5;
+    u->taskGoal = SAI_GoalDefend(u, 2, 0, 1000);
+  }
+  c->controlMode = 0;
+  h->controlMode = 1;
+  world.sim().trace.clear();
+  SAI_ReviewGoals();
+  EXPECT_EQ(c->goal, nullptr);
+  EXPECT_EQ(Count(world.sim().trace, Ended(c, GOAL_HIDE, 2)), 1);
+  EXPECT_NE(h->goal, nullptr);
+  EXPECT_NE(c->taskGoal, nullptr);
+
+  h->goal->createTime = 6;  // one step short
+  c->controlMode = 0;
+  c->goal = SAI_GoalHide(c, 5, 2);
+  c->goal->createTime = 6;
+  SAI_ReviewGoals();
+  EXPECT_NE(c->goal, nullptr);
 }
