@@ -322,7 +322,6 @@ AiGoal* StepGoal(AiUnit* unit, AiGoal* goal) {
 // Profiling
 
 void SAI_ClearProfileTimers() {
-  Ai_Hook("hook SAI_ClearProfileTimers");
   for (AiProfileSlot& slot : g_aiProfile) slot = AiProfileSlot{};
 }
 
