@@ -1147,3 +1147,37 @@ TEST(AiReviewAssigned, ComputerGoalEndsAfterItsDuration) {
   SAI_ReviewGoals();
   EXPECT_NE(c->goal, nullptr);
 }
+
+// A type 5 team's fire task ends after four reports; a player's team (not fixed) then also
+// drops the fire order behind it.
+TEST(AiReviewAssigned, FourthReportEndsAPlayersFireOrderOfTaskType5) {
+  const struct {
+    const char* what;
+    u32 playerWord;
+    bool fixed;
+    bool orderEnds;
+  } cases[] = {{"player's team", 1, false, true},
+               {"fixed team", 1, true, false},
+               {"computer's team", 0, false, false}};
+  for (const auto& c : cases) {
+    AiWorld world(90, 60);
+    AiUnit* u = world.AddUnitAt(1, 10, 10, 5);
+    ASSERT_NE(u, nullptr);
+    KeepCallLines keep;
+    u->controlMode = 1;
+    SAI_AssignUnitGoal(u, SAI_GoalFireAt(u, 5, 3, -1, nullptr, 5));
+    ASSERT_NE(u->goal, nullptr) << c.what;
+    u->playerWord = c.playerWord;
+    if (c.fixed) u->flags |= AIU_FIXED;
+    AiGoal* task = SAI_GoalFireAtLocation(u, u->goal->destination, 0);
+    Ai_SetGoalFireReports(task, 4);
+    u->taskGoal = task;
+    g_aiHooks.clear();
+    world.sim().trace.clear();
+    SAI_ReviewGoals();
+    EXPECT_EQ(CountIn(g_aiHooks, Outcome(GOAL_FIRE_AT_LOCATION, 0)), 1) << c.what;
+    EXPECT_EQ(u->taskGoal, nullptr) << c.what;
+    EXPECT_EQ(u->goal == nullptr, c.orderEnds) << c.what;
+    EXPECT_EQ(Count(world.sim().trace, Ended(u, GOAL_FIRE, 2)), c.orderEnds ? 1 : 0) << c.what;
+  }
+}
