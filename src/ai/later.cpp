@@ -211,6 +211,9 @@ void SAI_ResetForBattle() {
   g_aiClock = 0;
   g_aiTickCount = 0;
   g_aiTurnSide = 0;
+  // The last battle's late re-planning must not hold back the next one's.
+  g_aiLateReplan1200 = 0;
+  g_aiLateReplan3000 = 0;
   Ai_DeleteAllUnits();
   Ai_FreeStrategicGrid();
   Ai_FreeObjectives();
