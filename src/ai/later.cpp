@@ -9,8 +9,28 @@
 #include <algorithm>
 #include <unordered_map>
 
-AiCommander g_aiCommander{};
 i32 g_aiReplanCalls = 0;
+
+namespace {
+
+// The commander's reset values: no computer side, no axis, every support slot idle.
+AiCommander ResetCommander() {
+  AiCommander c{};
+  c.aiSide = 255;
+  for (u8& d : c.axisDirection) d = 255;
+  for (AiCommander::SupportSlot& s : c.support) {
+    s.enabled = 0;
+    s.armed = 0;
+    s.lastFired = -10;
+  }
+  return c;
+}
+
+}  // namespace
+
+// Made at program start as a reset would leave it, so that the first battle of a process
+// starts as every later one does.
+AiCommander g_aiCommander = ResetCommander();
 
 namespace {
 
@@ -52,15 +72,7 @@ i32 ZoneTile(u8 side, i32 slot, i32 step, i32* column, i32* row) {
 // ---------------------------------------------------------------------------
 // The commander
 
-void SAI_ResetCommander() {
-  g_aiCommander.aiSide = 255;
-  for (u8& d : g_aiCommander.axisDirection) d = 255;
-  for (AiCommander::SupportSlot& s : g_aiCommander.support) {
-    s.enabled = 0;
-    s.armed = 0;
-    s.lastFired = -10;
-  }
-}
+void SAI_ResetCommander() { g_aiCommander = ResetCommander(); }
 
 void SAI_CommanderInit() {}
 bool SAI_CommanderStep(u8) { return false; }
@@ -211,6 +223,9 @@ void SAI_ResetForBattle() {
   g_aiClock = 0;
   g_aiTickCount = 0;
   g_aiTurnSide = 0;
+  // The last battle's late re-planning must not hold back the next one's.
+  g_aiLateReplan1200 = 0;
+  g_aiLateReplan3000 = 0;
   Ai_DeleteAllUnits();
   Ai_FreeStrategicGrid();
   Ai_FreeObjectives();

@@ -85,7 +85,7 @@ class WholeBattle : public BattleRunner, public ::testing::WithParamInterface<Wh
 // The order records of side 0's player in an orders file: each begins with its clock
 // (0 or more) and names the ordered team's player at byte 4 + 4 + 4 + 176 + 4 + 4 + 2 + 2 +
 // 2 = 202 of its 247.
-i32 OrdersOfPlayer(const fs::path& orders, u8 player) {
+i32 OrdersOfPlayer(const fs::path& orders, u8 player, i32 fromClock = 0) {
   const std::string bytes = tqvm_test::ReadFile(orders);
   i32 count = 0;
   size_t at = 0;
@@ -95,7 +95,7 @@ i32 OrdersOfPlayer(const fs::path& orders, u8 player) {
                                       static_cast<u32>(static_cast<u8>(bytes[at + 3])) << 24);
     if (time >= 0) {
       if (at + 247 > bytes.size()) break;
-      if (static_cast<u8>(bytes[at + 202]) == player) ++count;
+      if (static_cast<u8>(bytes[at + 202]) == player && time >= fromClock) ++count;
       at += 247;
     } else {
       at += 13;
@@ -188,7 +188,7 @@ BattleRunOptions MeetingScript(const BattleRunOptions& base) {
       "200 order 0 0 move 1400 700\n"
       "450 order 0 1 fast 1300 900\n"
       "700 call mortar 0 2000 800\n"
-      "900 order 0 2 defend 1200 600 2\n",
+      "900 order 0 3 defend 1200 600 2\n",
       &options.script, &error);
   EXPECT_TRUE(parsed) << error;
   return options;
@@ -209,8 +209,10 @@ TEST_F(BattleRunner, AReplayRepeatsTheLiveRunAndItsTrace) {
   EXPECT_EQ(recorded.clock, 3000);
   EXPECT_TRUE(recorded.warnings.empty()) << BattleRunner_Report(recorded);
   ASSERT_EQ(recorded.digestLines.size(), 31u);  // clocks 0, 100, ..., 3000
-  // The script's orders went through the command queue, which recorded them.
-  EXPECT_EQ(OrdersOfPlayer(live.recording + ".orders", 0), 3);
+  // The script's orders went through the command queue, which recorded them after the
+  // standing orders of the first step.
+  EXPECT_EQ(OrdersOfPlayer(live.recording + ".orders", 0, 200), 3);
+  EXPECT_GT(OrdersOfPlayer(live.recording + ".orders", 0), 3);
   const std::string liveTrace = tqvm_test::ReadFile(Trace());
   const fs::path kept = inst_->root.path() / "live.dbg";
   fs::copy_file(Trace(), kept, fs::copy_options::overwrite_existing);
