@@ -406,4 +406,88 @@ TEST(BattleScript, ReadsOrdersAndCallsInTheirUnits) {
   EXPECT_EQ(lines[1].x, 120);
 }
 
+// ---------------------------------------------------------------------------
+// The strategic layer in the runner: the meeting engagement with the commander on side 1,
+// its standing orders on both sides as player orders.
+
+std::vector<std::string> TraceLines(const std::string& text) {
+  std::vector<std::string> lines;
+  size_t at = 0;
+  while (at < text.size()) {
+    const size_t end = text.find('\n', at);
+    lines.push_back(text.substr(at, end == std::string::npos ? std::string::npos : end - at));
+    if (end == std::string::npos) break;
+    at = end + 1;
+  }
+  return lines;
+}
+
+// The part of a trace line after its source, line and seed ("M: import, 91, 123, ...").
+std::string Event(const std::string& line) {
+  size_t at = 0;
+  for (i32 commas = 0; commas < 3 && at != std::string::npos; ++commas) at = line.find(", ", at ? at + 2 : 0);
+  return at == std::string::npos ? std::string() : line.substr(at + 2);
+}
+
+class StrategicRun : public BattleRunner {
+ protected:
+  static BattleRunOptions Meeting(u32 seed) {
+    BattleRunOptions options = Options("VelmontMeeting", seed);
+    options.commanderSide = 1;
+    options.endClock = 3000;
+    options.digestInterval = 100;
+    options.trace = BattleRunOptions::TraceRecord;
+    return options;
+  }
+};
+
+// Every standing order is a move at normal pace: the layer steps it into one movement
+// leg, which the battle step gives as order 14; a team that arrives holds the defend goal
+// its move leaves, which the review does not end (the order holds the unit).
+TEST_F(StrategicRun, StandingOrdersGoOutAsLegsAndArrivalsDefend) {
+  const BattleOutcome outcome = Run(Meeting(1));
+  EXPECT_EQ(outcome.clock, 3000);
+  const std::vector<std::string> lines = TraceLines(tqvm_test::ReadFile(Trace()));
+  i32 legs = 0, otherMoves = 0, arrivals = 0, arrivalsEnded = 0;
+  std::vector<std::string> arrived;  // "uN"
+  std::string last;
+  for (const std::string& line : lines) {
+    const std::string e = Event(line);
+    if (e.rfind("goal ", 0) == 0 && e.find(" type 1 ") != std::string::npos)
+      (e.find(" order 14 ") != std::string::npos ? legs : otherMoves) += 1;
+    // A move that ended done right after its unit's defend goal was made: an arrival.
+    if (e.rfind("ai goal ", 0) == 0 && e.find(" g2 ended 0") != std::string::npos) {
+      const std::string unit = e.substr(8, e.find(' ', 8) - 8);
+      if (Event(last) == "ai goal " + unit + " g11 made") {
+        ++arrivals;
+        arrived.push_back(unit);
+      }
+    }
+    for (const std::string& unit : arrived)
+      if (e == "ai goal " + unit + " g11 ended 2") ++arrivalsEnded;
+    last = line;
+  }
+  EXPECT_GT(legs, 0);
+  EXPECT_EQ(otherMoves, 0);
+  EXPECT_GT(arrivals, 0);
+  EXPECT_EQ(arrivalsEnded, 0);
+}
+
+// Two runs of a seed, and a run and its replay, give the same digests and traces.
+TEST_F(StrategicRun, RepeatsFromItsSeedAndInItsReplay) {
+  const BattleRunOptions live = Meeting(7);
+  const BattleOutcome first = Run(live);
+  const std::string firstTrace = tqvm_test::ReadFile(Trace());
+  ASSERT_EQ(first.digestLines.size(), 31u);
+  const BattleOutcome second = Run(live);
+  EXPECT_EQ(second.digestLines, first.digestLines);
+  EXPECT_EQ(second.digestEnd, first.digestEnd);
+  EXPECT_TRUE(tqvm_test::ReadFile(Trace()) == firstTrace);
+
+  const BattleOutcome replayed = Run(ReplayOf(live, BattleRunOptions::TraceRecord));
+  EXPECT_EQ(replayed.digestLines, first.digestLines);
+  EXPECT_EQ(replayed.digestEnd, first.digestEnd);
+  EXPECT_TRUE(tqvm_test::ReadFile(Trace()) == firstTrace);
+}
+
 }  // namespace
