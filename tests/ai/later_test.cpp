@@ -1,0 +1,338 @@
+// What the later parts of the layer do for now: the manoeuvre goal's settings, a move as
+// one leg, the candidate list, the placement of unplaced units and the deployment places,
+// the battle reset, and the two Team values the import table reads beside the record.
+#include "ai/ai_world.h"
+
+#include "battle/battle.h"
+#include "data/data.h"
+#include "sim/sim.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace {
+
+// ---------------------------------------------------------------------------
+// The manoeuvre goal: 25 AI steps for foot task types (below 8, or 17), else 15; route
+// speed 0 for mover classes 1 and 2, else 4; attitude 255.
+
+struct ManoeuvreCase {
+  const char* name;
+  u8 taskType;
+  u16 duration;
+  u16 routeSpeed;
+};
+void PrintTo(const ManoeuvreCase& c, std::ostream* os) { *os << c.name; }
+
+class Manoeuvre : public ::testing::TestWithParam<ManoeuvreCase> {};
+
+TEST_P(Manoeuvre, TakesItsSettingsFromTheTaskType) {
+  const ManoeuvreCase& c = GetParam();
+  AiWorld world(30, 21);
+  AiUnit* unit = world.AddUnitAt(0, 4, 4, c.taskType);
+  ASSERT_NE(unit, nullptr);
+  AiGoal* goal = SAI_GoalManoeuvre(unit);
+  ASSERT_NE(goal, nullptr);
+  EXPECT_EQ(goal->type, GOAL_MANOEUVRE);
+  EXPECT_EQ(goal->duration, c.duration);
+  EXPECT_EQ(goal->routeSpeed, c.routeSpeed);
+  EXPECT_EQ(goal->attitude, 255);
+  EXPECT_EQ(SAI_RunManoeuvre(unit), nullptr);
+  SAI_FreeGoal(goal);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Later, Manoeuvre,
+    ::testing::Values(ManoeuvreCase{"Rifles", 1, 25, 4}, ManoeuvreCase{"FireUnit", 7, 25, 4},
+                      ManoeuvreCase{"Headquarters", 17, 25, 4},
+                      ManoeuvreCase{"WheeledClass2", 8, 15, 0},
+                      ManoeuvreCase{"TrackedClass1", 12, 15, 0},
+                      ManoeuvreCase{"GunClass3", 14, 15, 4},
+                      ManoeuvreCase{"HeavyCommandClass2", 18, 15, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------------------
+// A move goes out as one leg straight to its destination, 8 AI steps per octile cell of
+// the way (at least one), twice that sneaking. The unit stands on tile (4, 4), cell
+// (1, 1), of a 30 x 21 map (10 x 7 cells).
+
+struct LegCase {
+  const char* name;
+  i32 cellX, cellY;
+  u32 pace;
+  u16 duration;
+  i8 facing;
+};
+void PrintTo(const LegCase& c, std::ostream* os) { *os << c.name; }
+
+class MoveLeg : public ::testing::TestWithParam<LegCase> {};
+
+TEST_P(MoveLeg, OneLegToTheDestination) {
+  const LegCase& c = GetParam();
+  AiWorld world(30, 21);
+  AiUnit* unit = world.AddUnitAt(0, 4, 4, 1);
+  AiGoal* move = SAI_GoalFromPlayerOrder(unit, c.cellX, c.cellY, 2, GOAL_MOVE, 3, 3, c.pace, 9);
+  ASSERT_NE(move, nullptr);
+  Ai_SetUnitControlMode(unit, 1);
+  SAI_AssignUnitGoal(unit, move);
+  ASSERT_EQ(unit->goal, move);
+  AiGoal* leg = SAI_UpdateMovement(unit);
+  ASSERT_NE(leg, nullptr);
+  EXPECT_EQ(leg->type, GOAL_MOVE_LEG);
+  EXPECT_EQ(leg->unit, unit);
+  EXPECT_TRUE(Ai_SamePlace(leg->destination, move->destination));
+  EXPECT_EQ(leg->destination->tilePos, 9);
+  EXPECT_EQ(leg->pace, c.pace);
+  EXPECT_EQ(leg->stance, move->stance);
+  EXPECT_EQ(leg->duration, c.duration);
+  EXPECT_EQ(leg->facing, c.facing);
+  EXPECT_EQ(leg->legLevel, 1);
+  EXPECT_NE(leg->flags & AIG_PLAYER_ORDER, 0u);  // the stop mark: it ends at the order's place
+  EXPECT_NE(leg->flags & AIG_ORDER_PENDING, 0u);
+  EXPECT_EQ(leg->next, nullptr);
+  EXPECT_EQ(unit->legCount, 1);
+  // The leg's outcome ends the move: asked again, the move gives nothing more.
+  EXPECT_EQ(SAI_UpdateMovement(unit), nullptr);
+  EXPECT_EQ(unit->legCount, 1);
+  SAI_FreeGoal(leg);
+}
+
+// The destination is the south-east tile of the cell (sub-tile 3). Cell (4, 1) is 3 cells
+// east (octile 3), its tile (14, 5) east of (4, 4): 10 across, 1 down; (4, 4) is 3
+// diagonal (30 / 7 = 4), tile (14, 14) south-east; (1, 1) is the unit's own cell, counted
+// as one, tile (5, 5) south-east by the fine rule.
+INSTANTIATE_TEST_SUITE_P(
+    Later, MoveLeg,
+    ::testing::Values(LegCase{"ThreeCellsEast", 4, 1, 1, 24, 2},
+                      LegCase{"ThreeCellsEastSneaking", 4, 1, 2, 48, 2},
+                      LegCase{"ThreeDiagonal", 4, 4, 0, 32, 3},
+                      LegCase{"OwnCell", 1, 1, 1, 8, 3}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A unit that cannot move (vehicle value 0) gives up its move with 2: no leg.
+TEST(MoveLeg, AUnitThatCannotMoveEndsTheMove) {
+  AiWorld world(30, 21);
+  AiUnit* unit = world.AddUnitAt(0, 4, 4, 14);  // a gun
+  ASSERT_EQ(unit->vehicleValue, 0);
+  AiGoal* move = SAI_GoalFromPlayerOrder(unit, 4, 1, 2, GOAL_MOVE, -1, 3, 1, 5);
+  ASSERT_NE(move, nullptr);
+  SAI_AssignUnitGoal(unit, move);
+  EXPECT_EQ(SAI_UpdateMovement(unit), nullptr);
+  EXPECT_EQ(unit->goal, nullptr);
+  EXPECT_EQ(unit->legCount, 0);
+  const std::vector<std::string>& trace = world.sim().trace;
+  EXPECT_EQ(std::count(trace.begin(), trace.end(), "ai goal u0 g2 ended 2"), 1);
+}
+
+// ---------------------------------------------------------------------------
+// Candidates: each new one at the head of the unit's list; freeing empties it (the
+// sanitiser sees every entry go).
+
+TEST(Candidates, NewestFirstAndFreedWhole) {
+  AiWorld world(30, 21);
+  AiUnit* unit = world.AddUnitAt(0, 4, 4, 1);
+  AiLocation a, b;
+  Ai_LocationInitCell(&a, 2, 3, -1, 5, nullptr);
+  Ai_LocationInitCell(&b, 5, 1, 4, 7, nullptr);
+  Ai_NewCandidate(unit, &a);
+  Ai_NewCandidate(unit, &b);
+  ASSERT_NE(unit->candidates, nullptr);
+  EXPECT_TRUE(Ai_SamePlace(&unit->candidates->location, &b));
+  ASSERT_NE(unit->candidates->next, nullptr);
+  EXPECT_TRUE(Ai_SamePlace(&unit->candidates->next->location, &a));
+  EXPECT_EQ(unit->candidates->next->next, nullptr);
+  EXPECT_EQ(unit->candidates->score, 0);
+  EXPECT_EQ(unit->candidates->removed, 0);
+  Ai_FreeCandidateList(&unit->candidates);
+  EXPECT_EQ(unit->candidates, nullptr);
+}
+
+// ---------------------------------------------------------------------------
+// Placement without the computer's deployment: the zone cells of a side, column by column,
+// here (0, 0), (0, 1) and (1, 0) for side 0 on a 30 x 21 map; a team's slot picks the
+// cell, each further deployment place the next.
+
+class Zones : public ::testing::Test {
+ protected:
+  Zones() : world_(30, 21), battle_(std::make_unique<Battle>()) {}
+  void SetUp() override {
+    for (u8& cell : battle_->settings.controlGrid) cell = 10;
+    battle_->settings.controlGrid[0 * kControlGridRows + 0] = 0;
+    battle_->settings.controlGrid[0 * kControlGridRows + 1] = 0;
+    battle_->settings.controlGrid[1 * kControlGridRows + 0] = 0;
+    saved_ = g_battle;
+    g_battle = battle_.get();
+  }
+  void TearDown() override { g_battle = saved_; }
+  // A team of slot 1 of side 0 whose unit the start placement made without a place.
+  AiUnit* Unplaced() {
+    world_.AddTeam(0, 20, 20, 1);
+    Team* team = world_.AddTeam(0, 20, 20, 1);
+    team->aiUnit = Ai_NewUnit("slot 1", 0, 0, nullptr, team, 1, 1, 0);
+    return team->aiUnit;
+  }
+  AiWorld world_;
+  std::unique_ptr<Battle> battle_;
+  Battle* saved_ = nullptr;
+};
+
+TEST_F(Zones, AnUnplacedUnitStandsAtItsSlotsZoneCell) {
+  AiUnit* unit = Unplaced();
+  AiUnit* placed = world_.AddUnitAt(0, 25, 10, 1);
+  ASSERT_NE(unit, nullptr);
+  ASSERT_NE(unit->flags & AIU_UNPLACED, 0u);
+  SAI_InitialEvaluation();
+  EXPECT_EQ(unit->flags & AIU_UNPLACED, 0u);
+  EXPECT_EQ(unit->location->cellX, 0);
+  EXPECT_EQ(unit->location->cellY, 1);
+  EXPECT_EQ(unit->location->subTile, -1);
+  EXPECT_EQ(Ai_UnitTileIndex(unit), 4 * 30 + 1);  // the cell's centre tile (1, 4)
+  // A placed unit stays where it is.
+  EXPECT_EQ(placed->location->tileX, 25);
+  EXPECT_EQ(placed->location->tileY, 10);
+}
+
+TEST_F(Zones, EachDeploymentPlaceIsTheNextZoneCell) {
+  AiUnit* unit = Unplaced();
+  AiLocation out;
+  Ai_LocationInit(&out);
+  g_aiHooks.clear();
+  SAI_ChooseDeployLocation(unit, 1, 0, 0, &out, 0, 2);
+  EXPECT_EQ(out.cellX, 1);  // slot 1, first further place: the third cell
+  EXPECT_EQ(out.cellY, 0);
+  SAI_ChooseDeployLocation(unit, 1, 0, 0, &out, 0, 2);
+  EXPECT_EQ(out.cellX, 0);  // round again: the first
+  EXPECT_EQ(out.cellY, 0);
+  EXPECT_EQ(g_aiHooks, "hook SAI_ChooseDeployLocation u0 1 0 0 34\n"
+                       "hook SAI_ChooseDeployLocation u0 1 0 0 31\n");
+  // Without a zone for the side, no place.
+  SAI_ChooseDeployLocation(unit, 1, 1, 1, &out, 0, 2);
+  EXPECT_EQ(out.tileIndex, -1);
+}
+
+// ---------------------------------------------------------------------------
+// The battle reset: the unit-name counter 1, the AI clock, tick counter, turn byte and late
+// re-planning marks 0, no unit (the next is number 0), no grid, no objective, the
+// commander at its reset values.
+
+TEST(Reset, LeavesTheEmptyLayer) {
+  AiWorld world(30, 21);
+  world.AddUnitAt(0, 4, 4, 1);
+  world.AddUnitAt(1, 20, 4, 1);
+  SAI_AddObjective(0, 2, 2, 50);
+  g_aiUnitNameCounter = 9;
+  g_aiClock = 7;
+  g_aiTickCount = 3;
+  g_aiTurnSide = 1;
+  g_aiLateReplan1200 = 1;
+  g_aiLateReplan3000 = 1;
+  g_aiCommander.aiSide = 0;
+  g_aiCommander.axisDirection[1] = 2;
+  g_aiCommander.support[2].lastFired = 40;
+  ASSERT_NE(g_aiCells, nullptr);
+  SAI_ResetForBattle();
+  EXPECT_EQ(g_aiUnitNameCounter, 1);
+  EXPECT_EQ(g_aiClock, 0);
+  EXPECT_EQ(g_aiTickCount, 0u);
+  EXPECT_EQ(g_aiTurnSide, 0);
+  EXPECT_EQ(g_aiLateReplan1200, 0);
+  EXPECT_EQ(g_aiLateReplan3000, 0);
+  EXPECT_EQ(Ai_FirstUnit(), nullptr);
+  EXPECT_EQ(g_aiNextUnitNumber, 0);
+  EXPECT_EQ(g_aiCells, nullptr);
+  EXPECT_EQ(g_aiGridWidth, 0);
+  EXPECT_EQ(g_aiObjectives, nullptr);
+  EXPECT_EQ(g_aiCommander.aiSide, 255);
+  for (u8 d : g_aiCommander.axisDirection) EXPECT_EQ(d, 255);
+  for (const auto& s : g_aiCommander.support) {
+    EXPECT_EQ(s.enabled, 0);
+    EXPECT_EQ(s.armed, 0);
+    EXPECT_EQ(s.lastFired, -10);
+  }
+  // The teams let go of their units.
+  EXPECT_EQ(g_teams[0][0].aiUnit, nullptr);
+}
+
+TEST(Later, TheStandInsAnswerNothing) {
+  AiWorld world(30, 21);
+  AiUnit* unit = world.AddUnitAt(0, 4, 4, 1);
+  EXPECT_FALSE(SAI_CommanderStep(0));
+  EXPECT_FALSE(SAI_CommanderStep(1));
+  EXPECT_EQ(SAI_HoldPosition(unit), nullptr);
+  EXPECT_FALSE(SAI_IsExposedFoot(unit));
+  EXPECT_FALSE(SAI_GroupMissionApplies(0, unit));
+  EXPECT_EQ(SAI_TargetFor(unit, 1, 0), nullptr);
+  EXPECT_EQ(SAI_MoveTowards(unit, unit), nullptr);
+  EXPECT_EQ(SAI_ReplanToNextStop(unit), nullptr);
+  u32 stance = 1, pace = 2;
+  SAI_ChooseLegPace(unit, 14, &stance, &pace);
+  EXPECT_EQ(stance, 1u);
+  EXPECT_EQ(pace, 2u);
+  unit->routeNode = 12;
+  unit->routeNodeNext = 13;
+  Ai_ReleaseRoute(unit);
+  EXPECT_EQ(unit->routeNode, 65535);
+  EXPECT_EQ(unit->routeNodeNext, 65535);
+  g_aiListsDirty = 1;
+  Ai_UpdateGridOccupancy();
+  EXPECT_EQ(g_aiListsDirty, 0);
+  const i32 replans = g_aiReplanCalls;
+  SAI_Replan();
+  SAI_Replan();
+  EXPECT_EQ(g_aiReplanCalls, replans + 2);
+  g_aiHooks.clear();
+  SAI_UpdateSightings();
+  EXPECT_EQ(g_aiHooks, "hook SAI_UpdateSightings\n");
+}
+
+// No lesson claims a unit yet: the hook records the call and answers false.
+TEST(Later, TheBootCampHookClaimsNoUnit) {
+  AiWorld world(30, 21);
+  world.AddUnitAt(0, 4, 4, 1);
+  AiUnit* unit = world.AddUnitAt(0, 5, 4, 1);
+  g_battleHooks.clear();
+  EXPECT_FALSE(Boot_OnGoalReport(unit));
+  EXPECT_FALSE(Boot_OnGoalReport(nullptr));
+  EXPECT_EQ(g_battleHooks, "hook Boot_OnGoalReport u1\nhook Boot_OnGoalReport -\n");
+  g_battleHooks.clear();
+}
+
+// ---------------------------------------------------------------------------
+// The import table's two Team values: the enemy teams the team has in sight (its contact
+// entries on the other side's players only) and its unit's size class.
+
+TEST(Imports, SightingsAndSizeClassFromWhatTheSimulationKeeps) {
+  AiWorld world(30, 21);
+  Team* own = world.AddTeam(0, 4, 4, 1);
+  Team* friend_ = world.AddTeam(0, 5, 4, 1);
+  for (i32 i = 0; i < 3; ++i) world.AddTeam(1, 20, 4 + i, 1);
+  AiUnit* unit = world.AddUnit(own);
+  const AiSimImports doubled = g_aiSim;
+  Ai_UseSimulation();  // the simulation's table, not the double's
+  TeamContactEntry enemies[3] = {};
+  TeamContactEntry friends[2] = {};
+  enemies[0].inSight = 1;
+  enemies[2].inSight = 1;
+  enemies[1].known = 1;  // known but not in sight: no sighting
+  friends[1].inSight = 1;  // own side: never counted
+  TeamContactRecord records[2] = {};
+  records[0].entries[0] = friends;
+  records[0].entries[1] = enemies;
+  TeamContactRecord* saved = g_teamContacts[0];
+  g_teamContacts[0] = records;
+  EXPECT_EQ(g_aiSim.teamSightings(own), 2);
+  EXPECT_EQ(g_aiSim.teamSightings(friend_), 0);
+  EXPECT_EQ(g_aiSim.teamSightings(nullptr), 0);
+  g_teamContacts[0] = saved;
+  EXPECT_EQ(g_aiSim.teamSizeClass(own), 3);  // task type 1's
+  EXPECT_EQ(unit->sizeClass, 3);
+  EXPECT_EQ(g_aiSim.teamSizeClass(friend_), 0);  // no unit
+  g_aiSim = doubled;
+}
+
+}  // namespace
