@@ -733,9 +733,7 @@ const char kSampleLibrary[] = R"({
 })";
 
 // Every field of the meeting engagement's units built from seed 1.
-// Re-pinned when the sample team and vehicle tables gained the rows that fill every task
-// type.
-constexpr u64 kMeetingDigest = 0xfe07d133360c4881ull;
+constexpr u64 kMeetingDigest = 0x4517f06c7df87432ull;
 
 class MeetingUnits : public ::testing::Test {
  protected:

@@ -312,9 +312,9 @@ TEST_F(Bridge, AfterTheOutcomeTheTeamIsOrdered) {
   EXPECT_EQ(team.givenOrder.tile, 0u);
 }
 
-// Result 13 without a team goal: a unit without an assigned goal is deleted at once (unit
-// 1 has none); one with an assigned goal hands it over with 31, whose outcome deletes the
-// unit once.
+// Result 13 without a team goal: a unit without a task goal is deleted at once (unit 1 has
+// none); one with a task goal hands it over with 31, whose outcome deletes the unit once
+// (the deletion's own end of that task goal starts no second one).
 TEST_F(Bridge, Result13WithoutAGoalDeletesAUnitWithoutATaskGoal) {
   Team& team = Own();
   team.aiUnit = unitB_;
@@ -324,12 +324,12 @@ TEST_F(Bridge, Result13WithoutAGoalDeletesAUnitWithoutATaskGoal) {
   EXPECT_EQ(team.aiUnit, nullptr);
 
   ClearHooks();
-  unitA_->goal = ai_fixture::NewGoal(unitA_, GOAL_MOVE);
+  ai_fixture::SetTaskGoalPending(unitA_, ai_fixture::NewGoal(unitA_, GOAL_MOVE_LEG));
   unitA_->team = &team;
   team.aiUnit = unitA_;
   INT_ReportOrderResult(&team, 13);
-  EXPECT_EQ(g_aiHooks,
-            "hook SAI_OnGoalOutcome g2 31\nhook Ai_DeleteUnitGone u0\n");
+  EXPECT_EQ(g_aiHooks, "hook SAI_OnGoalOutcome g1 31\nhook Ai_DeleteUnitGone u0\n"
+                       "hook SAI_OnGoalOutcome g1 31\n");
   EXPECT_EQ(team.goal, nullptr);
   EXPECT_EQ(Ai_FirstUnit(), nullptr);
   EXPECT_EQ(team.aiUnit, nullptr);
