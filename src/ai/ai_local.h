@@ -408,7 +408,7 @@ void Ai_ReleaseRoute(AiUnit* unit);
 AiGoal* SAI_MoveTowards(AiUnit* unit, AiUnit* target);
 AiGoal* SAI_ReplanToNextStop(AiUnit* unit);
 // The leg pace and stance for the unit (in, out).
-void SAI_ChooseLegPace(AiUnit* unit, u32 style, u32* pace, u32* stance);
+void SAI_ChooseLegPace(AiUnit* unit, u32 style, u32* stance, u32* pace);
 AiGoal* SAI_UpdateMovement(AiUnit* unit);
 
 // A scored cell of a position choice; lists run through `next`, never the location's.

@@ -35,7 +35,7 @@ bool LegWantsToStop(AiUnit* u) {
   const bool moving = g && (g->type == GOAL_MOVE || g->type == GOAL_MOVE_TO_MOUNT);
   u32 pace = moving ? g->pace : 3;
   u32 stance = moving ? g->stance : 3;
-  SAI_ChooseLegPace(u, g ? g->style : 0, &pace, &stance);
+  SAI_ChooseLegPace(u, g ? g->style : 0, &stance, &pace);
   const AiGoal* leg = u->taskGoal;
   return SAI_IsExposedFoot(u) || pace != leg->pace || stance != leg->stance;
 }
