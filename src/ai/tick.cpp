@@ -362,6 +362,8 @@ bool Ai_EnteredInsideYield(const char* entry) {
   std::snprintf(text, sizeof text, "%s entered while the strategic tick lets the frame run.",
                 entry);
   Err_Assert(text, __FILE__, __LINE__, 1);
+#else
+  (void)entry;
 #endif
   return true;
 }
