@@ -181,6 +181,18 @@ void SAI_SetBestDirectionAnswer(i8 answer);
 AiLocation* SAI_FindRoute(AiLocation* from, AiLocation* to, i8 player, u8 moverKind, i32 weight);
 void SAI_SetRouteAnswer(AiLocation* chain);
 
+// The battle view's drawing of the route node graph: this frame's view origin (map pixels,
+// unzoomed) and visible map rectangle on screen (right and bottom excluded), and a line of a
+// width and palette colour. Until the view sets one nothing is drawn.
+struct AiRouteDebugDrawer {
+  void (*viewFrame)(i32* originX, i32* originY, i32* left, i32* top, i32* right, i32* bottom);
+  void (*thickLine)(i32 x0, i32 y0, i32 x1, i32 y1, i32 width, u8 colour);
+};
+// Null: none. The drawer stays the caller's.
+void Ai_SetRouteDebugDrawer(const AiRouteDebugDrawer* drawer);
+// Every frame of the battle; draws while the GameState's route lines option is set.
+void Ai_DrawRouteDebug();
+
 // Every call from outside the layer is recorded here as "hook <name> <operands>" (a unit
 // as u<unitNumber>, a goal as g<type>, none as "-"), and in the trace.
 extern std::string g_aiHooks;

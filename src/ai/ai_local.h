@@ -366,6 +366,83 @@ i16 SAI_UnitVisibilityToLocal(const AiUnit* unit, u8* out);
 void SAI_ForwardGoalReport(AiGoal* goal, i32 reason);
 
 // ===========================================================================
+// route_nodes.cpp: the route node pool, node creation with its costs and sort key, node
+// lists, the straight-line estimate, finished routes, smoothing
+
+struct RouteNode {
+  u8 inUse;
+  AiLocation location;  // never linked: a node holds no chain
+  u32 moveCost;
+  u32 exposureCost;
+  u32 stepCost;
+  u32 totalCost;
+  u32 estimateCost;
+  i32 key;
+  i16 steps;  // after smoothing the node's index along the route
+  i16 estimate;
+  u8 dirFromParent;  // 255 none
+  u8 dirToGoal;      // 255 none
+  i16 list;          // 0 open, 1 visited, 2 path, -1 none
+  u8 level;          // 1: a stop point smoothing keeps
+  i16 parent;        // -1 none
+  i16 next;          // -1 none
+};
+
+// Node indices are 16-bit; 65535 (-1 as i16) is no node. The pool starts at 2000 nodes and
+// grows by 500 up to 32500: a growth past 32767 would make indices that cannot be told
+// from "none", so it is refused.
+constexpr i32 kRouteNodesAtStart = 2000;
+constexpr i32 kRouteNodesGrowth = 500;
+constexpr i32 kRouteNodesMax = 32767;
+
+struct RouteNodePool {
+  RouteNode* nodes;  // owned
+  i16 count;
+  i16 cursor;  // the index last handed out, -1 none
+  // The search in progress sets these at every call.
+  u8 taskType;
+  i8 moverClass;
+  i16 moveWeight;
+  i16 exposureWeight;
+  u8 ignoreMarks;
+};
+extern RouteNodePool g_routeNodes;
+
+// Back to the pool of program start: 2000 free nodes, cursor -1, search parameters unset.
+void Ai_ResetRouteNodePool();
+// The node at i; null outside the pool.
+RouteNode* Ai_RouteNodeAt(u16 i);
+
+u16 Ai_TakeRouteNode();
+u16 Ai_ReleaseRouteNode(u16 i);
+void Ai_FreeRouteNodes(u16 i);
+void Ai_ReleaseAllRouteNodes();
+
+// 65535 when the pool is exhausted. A null goal: no goal.
+u16 SAI_NewCellRouteNode(const AiLocation* location, u16 parent, const AiLocation* goal,
+                         u8 level);
+u16 SAI_NewTileRouteNode(const AiLocation* location, u16 parent, const AiLocation* goal,
+                         u8 level, u8 dir);
+
+// Each returns the list's new head (65535 for an empty list).
+u16 Ai_RouteListInsert(u16 node, u16 head, i16 tag, bool sorted);
+u16 Ai_RouteListUnlink(u16 node, u16 head, bool keepParent);
+u16 Ai_RouteListCut(u16 node, u16 head);
+u16 Ai_RouteListReversePath(u16 end, u16 head, i32* count, i16 tag);
+bool Ai_RouteNodeCopyInto(u16 to, u16 from);
+
+u16 Ai_RouteNodeNext(u16 i);
+bool Ai_RouteNodeLocation(u16 i, AiLocation* out);
+
+u32 Ai_StraightLineCost(const AiLocation* a, const AiLocation* b, i8 moverClass, i16 moveWeight,
+                        i16 exposureWeight, bool perTile);
+bool Ai_StraightCrossesMarks(const AiLocation* a, const AiLocation* b, u8 ignoreMarks);
+bool SAI_SmoothRoute(u16 head, u8 taskType, i16 moveWeight, i16 exposureWeight, u8 ignoreMarks);
+
+// Releases the unit's route nodes; both node fields become 65535.
+void Ai_ReleaseRoute(AiUnit* unit);
+
+// ===========================================================================
 // later.cpp: what the later parts of the layer will do, as little as their callers need
 
 struct AiCommander {
@@ -403,8 +480,6 @@ bool SAI_IsExposedFoot(const AiUnit* unit);
 u8 SAI_ChooseAttitude(AiUnit* unit);
 
 void SAI_FreeMovePlan(AiUnit* unit);
-// Releases the unit's route nodes; both node fields become 65535.
-void Ai_ReleaseRoute(AiUnit* unit);
 AiGoal* SAI_MoveTowards(AiUnit* unit, AiUnit* target);
 AiGoal* SAI_ReplanToNextStop(AiUnit* unit);
 // The leg pace and stance for the unit (in, out).

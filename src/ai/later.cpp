@@ -126,12 +126,6 @@ void SAI_FreeMovePlan(AiUnit* unit) {
   if (unit) unit->routeRequest = nullptr;
 }
 
-void Ai_ReleaseRoute(AiUnit* unit) {
-  if (!unit) return;
-  unit->routeNode = kAiNoNode;
-  unit->routeNodeNext = kAiNoNode;
-}
-
 AiGoal* SAI_MoveTowards(AiUnit*, AiUnit*) { return nullptr; }
 AiGoal* SAI_ReplanToNextStop(AiUnit*) { return nullptr; }
 void SAI_ChooseLegPace(AiUnit*, u32, u32*, u32*) {}
