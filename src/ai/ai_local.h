@@ -443,6 +443,33 @@ bool SAI_SmoothRoute(u16 head, u8 taskType, i16 moveWeight, i16 exposureWeight, 
 void Ai_ReleaseRoute(AiUnit* unit);
 
 // ===========================================================================
+// sightings.cpp: the per-step sightings update, the cells' threat values, fire-mark
+// fading, cell rectangles
+
+// Recomputes every cell's four threat values (each 0..127) and clears g_aiListsDirty.
+bool Ai_UpdateGridOccupancy();
+// A cell's threat to the side's foot units (kind 0) or vehicles (any other kind); 0 for
+// a side other than 0 or 1.
+u32 Ai_ThreatValue(const AiCell* cell, i32 side, i32 kind);
+// The AI steps, modulo 8, in which the unit had a mark of the other side in view nearby.
+u32 Ai_UnitSightings(const AiUnit* unit);
+void SAI_FadeFireMarks(const AiLocation* location, i32 side);
+// The direction 0..7 from the location to the first known enemy that covers it; -1 none.
+i8 SAI_EnemySeesLocation(const AiUnit* unit, const AiLocation* location, bool needReal);
+// rect: first row, first column, last row, last column; radius -1 (or 65535) the grid.
+void Ai_CellRect(const AiLocation* location, i32* rect, i32 radius);
+// A new cell bit set with the rectangle's cells set; null on failure.
+u8* Ai_CellRectBits(const i32* rect);
+
+// ===========================================================================
+// contacts.cpp: contact bits and contact marks
+
+void SAI_UpdateContacts();
+void SAI_PruneVisibleMarks();
+// A unit not under computer control that gives itself away: in contact and identified.
+void SAI_RevealUnit(AiUnit* unit);
+
+// ===========================================================================
 // later.cpp: what the later parts of the layer will do, as little as their callers need
 
 struct AiCommander {
@@ -502,8 +529,4 @@ struct AiCandidate {
 void Ai_NewCandidate(AiUnit* unit, const AiLocation* place);
 void Ai_FreeCandidateList(AiCandidate** list);
 
-void Ai_UpdateGridOccupancy();
-void SAI_UpdateContacts();
-void SAI_RevealUnit(AiUnit* unit);
-void SAI_PruneVisibleMarks();
 AiUnit* SAI_TargetFor(AiUnit* unit, i32 mode, i32 flag);

@@ -186,14 +186,9 @@ void Ai_FreeCandidateList(AiCandidate** list) {
 }
 
 // ---------------------------------------------------------------------------
-// Sightings, contacts, targets
+// Targets
 
-void Ai_UpdateGridOccupancy() { g_aiListsDirty = 0; }
-void SAI_UpdateContacts() {}
-void SAI_RevealUnit(AiUnit*) {}
-void SAI_PruneVisibleMarks() {}
 AiUnit* SAI_TargetFor(AiUnit*, i32, i32) { return nullptr; }
-void SAI_UpdateSightings() { Ai_Hook("hook SAI_UpdateSightings"); }
 
 // ---------------------------------------------------------------------------
 // Deployment, the battle's reset, the cell evaluation and the route search
