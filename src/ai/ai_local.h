@@ -443,10 +443,53 @@ bool SAI_SmoothRoute(u16 head, u8 taskType, i16 moveWeight, i16 exposureWeight, 
 void Ai_ReleaseRoute(AiUnit* unit);
 
 // ===========================================================================
+// candidates.cpp: candidate positions of a manoeuvre
+
+// A scored cell of a position choice; lists run through `next`, never the location's.
+struct AiCandidate {
+  AiLocation location;  // the cell's centre, position 5
+  u8 removed;
+  i16 score;      // sort key 0
+  i16 routeCost;  // sort key 1; 13999 unreachable
+  i16 baseScore;  // sort key 2
+  i16 targetGain;
+  i16 routeGain;
+  i16 finalScore;
+  AiCandidate* next;
+};
+// List operations take the head and return the new one; a null list stays null.
+// A candidate at the location (unset without one), put in front of next; null on failure.
+AiCandidate* Ai_NewCandidate(AiCandidate* next, const AiLocation* location);
+// The same at the head of the unit's own list.
+void Ai_NewCandidate(AiUnit* unit, const AiLocation* place);
+// A candidate at the centre of every cell of columns x0..x1, rows y0..y1 (columns outer),
+// last made first; null when one cannot be made.
+AiCandidate* SAI_BuildCandidateList(i32 x0, i32 y0, i32 x1, i32 y1);
+AiCandidate* Ai_FindCandidateAt(AiCandidate* list, const AiLocation* location);
+i32 Ai_CountCandidates(const AiCandidate* list);
+AiCandidate* Ai_RemoveMarkedCandidates(AiCandidate* list);
+AiCandidate* Ai_RemoveCandidateAt(AiCandidate* list, const AiLocation* location);
+AiCandidate* Ai_DropCandidatesAtOrBelow(AiCandidate* list, i32 t);
+AiCandidate* Ai_TruncateCandidates(AiCandidate* list, i32 n);
+void Ai_FreeCandidateList(AiCandidate** list);
+AiCandidate* Ai_CutCandidatesAtScore(AiCandidate* list, i32 t);
+// Stable; order 0 ascending, 1 descending; key 0 score, 1 routeCost, 2 baseScore. Scores
+// are clamped to -13999..13999 first.
+AiCandidate* Ai_SortCandidates(AiCandidate* list, i32 order, i32 key);
+// Sorts each run of equal scores by the key.
+AiCandidate* Ai_SortCandidateTies(AiCandidate* list, i32 order, i32 key);
+// The manoeuvre's temper 0 bold .. 3 cautious (one draw).
+u8 SAI_ChooseAttitude(AiUnit* unit);
+// Keeps the 300 / n best-scored candidates with a bonus for nearness, n the computer
+// units (20 when none); the kept ones keep their scores.
+AiCandidate* SAI_CutCandidatesByDistance(AiCandidate* list, const AiUnit* unit);
+
+// ===========================================================================
 // later.cpp: what the later parts of the layer will do, as little as their callers need
 
 struct AiCommander {
   u8 aiSide;  // 255 none
+  u8 posture[kAiPlayers];  // per player 0 .. 4; 2 neutral
   u8 axisDirection[kAiPlayers];  // 255 none
   struct SupportSlot {
     u8 enabled;
@@ -477,7 +520,6 @@ AiGoal* SAI_GoalManoeuvre(AiUnit* unit);
 AiGoal* SAI_RunManoeuvre(AiUnit* unit);
 AiGoal* SAI_HoldPosition(AiUnit* unit);
 bool SAI_IsExposedFoot(const AiUnit* unit);
-u8 SAI_ChooseAttitude(AiUnit* unit);
 
 void SAI_FreeMovePlan(AiUnit* unit);
 AiGoal* SAI_MoveTowards(AiUnit* unit, AiUnit* target);
@@ -486,21 +528,6 @@ AiGoal* SAI_ReplanToNextStop(AiUnit* unit);
 void SAI_ChooseLegPace(AiUnit* unit, u32 style, u32* stance, u32* pace);
 AiGoal* SAI_UpdateMovement(AiUnit* unit);
 
-// A scored cell of a position choice; lists run through `next`, never the location's.
-struct AiCandidate {
-  AiLocation location;  // the cell's centre, position 5
-  u8 removed;
-  i16 score;
-  i16 routeCost;
-  i16 baseScore;
-  i16 targetGain;
-  i16 routeGain;
-  i16 finalScore;
-  AiCandidate* next;
-};
-// A candidate entry at the head of the unit's list for the place.
-void Ai_NewCandidate(AiUnit* unit, const AiLocation* place);
-void Ai_FreeCandidateList(AiCandidate** list);
 
 void Ai_UpdateGridOccupancy();
 void SAI_UpdateContacts();

@@ -17,6 +17,7 @@ namespace {
 AiCommander ResetCommander() {
   AiCommander c{};
   c.aiSide = 255;
+  for (u8& p : c.posture) p = 2;
   for (u8& d : c.axisDirection) d = 255;
   for (AiCommander::SupportSlot& s : c.support) {
     s.enabled = 0;
@@ -116,7 +117,6 @@ AiGoal* SAI_GoalManoeuvre(AiUnit* unit) {
 AiGoal* SAI_RunManoeuvre(AiUnit*) { return nullptr; }
 AiGoal* SAI_HoldPosition(AiUnit*) { return nullptr; }
 bool SAI_IsExposedFoot(const AiUnit*) { return false; }
-u8 SAI_ChooseAttitude(AiUnit*) { return 255; }
 
 // ---------------------------------------------------------------------------
 // Movement
@@ -162,27 +162,6 @@ AiGoal* SAI_UpdateMovement(AiUnit* unit) {
   move->moveStep = 1;
   move->ratingCursor = nullptr;
   return leg;
-}
-
-// ---------------------------------------------------------------------------
-// Candidates
-
-void Ai_NewCandidate(AiUnit* unit, const AiLocation* place) {
-  if (!unit || !place) return;
-  AiCandidate* c = new AiCandidate{};
-  Ai_LocationCopyInit(&c->location, place);
-  Ai_LocationClearNext(&c->location);
-  c->next = unit->candidates;
-  unit->candidates = c;
-}
-
-void Ai_FreeCandidateList(AiCandidate** list) {
-  if (!list) return;
-  while (AiCandidate* c = *list) {
-    *list = c->next;
-    Ai_LocationFreeChain(&c->location);
-    delete c;
-  }
 }
 
 // ---------------------------------------------------------------------------

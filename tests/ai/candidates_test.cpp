@@ -1,0 +1,320 @@
+// Candidate positions: the list operations, the stable sort with its score clamp, the
+// manoeuvre's temper and the distance cut.
+#include "ai/ai_fixture.h"
+#include "ai/ai_world.h"
+
+#include "core/random.h"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Entry {
+  i32 id;  // the candidate's column names it
+  i16 score;
+  i16 routeCost = 0;
+  i16 baseScore = 0;
+};
+
+// A list in the entries' order, each candidate in column id of row 0.
+AiCandidate* MakeList(const std::vector<Entry>& entries) {
+  AiCandidate* list = nullptr;
+  for (auto it = entries.rbegin(); it != entries.rend(); ++it) {
+    AiLocation place;
+    Ai_LocationInit(&place);
+    Ai_LocationSetCell(&place, it->id, 0, -1, 5, nullptr, 0);
+    list = Ai_NewCandidate(list, &place);
+    list->score = it->score;
+    list->routeCost = it->routeCost;
+    list->baseScore = it->baseScore;
+  }
+  return list;
+}
+
+std::vector<i32> Ids(const AiCandidate* list) {
+  std::vector<i32> ids;
+  for (; list; list = list->next) ids.push_back(list->location.cellX);
+  return ids;
+}
+
+std::vector<i32> Scores(const AiCandidate* list) {
+  std::vector<i32> scores;
+  for (; list; list = list->next) scores.push_back(list->score);
+  return scores;
+}
+
+// Lists need no grid: the world gives the map the locations are set on.
+class CandidateTest : public ::testing::Test {
+ protected:
+  CandidateTest() : world_(30, 21) {}
+  ~CandidateTest() override { Ai_FreeCandidateList(&list_); }
+  AiWorld world_;
+  AiCandidate* list_ = nullptr;
+};
+
+// ---------------------------------------------------------------------------
+// The sort
+
+struct SortCase {
+  const char* name;
+  std::vector<Entry> entries;
+  i32 order, key;
+  std::vector<i32> ids;     // the order afterwards
+  std::vector<i32> scores;  // the scores afterwards, in that order
+};
+void PrintTo(const SortCase& c, std::ostream* os) { *os << c.name; }
+
+class CandidateSort : public CandidateTest, public ::testing::WithParamInterface<SortCase> {};
+
+TEST_P(CandidateSort, OrdersStablyAndClampsTheScore) {
+  const SortCase& c = GetParam();
+  list_ = Ai_SortCandidates(MakeList(c.entries), c.order, c.key);
+  EXPECT_EQ(Ids(list_), c.ids);
+  EXPECT_EQ(Scores(list_), c.scores);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Candidates, CandidateSort,
+    ::testing::Values(
+        SortCase{"LowScoreSortsAsTheLimit", {{0, 5}, {1, -20000}, {2, 3}}, 0, 0,
+                 {1, 2, 0}, {-13999, 3, 5}},
+        SortCase{"HighScoreClampedDescending", {{0, 5}, {1, 20000}, {2, 7}}, 1, 0,
+                 {1, 2, 0}, {13999, 7, 5}},
+        SortCase{"EqualScoresKeepOrderAscending", {{0, 2}, {1, 1}, {2, 2}, {3, 1}}, 0, 0,
+                 {1, 3, 0, 2}, {1, 1, 2, 2}},
+        SortCase{"EqualScoresKeepOrderDescending", {{0, 2}, {1, 1}, {2, 2}, {3, 1}}, 1, 0,
+                 {0, 2, 1, 3}, {2, 2, 1, 1}},
+        // Only the score is clamped, whatever the key.
+        SortCase{"RouteCostKeyClampsTheScoreOnly",
+                 {{0, 20000, 300}, {1, 0, -15000}, {2, -20000, 13999}}, 0, 1,
+                 {1, 0, 2}, {0, 13999, -13999}},
+        SortCase{"BaseScoreKeyDescending", {{0, 0, 0, -4}, {1, 0, 0, 9}, {2, 0, 0, 9}}, 1, 2,
+                 {1, 2, 0}, {0, 0, 0}},
+        SortCase{"KeysAllAtLeast14000Unchanged", {{0, 1, 14000}, {1, 2, 20000}, {2, 3, 14001}},
+                 1, 1, {0, 1, 2}, {1, 2, 3}},
+        SortCase{"KeysAllAtMostMinus14000Unchanged",
+                 {{0, 1, 0, -14000}, {1, 2, 0, -20000}}, 1, 2, {0, 1}, {1, 2}},
+        SortCase{"UnknownOrderUnchanged", {{0, 1}, {1, 3}}, 2, 0, {0, 1}, {1, 3}},
+        SortCase{"UnknownKeyUnchanged", {{0, 3}, {1, 1}}, 0, 3, {0, 1}, {3, 1}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(CandidateTest, TiesAreBrokenByTheKeyWithinEachScore) {
+  list_ = MakeList({{0, 5, 9}, {1, 5, 1}, {2, 5, 5}, {3, 3, 2}, {4, 3, 1}, {5, 7, 4}});
+  list_ = Ai_SortCandidateTies(list_, 0, 1);
+  EXPECT_EQ(Ids(list_), (std::vector<i32>{1, 2, 0, 4, 3, 5}));
+  EXPECT_EQ(Scores(list_), (std::vector<i32>{5, 5, 5, 3, 3, 7}));
+}
+
+// ---------------------------------------------------------------------------
+// List operations
+
+TEST_F(CandidateTest, BuildListsEveryCellColumnsOuterLastMadeFirst) {
+  list_ = SAI_BuildCandidateList(1, 2, 2, 4);
+  ASSERT_EQ(Ai_CountCandidates(list_), 6);
+  // Made (1,2) (1,3) (1,4) (2,2) (2,3) (2,4): the chain is the reverse.
+  const i32 xs[6] = {2, 2, 2, 1, 1, 1}, ys[6] = {4, 3, 2, 4, 3, 2};
+  i32 i = 0;
+  for (const AiCandidate* c = list_; c; c = c->next, ++i) {
+    EXPECT_EQ(c->location.cellX, xs[i]);
+    EXPECT_EQ(c->location.cellY, ys[i]);
+    EXPECT_EQ(c->location.subTile, -1);
+    EXPECT_EQ(c->location.tilePos, 5);
+    EXPECT_EQ(c->location.tileX, xs[i] * 3 + 1);
+    EXPECT_EQ(c->location.tileY, ys[i] * 3 + 1);
+    EXPECT_EQ(c->location.next, nullptr);
+    EXPECT_EQ(c->removed, 0);
+    EXPECT_EQ(c->score, 0);
+  }
+}
+
+TEST_F(CandidateTest, FindAndRemoveGoByCellAndTakeTheFirst) {
+  list_ = MakeList({{3, 1}, {4, 2}, {3, 3}});
+  AiLocation place;
+  Ai_LocationInit(&place);
+  Ai_LocationSetCell(&place, 3, 0, 2, 9, nullptr, 0);  // another tile of the cell
+  EXPECT_EQ(Ai_FindCandidateAt(list_, &place), list_);
+  list_ = Ai_RemoveCandidateAt(list_, &place);
+  EXPECT_EQ(Scores(list_), (std::vector<i32>{2, 3}));
+  Ai_LocationSetCell(&place, 5, 0, -1, 5, nullptr, 0);
+  EXPECT_EQ(Ai_FindCandidateAt(list_, &place), nullptr);
+  list_ = Ai_RemoveCandidateAt(list_, &place);
+  EXPECT_EQ(Ai_CountCandidates(list_), 2);
+}
+
+TEST_F(CandidateTest, MarkedCandidatesGoWhereverTheyStand) {
+  list_ = MakeList({{0, 1}, {1, 2}, {2, 3}, {3, 4}});
+  list_->removed = 1;
+  list_->next->next->next->removed = 1;
+  list_ = Ai_RemoveMarkedCandidates(list_);
+  EXPECT_EQ(Ids(list_), (std::vector<i32>{1, 2}));
+}
+
+struct TrimCase {
+  const char* name;
+  i32 op;  // 0 drop at or below, 1 truncate, 2 cut at score
+  i32 arg;
+  std::vector<i32> ids;
+};
+void PrintTo(const TrimCase& c, std::ostream* os) { *os << c.name; }
+
+class CandidateTrim : public CandidateTest, public ::testing::WithParamInterface<TrimCase> {};
+
+TEST_P(CandidateTrim, KeepsWhatTheRuleKeeps) {
+  const TrimCase& c = GetParam();
+  list_ = MakeList({{0, 9}, {1, 4}, {2, 8}, {3, 4}, {4, 2}});
+  if (c.op == 0) list_ = Ai_DropCandidatesAtOrBelow(list_, c.arg);
+  if (c.op == 1) list_ = Ai_TruncateCandidates(list_, c.arg);
+  if (c.op == 2) list_ = Ai_CutCandidatesAtScore(list_, c.arg);
+  EXPECT_EQ(Ids(list_), c.ids);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Candidates, CandidateTrim,
+    ::testing::Values(TrimCase{"DropAtOrBelow4", 0, 4, {0, 2}},
+                      TrimCase{"DropAtOrBelow1KeepsAll", 0, 1, {0, 1, 2, 3, 4}},
+                      TrimCase{"TruncateTo2", 1, 2, {0, 1}},
+                      TrimCase{"TruncateTo0FreesAll", 1, 0, {}},
+                      TrimCase{"TruncatePastTheEnd", 1, 9, {0, 1, 2, 3, 4}},
+                      // The 8 behind the first 4 goes with the rest of the run.
+                      TrimCase{"CutAtScore4KeepsTheLeadingRun", 2, 4, {0}},
+                      TrimCase{"CutAtScore9HeadNotAbove", 2, 9, {}},
+                      TrimCase{"CutAtScore1KeepsAll", 2, 1, {0, 1, 2, 3, 4}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(CandidateTest, NullListsStayNull) {
+  EXPECT_EQ(Ai_SortCandidates(nullptr, 0, 0), nullptr);
+  EXPECT_EQ(Ai_SortCandidateTies(nullptr, 1, 1), nullptr);
+  EXPECT_EQ(Ai_RemoveMarkedCandidates(nullptr), nullptr);
+  EXPECT_EQ(Ai_TruncateCandidates(nullptr, 3), nullptr);
+  EXPECT_EQ(Ai_CutCandidatesAtScore(nullptr, 0), nullptr);
+  EXPECT_EQ(Ai_CountCandidates(nullptr), 0);
+}
+
+// ---------------------------------------------------------------------------
+// The manoeuvre's temper: v = r + (rating - 2) x 7 + (2 - posture) x 39 for a computer
+// unit, r + (rating - 2) x 26 for a player's; 0 above 110, 1 above 71, 3 below 27, else 2.
+// The double's ratings: morale 215..256 is 2, 400 is 5, 100 is 0.
+
+struct AttitudeCase {
+  const char* name;
+  i32 draw;  // r
+  u32 morale;
+  u32 playerWord;
+  u8 side;
+  u8 posture;  // of the unit's player
+  u8 attitude;
+};
+void PrintTo(const AttitudeCase& c, std::ostream* os) { *os << c.name; }
+
+class Attitude : public CandidateTest, public ::testing::WithParamInterface<AttitudeCase> {};
+
+// A seed whose first draw mod 128 is r.
+i32 SeedFor(i32 r) {
+  for (i32 seed = 1; seed < 1000000; ++seed) {
+    Rand_SetSeed(seed);
+    if (Rand_Next() % 128 == r) return seed;
+  }
+  return -1;
+}
+
+TEST_P(Attitude, FollowsOneDraw) {
+  const AttitudeCase& c = GetParam();
+  const i32 saved = Rand_GetSeed();
+  AiUnit* unit = world_.AddUnitAt(c.side == 1 ? 1 : 0, 4, 4, 1);
+  ASSERT_NE(unit, nullptr);
+  unit->side = c.side;
+  unit->morale = c.morale;
+  unit->playerWord = c.playerWord;
+  g_aiCommander.posture[unit->player] = c.posture;
+  const i32 seed = SeedFor(c.draw);
+  ASSERT_GT(seed, 0);
+  Rand_SetSeed(seed);
+  Rand_Next();
+  const i32 second = Rand_Next();
+  Rand_SetSeed(seed);
+  EXPECT_EQ(SAI_ChooseAttitude(unit), c.attitude);
+  EXPECT_EQ(Rand_Next(), second);  // one draw taken
+  unit->side = c.side == 1 ? 1 : 0;
+  Rand_SetSeed(saved);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Candidates, Attitude,
+    ::testing::Values(AttitudeCase{"Computer111Bold", 111, 230, 0, 0, 2, 0},
+                      AttitudeCase{"Computer110Keen", 110, 230, 0, 0, 2, 1},
+                      AttitudeCase{"Computer72Keen", 72, 230, 0, 0, 2, 1},
+                      AttitudeCase{"Computer71Steady", 71, 230, 0, 0, 2, 2},
+                      AttitudeCase{"Computer27Steady", 27, 230, 0, 0, 2, 2},
+                      AttitudeCase{"Computer26Cautious", 26, 230, 0, 0, 2, 3},
+                      AttitudeCase{"HighMoraleAdds21", 90, 400, 0, 1, 2, 0},
+                      AttitudeCase{"LowMoraleTakes14", 40, 100, 0, 0, 2, 3},
+                      AttitudeCase{"Posture0Adds78", 33, 230, 0, 0, 0, 0},
+                      AttitudeCase{"Posture4Takes78", 104, 230, 0, 1, 4, 3},
+                      AttitudeCase{"NoSidePostureMinus1", 0, 230, 0, 2, 4, 0},
+                      AttitudeCase{"PlayerLowMoraleTakes52", 127, 100, 1, 0, 0, 1},
+                      AttitudeCase{"PlayerLowMorale78Cautious", 78, 100, 1, 0, 0, 3},
+                      AttitudeCase{"PlayerHighMoraleAdds78", 33, 400, 1, 0, 2, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(CandidateTest, TheCommanderStartsNeutralInEverySlot) {
+  g_aiCommander.posture[3] = 0;
+  SAI_ResetCommander();
+  for (u8 p : g_aiCommander.posture) EXPECT_EQ(p, 2);
+}
+
+// ---------------------------------------------------------------------------
+// The distance cut: +4 within 2 octile cells, +2 within 4, 0 to 8, -2 to 12, -4 to 16,
+// -10 beyond; the best 300 / n stay with their own scores.
+
+struct CutCase {
+  const char* name;
+  i32 computerUnits;
+  i32 kept;
+};
+void PrintTo(const CutCase& c, std::ostream* os) { *os << c.name; }
+
+class DistanceCut : public CandidateTest, public ::testing::WithParamInterface<CutCase> {};
+
+TEST_P(DistanceCut, KeepsTheNearestShareOfTheComputerUnits) {
+  const CutCase& c = GetParam();
+  // A player's unit in the corner cell (0, 0) of the 10 x 7 grid.
+  AiUnit* unit = world_.AddUnitAt(0, 1, 1, 1);
+  ASSERT_NE(unit, nullptr);
+  unit->controlMode = 2;
+  for (i32 i = 0; i < c.computerUnits; ++i)
+    ASSERT_NE(ai_fixture::NewLooseUnit(1, 1, world_.Tile(28, 19), 1), nullptr);
+  list_ = SAI_BuildCandidateList(0, 0, 9, 6);
+  ASSERT_EQ(Ai_CountCandidates(list_), 70);
+  list_ = SAI_CutCandidatesByDistance(list_, unit);
+  ASSERT_EQ(Ai_CountCandidates(list_), c.kept);
+  // The nine cells within two octile cells (up to (2, 2)) gain most and come first.
+  i32 i = 0;
+  for (const AiCandidate* k = list_; k; k = k->next, ++i) {
+    EXPECT_EQ(k->score, 0) << i;
+    const i32 d = Ai_CellOctileDistance(unit->location, &k->location);
+    EXPECT_LE(d, i < 9 ? 2 : 4) << i;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Candidates, DistanceCut,
+                         ::testing::Values(CutCase{"NoComputerUnitsKeep15", 0, 15},
+                                           CutCase{"ThirtyKeep10", 30, 10},
+                                           CutCase{"HundredKeep3", 100, 3}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(CandidateTest, TheDistanceBonusOutweighsSmallScoreGaps) {
+  AiUnit* unit = world_.AddUnitAt(0, 1, 1, 1);  // cell (0, 0)
+  ASSERT_NE(unit, nullptr);
+  // Cell 9 is 9 octile cells off (-2), cell 3 is 3 (+2), cell 1 is 1 (+4), cell 6 is 6.
+  list_ = MakeList({{9, 5}, {3, 2}, {6, 3}, {1, -1}});
+  list_ = SAI_CutCandidatesByDistance(list_, unit);
+  // 3 + 0 = 3, 2 + 2 = 4, 5 - 2 = 3, -1 + 4 = 3: cell 3, then the 3s in list order.
+  EXPECT_EQ(Ids(list_), (std::vector<i32>{3, 9, 6, 1}));
+  EXPECT_EQ(Scores(list_), (std::vector<i32>{2, 5, 3, -1}));
+}
+
+}  // namespace
