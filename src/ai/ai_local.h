@@ -483,6 +483,19 @@ u8 SAI_ChooseAttitude(AiUnit* unit);
 // Keeps the 300 / n best-scored candidates with a bonus for nearness, n the computer
 // units (20 when none); the kept ones keep their scores.
 AiCandidate* SAI_CutCandidatesByDistance(AiCandidate* list, const AiUnit* unit);
+// The cells the enemies of the side known to it see, for a target of that kind; a new set.
+u8* Ai_CellsSeenByKnownEnemies(i32 side, u32 vehicle);
+bool SAI_RestrictUsableCells(AiUnit* unit, u8* set);
+// The cells the unit may stand in, a new set the caller frees; want narrows it by the
+// commander's limits (out becomes 1).
+u8* SAI_UsableCells(AiUnit* unit, u8* out, i32 want);
+bool Ai_CellUnclaimed(const AiUnit* unit, const AiCandidate* candidate);
+bool SAI_NearObjectives(const AiUnit* unit, const AiCandidate* candidate);
+bool SAI_CellSafeEnough(const AiUnit* unit, const AiCandidate* candidate);
+bool SAI_RejectCandidate(AiUnit* unit, const AiCandidate* candidate, const u8* usable);
+// Lists, filters and scores every cell for the unit's manoeuvre goal and keeps the best;
+// false when none is left.
+bool SAI_ChooseCandidateCell(AiUnit* unit);
 
 // ===========================================================================
 // later.cpp: what the later parts of the layer will do, as little as their callers need
@@ -490,6 +503,7 @@ AiCandidate* SAI_CutCandidatesByDistance(AiCandidate* list, const AiUnit* unit);
 struct AiCommander {
   u8 aiSide;  // 255 none
   u8 posture[kAiPlayers];  // per player 0 .. 4; 2 neutral
+  u8 leadingSide;          // 255 none
   u8 axisDirection[kAiPlayers];  // 255 none
   struct SupportSlot {
     u8 enabled;
@@ -534,3 +548,14 @@ void SAI_UpdateContacts();
 void SAI_RevealUnit(AiUnit* unit);
 void SAI_PruneVisibleMarks();
 AiUnit* SAI_TargetFor(AiUnit* unit, i32 mode, i32 flag);
+
+// What the position choice asks of parts still to come (engineer C's stand-ins): never
+// outgunned, loads as they stand, marks never ignored, the cells a route may use as set
+// (every cell while none is set), the cell's threat field, and no enemy seeing a place.
+bool Ai_IsOutgunned(i32 player);
+void Ai_UpdateCellLoads(AiUnit* unit);
+bool Ai_UnitIgnoresMarks(const AiUnit* unit);
+const u8* Ai_RouteAllowedCells(const AiUnit* unit);
+void SAI_SetAllowedCellsAnswer(const u8* set);
+i32 Ai_CellThreat(i32 side, const AiLocation* place, u32 vehicle);
+AiUnit* SAI_EnemySeesLocation(const AiUnit* unit, const AiLocation* place, i32 mode);

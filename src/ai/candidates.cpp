@@ -230,3 +230,233 @@ AiCandidate* SAI_CutCandidatesByDistance(AiCandidate* list, const AiUnit* unit) 
                        DistanceBonus(Ai_CellOctileDistance(unit->location, &c->location)));
   return list;
 }
+
+// ---------------------------------------------------------------------------
+// Usable cells and rejection
+
+namespace {
+
+constexpr u32 kLoadShift = 23;
+constexpr u32 kLoadMask = 0xFFu << kLoadShift;
+constexpr u32 kEffectBit = 1u << 4;  // of the second flag word
+
+struct Temper {
+  i32 ownWeight, enemyWeight, defenceDivisor, ownCell;
+};
+constexpr Temper kTempers[4] = {{0, 10, 10, -5}, {1, 8, 10, 0}, {4, 2, 5, 2}, {5, 1, 5, -2}};
+
+void SetCellBit(u8* set, i32 x, i32 y) {
+  if (!set || x < 0 || y < 0 || x >= g_aiGridWidth || y >= g_aiGridHeight) return;
+  const i32 bit = y * g_aiGridWidth + x;
+  set[bit / 8] = static_cast<u8>(set[bit / 8] | (1u << (bit % 8)));
+}
+
+i32 ClassOf(const AiUnit* unit) { return unit->moverClass < 4 ? unit->moverClass : 0; }
+
+// The cell a friend stands in or is bound for: its move or manoeuvre destination, else its
+// leg's destination, else its place.
+const AiLocation* BoundFor(const AiUnit* u) {
+  if (u->goal && (u->goal->type == GOAL_MOVE || u->goal->type == GOAL_MANOEUVRE) &&
+      u->goal->destination)
+    return u->goal->destination;
+  if (u->taskGoal && u->taskGoal->type == GOAL_MOVE_LEG && u->taskGoal->destination)
+    return u->taskGoal->destination;
+  return u->location;
+}
+
+bool IsFriend(const AiUnit* u, const AiUnit* unit) {
+  return u != unit && u->isReal && u->side == unit->side && u->player == unit->player;
+}
+
+}  // namespace
+
+u8* Ai_CellsSeenByKnownEnemies(i32 side, u32 vehicle) {
+  u8* seen = Ai_NewCellBitSet();
+  if (!seen) return nullptr;
+  for (const AiUnit* u = g_aiUnits; u; u = u->next) {
+    if (u->side == side || !Ai_IsKnown(u)) continue;
+    if (const u8* sees = Ai_CellVisibilitySet(u->location, vehicle ? 1 : 0, 0))
+      Ai_CellBitSetOr(seen, sees, false);
+  }
+  return seen;
+}
+
+bool SAI_RestrictUsableCells(AiUnit* unit, u8* set) {
+  if (!unit || !set) return true;
+  const bool outgunned = Ai_IsOutgunned(unit->player);
+  SetCellBit(set, Ai_UnitCellX(unit), Ai_UnitCellY(unit));
+  AiGoal* goal = unit->goal;
+  const bool leading = g_aiCommander.leadingSide == unit->player;
+  if ((leading || outgunned) && unit->moverClass == 0 && SAI_CountObjectivesUnderFire(unit) > 2 &&
+      Ai_LocationBuilding(unit->location) >= 0 && goal)
+    goal->flags |= AIG_BUILDINGS_ONLY;
+  const i32 enemy = 1 - unit->side;
+  if (!Ai_SideHasKnownUnits(enemy) && g_aiCommander.leadingSide != unit->side) {
+    if (goal) goal->flags |= AIG_NEAR_OBJECTIVES;
+    return true;
+  }
+  if (goal) goal->flags &= ~AIG_NEAR_OBJECTIVES;
+  if (leading || outgunned) return true;
+  for (AiObjective* o = g_aiObjectives; o; o = Ai_NextObjective(o)) {
+    if (!SAI_FindThreatToLocation(enemy, o->location)) continue;
+    if (u8* seen = Ai_CellsSeenByKnownEnemies(unit->side, unit->isVehicle)) {
+      Ai_CellBitSetAnd(set, seen, false);
+      Ai_FreeCellBitSet(seen);
+    }
+    SetCellBit(set, Ai_UnitCellX(unit), Ai_UnitCellY(unit));
+    return true;
+  }
+  return true;
+}
+
+u8* SAI_UsableCells(AiUnit* unit, u8* out, i32 want) {
+  if (!unit) return nullptr;
+  Ai_UpdateCellLoads(unit);
+  u8* set = Ai_NewCellBitSet();
+  if (!set) return nullptr;
+  const i32 c = ClassOf(unit);
+  const bool ignoresMarks = Ai_UnitIgnoresMarks(unit);
+  for (i32 x = 0; x < g_aiGridWidth; ++x)
+    for (i32 y = 0; y < g_aiGridHeight; ++y) {
+      const AiCell* cell = Ai_CellAt(x, y);
+      const i32 load = static_cast<i32>((cell->cellFlags & kLoadMask) >> kLoadShift);
+      if (load + unit->sizeClass > 9 || cell->avgTileCost[c] >= 1000 ||
+          (cell->anyMarked && !ignoresMarks))
+        continue;
+      SetCellBit(set, x, y);
+    }
+  if (want) {
+    SAI_RestrictUsableCells(unit, set);
+    if (out) *out = 1;
+  }
+  return set;
+}
+
+bool Ai_CellUnclaimed(const AiUnit* unit, const AiCandidate* candidate) {
+  if (!unit || !candidate) return true;
+  for (const AiUnit* u = g_aiUnits; u; u = u->next) {
+    if (!IsFriend(u, unit)) continue;
+    if (Ai_SameCell(u->location, &candidate->location)) return false;
+    if (u->goal && (u->goal->type == GOAL_MOVE || u->goal->type == GOAL_MANOEUVRE) &&
+        Ai_SameCell(u->goal->destination, &candidate->location))
+      return false;
+  }
+  return true;
+}
+
+bool SAI_NearObjectives(const AiUnit* unit, const AiCandidate* candidate) {
+  if (!unit || !candidate || !unit->goal || !(unit->goal->flags & AIG_NEAR_OBJECTIVES))
+    return true;
+  for (const AiObjective* o = g_aiObjectives; o; o = o->next) {
+    const i32 d = Ai_CellOctileDistance(&candidate->location, o->location);
+    if (d <= 3) return true;
+    if (d <= 6 && Ai_CellsSeeEachOther(&candidate->location, o->location, unit->isVehicle, 0))
+      return true;
+  }
+  return false;
+}
+
+bool SAI_CellSafeEnough(const AiUnit* unit, const AiCandidate* candidate) {
+  if (!unit || !candidate) return true;
+  if (Ai_IsVehicleTaskType(unit->taskType)) return true;
+  return Ai_LocDefence(unit->taskType, &candidate->location, -1) > 52 ||
+         !SAI_EnemySeesLocation(unit, &candidate->location, 0);
+}
+
+bool SAI_RejectCandidate(AiUnit* unit, const AiCandidate* candidate, const u8* usable) {
+  if (!unit || !candidate) return true;
+  const AiLocation* at = &candidate->location;
+  if (Ai_SameCell(at, unit->location)) return false;
+  const u8* allowed = Ai_RouteAllowedCells(unit);
+  if (!allowed || !Ai_CellBitSetHas(allowed, at->cellX, at->cellY)) return true;
+  if (!usable || !Ai_CellBitSetHas(usable, at->cellX, at->cellY)) return true;
+  if (!SAI_NearObjectives(unit, candidate)) return true;
+  if (unit->goal && (unit->goal->flags & AIG_BUILDINGS_ONLY) && Ai_CellBuilding(at) < 0)
+    return true;
+  if (!SAI_CellSafeEnough(unit, candidate)) return true;
+  const AiCell* cell = Ai_CellOf(at);
+  if (!cell || cell->avgTileCost[ClassOf(unit)] >= 1000) return true;
+  const i32 d = Ai_CellOctileDistance(unit->location, at);
+  switch (unit->taskType) {
+    case 7: case 14: case 15: case 16: case 20: return d > 2;
+    default: return unit->groupIndex == 4 && d > 4;
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Scoring
+
+namespace {
+
+i32 ScoreCell(AiUnit* unit, const AiGoal* goal, const AiCandidate* c, const Temper& temper,
+              bool endPhase) {
+  const AiLocation* at = &c->location;
+  i32 score = 0;
+  if (Ai_SameCell(at, unit->location)) {
+    score = 1;
+    if (Ai_CellThreat(unit->side, unit->location, unit->moverClass) == 0) score += 1;
+    if (Ai_UnitIsEngaged(unit)) score += 2;
+    score += temper.ownCell;
+  } else if (goal->destination && Ai_SameCell(at, goal->destination)) {
+    score = 3;
+  }
+  score += static_cast<i32>(Ai_LocDefence(unit->taskType, at, -1)) / temper.defenceDivisor;
+  const AiObjective* objective = Ai_FindObjectiveAt(at);
+  if (objective) {
+    const bool own = objective->owner == unit->player;
+    const i32 w = own ? temper.ownWeight : temper.enemyWeight;
+    const bool near = Ai_CellOctileDistance(unit->location, at) <= 2;
+    i32 factor;
+    if (!endPhase)
+      factor = near ? 2 : 1;
+    else if (Ai_CellUnclaimed(unit, c))
+      factor = near ? 6 : own ? 4 : 5;
+    else
+      factor = near ? 5 : own ? 3 : 4;
+    score += factor * w;
+  }
+  if (!objective && Ai_KnownUnitInCell(1 - unit->side, at)) score -= 5;
+  const AiCell* cell = Ai_CellOf(at);
+  if (cell && (cell->cellFlags2 & kEffectBit)) score -= 30;
+  i32 n = unit->soldierCount;
+  for (const AiUnit* u = g_aiUnits; u; u = u->next)
+    if (IsFriend(u, unit) && Ai_SameCell(BoundFor(u), at)) n += u->soldierCount;
+  if (n > 10) score += (10 - n) * 2;
+  return score;
+}
+
+}  // namespace
+
+bool SAI_ChooseCandidateCell(AiUnit* unit) {
+  AiGoal* goal = unit ? unit->goal : nullptr;
+  if (!goal) return false;
+  // A goal made without a temper (255) counts as steady.
+  const Temper& temper = kTempers[goal->attitude < 4 ? goal->attitude : 2];
+  AiCandidate* list = SAI_BuildCandidateList(0, 0, g_aiGridWidth - 1, g_aiGridHeight - 1);
+  if (!list) {
+    goal->moveStep = 0;
+    goal->ratingCursor = nullptr;
+    return false;
+  }
+  u8 restricted = 0;
+  u8* usable = SAI_UsableCells(unit, &restricted, 1);
+  for (AiCandidate* c = list; c; c = c->next)
+    if (SAI_RejectCandidate(unit, c, usable)) c->removed = 1;
+  list = Ai_RemoveMarkedCandidates(list);
+  Ai_FreeCandidateList(&goal->candidates);
+  goal->ratingCursor = nullptr;
+  Ai_FreeCellBitSet(usable);
+  const bool endPhase = SAI_InEndPhase() != 0;
+  for (AiCandidate* c = list; c; c = c->next) {
+    c->score = Clamp16(ScoreCell(unit, goal, c, temper, endPhase));
+    c->baseScore = c->score;
+  }
+  list = SAI_CutCandidatesByDistance(list, unit);
+  goal->candidates = list;
+  if (!list) {
+    goal->moveStep = 0;
+    goal->ratingCursor = nullptr;
+    return false;
+  }
+  return true;
+}

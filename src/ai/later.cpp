@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <unordered_map>
+#include <vector>
 
 i32 g_aiReplanCalls = 0;
 
@@ -18,6 +19,7 @@ AiCommander ResetCommander() {
   AiCommander c{};
   c.aiSide = 255;
   for (u8& p : c.posture) p = 2;
+  c.leadingSide = 255;
   for (u8& d : c.axisDirection) d = 255;
   for (AiCommander::SupportSlot& s : c.support) {
     s.enabled = 0;
@@ -163,6 +165,32 @@ AiGoal* SAI_UpdateMovement(AiUnit* unit) {
   move->ratingCursor = nullptr;
   return leg;
 }
+
+// ---------------------------------------------------------------------------
+// Engineer C: what the position choice asks of parts still to come
+
+namespace {
+const u8* g_allowedCellsAnswer = nullptr;
+u8* AllCells() {
+  static std::vector<u8> all;
+  all.assign(static_cast<size_t>(std::max(1, Ai_CellBitSetBytes())), 0xFF);
+  return all.data();
+}
+}  // namespace
+
+bool Ai_IsOutgunned(i32) { return false; }
+void Ai_UpdateCellLoads(AiUnit*) {}
+bool Ai_UnitIgnoresMarks(const AiUnit*) { return false; }
+const u8* Ai_RouteAllowedCells(const AiUnit*) {
+  return g_allowedCellsAnswer ? g_allowedCellsAnswer : AllCells();
+}
+void SAI_SetAllowedCellsAnswer(const u8* set) { g_allowedCellsAnswer = set; }
+i32 Ai_CellThreat(i32 side, const AiLocation* place, u32 vehicle) {
+  const AiCell* cell = Ai_CellOf(place);
+  if (!cell || (side != 0 && side != 1)) return 0;
+  return static_cast<i32>((cell->threat >> ((vehicle ? 14 : 0) + side * 7)) & 0x7F);
+}
+AiUnit* SAI_EnemySeesLocation(const AiUnit*, const AiLocation*, i32) { return nullptr; }
 
 // ---------------------------------------------------------------------------
 // Sightings, contacts, targets

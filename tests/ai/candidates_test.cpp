@@ -317,4 +317,171 @@ TEST_F(CandidateTest, TheDistanceBonusOutweighsSmallScoreGaps) {
   EXPECT_EQ(Scores(list_), (std::vector<i32>{2, 5, 3, -1}));
 }
 
+// ---------------------------------------------------------------------------
+// Usable cells: a cell goes when its load and the unit's size pass 9, its mean tile cost
+// for the unit's class is 1000 or more, or it has marked tiles the unit does not ignore.
+
+struct UsableCase {
+  const char* name;
+  u32 load;  // of cell (5, 3)
+  i16 sizeClass;
+  u32 avgCost;  // foot
+  u8 marked;
+  bool usable;
+};
+void PrintTo(const UsableCase& c, std::ostream* os) { *os << c.name; }
+
+class UsableCells : public CandidateTest, public ::testing::WithParamInterface<UsableCase> {};
+
+TEST_P(UsableCells, DropOverfullBarredAndMarkedCells) {
+  const UsableCase& c = GetParam();
+  AiUnit* unit = world_.AddUnitAt(0, 1, 1, 1);  // cell (0, 0)
+  ASSERT_NE(unit, nullptr);
+  unit->sizeClass = c.sizeClass;
+  AiCell* cell = Ai_CellAt(5, 3);
+  cell->cellFlags |= c.load << 23;
+  cell->avgTileCost[0] = c.avgCost;
+  cell->anyMarked = c.marked;
+  u8 out = 0;
+  u8* set = SAI_UsableCells(unit, &out, 0);
+  ASSERT_NE(set, nullptr);
+  EXPECT_EQ(out, 0);
+  EXPECT_EQ(Ai_CellBitSetHas(set, 5, 3), c.usable);
+  EXPECT_TRUE(Ai_CellBitSetHas(set, 4, 3));
+  EXPECT_TRUE(Ai_CellBitSetHas(set, 9, 6));
+  Ai_FreeCellBitSet(set);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Candidates, UsableCells,
+    ::testing::Values(UsableCase{"LoadAndSizeAt9", 6, 3, 10, 0, true},
+                      UsableCase{"LoadAndSizePast9", 7, 3, 10, 0, false},
+                      UsableCase{"Cost999", 0, 1, 999, 0, true},
+                      UsableCase{"Cost1000", 0, 1, 1000, 0, false},
+                      UsableCase{"MarkedTiles", 0, 1, 10, 1, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(CandidateTest, NarrowedCellsMarkTheGoalNearObjectivesWithNoEnemyKnown) {
+  AiUnit* unit = world_.AddUnitAt(0, 1, 1, 1);
+  ASSERT_NE(unit, nullptr);
+  unit->goal = SAI_GoalManoeuvre(unit);
+  ASSERT_NE(unit->goal, nullptr);
+  Ai_CellAt(0, 0)->cellFlags |= 9u << 23;  // full, yet the unit's own
+  u8 out = 0;
+  u8* set = SAI_UsableCells(unit, &out, 1);
+  ASSERT_NE(set, nullptr);
+  EXPECT_EQ(out, 1);
+  EXPECT_TRUE(Ai_CellBitSetHas(set, 0, 0));
+  EXPECT_TRUE(unit->goal->flags & AIG_NEAR_OBJECTIVES);
+  Ai_FreeCellBitSet(set);
+}
+
+// ---------------------------------------------------------------------------
+// Rejection of a candidate by a unit in cell (1, 1) with every cell usable.
+
+struct RejectCase {
+  const char* name;
+  u8 taskType;
+  i8 group;
+  i32 cellX, cellY;
+  u32 goalFlags;
+  bool noneAllowed;
+  bool rejected;
+};
+void PrintTo(const RejectCase& c, std::ostream* os) { *os << c.name; }
+
+class Rejection : public CandidateTest, public ::testing::WithParamInterface<RejectCase> {
+ protected:
+  ~Rejection() override { SAI_SetAllowedCellsAnswer(nullptr); }
+};
+
+TEST_P(Rejection, FollowsTheRules) {
+  const RejectCase& c = GetParam();
+  AiUnit* unit = world_.AddUnitAt(0, 4, 4, c.taskType);
+  ASSERT_NE(unit, nullptr);
+  unit->groupIndex = c.group;
+  unit->goal = SAI_GoalManoeuvre(unit);
+  ASSERT_NE(unit->goal, nullptr);
+  unit->goal->flags |= c.goalFlags;
+  std::vector<u8> none(static_cast<size_t>(Ai_CellBitSetBytes()), 0);
+  std::vector<u8> all(none.size(), 0xFF);
+  if (c.noneAllowed) SAI_SetAllowedCellsAnswer(none.data());
+  list_ = SAI_BuildCandidateList(c.cellX, c.cellY, c.cellX, c.cellY);
+  ASSERT_NE(list_, nullptr);
+  EXPECT_EQ(SAI_RejectCandidate(unit, list_, all.data()), c.rejected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Candidates, Rejection,
+    ::testing::Values(RejectCase{"RiflesFarAway", 1, -1, 9, 6, 0, false, false},
+                      RejectCase{"GunTwoCellsOff", 14, -1, 3, 3, 0, false, false},
+                      RejectCase{"GunThreeCellsOff", 14, -1, 4, 1, 0, false, true},
+                      RejectCase{"FireUnitThreeCellsOff", 7, -1, 1, 4, 0, false, true},
+                      RejectCase{"Type20ThreeCellsOff", 20, -1, 4, 4, 0, false, true},
+                      RejectCase{"Group4FourCellsOff", 1, 4, 5, 1, 0, false, false},
+                      RejectCase{"Group4FiveCellsOff", 1, 4, 6, 1, 0, false, true},
+                      RejectCase{"NoCellAllowed", 1, -1, 2, 1, 0, true, true},
+                      RejectCase{"NoCellAllowedOwnCellStays", 1, -1, 1, 1, 0, true, false},
+                      RejectCase{"BuildingsOnlyOpenGround", 1, -1, 2, 1, AIG_BUILDINGS_ONLY,
+                                 false, true},
+                      RejectCase{"NearObjectivesWithoutObjectives", 1, -1, 2, 1,
+                                 AIG_NEAR_OBJECTIVES, false, true},
+                      RejectCase{"NearObjectivesOwnCellStays", 1, -1, 1, 1,
+                                 AIG_NEAR_OBJECTIVES, false, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------------------
+// The unit's own cell: 1, +1 without threat there, +2 when engaged, the temper's own-cell
+// effect (-5, 0, +2, -2), then the defence / the temper's divisor (10, 10, 5, 5). With no
+// enemy known and no objective on the map it is the only candidate left.
+
+struct OwnCellCase {
+  const char* name;
+  u8 attitude;
+  bool engaged;
+  bool threat;
+  u32 defence;
+  i16 score;
+};
+void PrintTo(const OwnCellCase& c, std::ostream* os) { *os << c.name; }
+
+class OwnCell : public CandidateTest, public ::testing::WithParamInterface<OwnCellCase> {};
+
+TEST_P(OwnCell, ScoresByTemperThreatAndEngagement) {
+  const OwnCellCase& c = GetParam();
+  AiUnit* unit = world_.AddUnitAt(0, 4, 4, 1);  // the centre of cell (1, 1)
+  ASSERT_NE(unit, nullptr);
+  AiUnit* enemy = world_.AddUnitAt(1, 25, 16, 1);
+  ASSERT_NE(enemy, nullptr);
+  Ai_RebuildUnitLists();
+  if (c.engaged) {
+    enemy->taskGoal = SAI_NewGoal(enemy, GOAL_ATTACK_UNIT);
+    ASSERT_NE(enemy->taskGoal, nullptr);
+    enemy->taskGoal->targetNumber = unit->unitNumber;
+  }
+  if (c.threat) Ai_CellAt(1, 1)->threat = 3;  // side 0, foot
+  if (c.defence) world_.sim().defenceAt[world_.Tile(4, 4)] = c.defence;
+  unit->goal = SAI_GoalManoeuvre(unit);
+  ASSERT_NE(unit->goal, nullptr);
+  unit->goal->attitude = c.attitude;
+  ASSERT_TRUE(SAI_ChooseCandidateCell(unit));
+  const AiCandidate* only = unit->goal->candidates;
+  ASSERT_NE(only, nullptr);
+  EXPECT_EQ(only->next, nullptr);
+  EXPECT_EQ(only->location.cellX, 1);
+  EXPECT_EQ(only->location.cellY, 1);
+  EXPECT_EQ(only->score, c.score);
+  EXPECT_EQ(only->baseScore, c.score);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Candidates, OwnCell,
+    ::testing::Values(OwnCellCase{"BoldEngagedNoThreat", 0, true, false, 0, -1},
+                      OwnCellCase{"BoldEngagedNoThreatDefence39", 0, true, false, 39, 2},
+                      OwnCellCase{"BoldThreatened", 0, false, true, 0, -4},
+                      OwnCellCase{"KeenEngagedThreatened", 1, true, true, 0, 3},
+                      OwnCellCase{"SteadyNoThreatDefence39", 2, false, false, 39, 11},
+                      OwnCellCase{"CautiousEngagedDefence39", 3, true, true, 39, 8}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace
