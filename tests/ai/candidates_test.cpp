@@ -484,4 +484,94 @@ INSTANTIATE_TEST_SUITE_P(
                       OwnCellCase{"CautiousEngagedDefence39", 3, true, true, 39, 8}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// ---------------------------------------------------------------------------
+// Other cells, for a steady unit (own objective weight 4, enemy 2) in cell (1, 1): the
+// move's destination 3, objectives by owner, distance (2 cells), end phase and claim,
+// -5 for a known enemy in a cell without objective, -30 for a map effect, and crowding
+// past 10 soldiers at 2 a soldier. The commander leading the unit's side keeps every cell.
+
+struct CellCase {
+  const char* name;
+  i32 cellX, cellY;
+  i32 objectiveOwner;  // -1 none
+  bool endPhase;
+  bool claimed;        // a friend of 5 soldiers stands there
+  bool enemyMark;
+  bool effect;
+  u16 crowd;  // soldiers of a friend bound there by a move
+  i16 score;
+};
+void PrintTo(const CellCase& c, std::ostream* os) { *os << c.name; }
+
+class CellScore : public CandidateTest, public ::testing::WithParamInterface<CellCase> {};
+
+TEST_P(CellScore, AddsTheRulesTerms) {
+  const CellCase& c = GetParam();
+  AiUnit* unit = world_.AddUnitAt(0, 4, 4, 1);
+  ASSERT_NE(unit, nullptr);
+  unit->soldierCount = 5;
+  g_aiCommander.leadingSide = 0;
+  g_aiLateReplan3000 = c.endPhase ? 1 : 0;
+  AiLocation at;
+  Ai_LocationInit(&at);
+  Ai_LocationSetCell(&at, c.cellX, c.cellY, -1, 5, nullptr, 0);
+  if (c.objectiveOwner >= 0)
+    SAI_AddObjective(static_cast<u8>(c.objectiveOwner), c.cellX, c.cellY, 10);
+  if (c.claimed) {
+    AiUnit* f = world_.AddUnitAt(0, c.cellX * 3 + 1, c.cellY * 3 + 1, 1);
+    ASSERT_NE(f, nullptr);
+    f->soldierCount = 5;
+  }
+  if (c.crowd) {
+    AiUnit* f = world_.AddUnitAt(0, 25, 19, 1);
+    ASSERT_NE(f, nullptr);
+    f->soldierCount = c.crowd;
+    f->goal = SAI_NewGoal(f, GOAL_MOVE);
+    ASSERT_NE(f->goal, nullptr);
+    Ai_LocationAssign(f->goal->destination, &at);
+  }
+  if (c.enemyMark) {
+    ASSERT_NE(Ai_NewUnit("mark", 1, 1, &at, nullptr, 0, 1, 0), nullptr);
+  }
+  if (c.effect) Ai_SetCellEffectBit(c.cellX, c.cellY, 1);
+  Ai_RebuildUnitLists();
+  unit->goal = SAI_GoalManoeuvre(unit);
+  ASSERT_NE(unit->goal, nullptr);
+  unit->goal->attitude = 2;
+  AiLocation destination;
+  Ai_LocationInit(&destination);
+  Ai_LocationSetCell(&destination, 8, 1, -1, 5, nullptr, 0);
+  Ai_LocationAssign(unit->goal->destination, &destination);
+  ASSERT_TRUE(SAI_ChooseCandidateCell(unit));
+  const AiCandidate* k = Ai_FindCandidateAt(unit->goal->candidates, &at);
+  ASSERT_NE(k, nullptr);
+  EXPECT_EQ(k->score, c.score);
+  EXPECT_EQ(k->baseScore, c.score);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Candidates, CellScore,
+    ::testing::Values(
+        CellCase{"PlainCell", 5, 5, -1, false, false, false, false, 0, 0},
+        CellCase{"Destination", 8, 1, -1, false, false, false, false, 0, 3},
+        CellCase{"OwnNear", 3, 1, 0, false, false, false, false, 0, 8},
+        CellCase{"OtherNear", 3, 1, 1, false, false, false, false, 0, 4},
+        CellCase{"NobodysNear", 3, 1, 10, false, false, false, false, 0, 4},
+        CellCase{"OwnFar", 4, 1, 0, false, false, false, false, 0, 4},
+        CellCase{"OtherFar", 4, 1, 1, false, false, false, false, 0, 2},
+        CellCase{"EndOwnNearUnclaimed", 3, 1, 0, true, false, false, false, 0, 24},
+        CellCase{"EndOtherNearUnclaimed", 3, 1, 1, true, false, false, false, 0, 12},
+        CellCase{"EndOwnFarUnclaimed", 4, 1, 0, true, false, false, false, 0, 16},
+        CellCase{"EndOtherFarUnclaimed", 4, 1, 1, true, false, false, false, 0, 10},
+        CellCase{"EndOwnNearClaimed", 3, 1, 0, true, true, false, false, 0, 20},
+        CellCase{"EndOtherNearClaimed", 3, 1, 1, true, true, false, false, 0, 10},
+        CellCase{"EndOwnFarClaimed", 4, 1, 0, true, true, false, false, 0, 12},
+        CellCase{"EndOtherFarClaimed", 4, 1, 1, true, true, false, false, 0, 8},
+        CellCase{"EnemyMark", 5, 5, -1, false, false, true, false, 0, -5},
+        CellCase{"EnemyMarkOnObjective", 4, 1, 1, false, false, true, false, 0, 2},
+        CellCase{"MapEffect", 5, 5, -1, false, false, false, true, 0, -30},
+        CellCase{"TenSoldiersNoCrowd", 5, 5, -1, false, false, false, false, 5, 0},
+        CellCase{"ThirteenSoldiersCrowd", 5, 5, -1, false, false, false, false, 8, -6}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace
