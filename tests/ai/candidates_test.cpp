@@ -574,4 +574,85 @@ INSTANTIATE_TEST_SUITE_P(
         CellCase{"ThirteenSoldiersCrowd", 5, 5, -1, false, false, false, false, 8, -6}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// ---------------------------------------------------------------------------
+// What known enemies see: the OR of the sets [kind][0] of their cells; unknown enemies and
+// the side's own units add nothing.
+
+AiLocation CellPlace(i32 x, i32 y) {
+  AiLocation at;
+  Ai_LocationInit(&at);
+  Ai_LocationSetCell(&at, x, y, -1, 5, nullptr, 0);
+  return at;
+}
+
+TEST_F(CandidateTest, KnownEnemiesSeeTheirCellsSets) {
+  const AiLocation mark = CellPlace(5, 3), hidden = CellPlace(2, 2), own = CellPlace(8, 5);
+  ASSERT_NE(Ai_NewUnit("mark", 1, 1, &mark, nullptr, 0, 1, 0), nullptr);
+  ASSERT_NE(ai_fixture::NewLooseUnit(1, 1, world_.Tile(7, 7), 1), nullptr);  // not known
+  ASSERT_NE(Ai_NewUnit("own", 0, 0, &own, nullptr, 0, 1, 0), nullptr);
+  Ai_RebuildUnitLists();
+  const AiLocation footSeen = CellPlace(7, 3), vehicleSeen = CellPlace(6, 3),
+                   otherKind = CellPlace(4, 4), byHidden = CellPlace(2, 3),
+                   byOwn = CellPlace(9, 5);
+  Ai_SetVisibilityBit(&mark, &footSeen, 1, 0, 0);
+  Ai_SetVisibilityBit(&mark, &vehicleSeen, 1, 1, 0);
+  Ai_SetVisibilityBit(&mark, &otherKind, 1, 0, 1);
+  Ai_SetVisibilityBit(&hidden, &byHidden, 1, 0, 0);
+  Ai_SetVisibilityBit(&own, &byOwn, 1, 0, 0);
+  struct Want {
+    u32 vehicle;
+    i32 x, y;
+    bool seen;
+  };
+  const Want wants[] = {{0, 7, 3, true},  {0, 6, 3, false}, {0, 4, 4, false},
+                        {0, 2, 3, false}, {0, 9, 5, false}, {1, 6, 3, true},
+                        {1, 7, 3, false}, {1, 4, 4, false}};
+  for (const Want& w : wants) {
+    u8* seen = Ai_CellsSeenByKnownEnemies(0, w.vehicle);
+    ASSERT_NE(seen, nullptr);
+    EXPECT_EQ(Ai_CellBitSetHas(seen, w.x, w.y), w.seen) << w.vehicle << " " << w.x << "," << w.y;
+    Ai_FreeCellBitSet(seen);
+  }
+}
+
+TEST_F(CandidateTest, AKnownEnemyClearsTheNearObjectivesLimit) {
+  AiUnit* unit = world_.AddUnitAt(0, 4, 4, 1);
+  ASSERT_NE(unit, nullptr);
+  const AiLocation mark = CellPlace(7, 5);
+  ASSERT_NE(Ai_NewUnit("mark", 1, 1, &mark, nullptr, 0, 1, 0), nullptr);
+  Ai_RebuildUnitLists();
+  unit->goal = SAI_GoalManoeuvre(unit);
+  ASSERT_NE(unit->goal, nullptr);
+  unit->goal->flags |= AIG_NEAR_OBJECTIVES;
+  std::vector<u8> set(static_cast<size_t>(Ai_CellBitSetBytes()), 0);
+  EXPECT_TRUE(SAI_RestrictUsableCells(unit, set.data()));
+  EXPECT_FALSE(unit->goal->flags & AIG_NEAR_OBJECTIVES);
+  EXPECT_TRUE(Ai_CellBitSetHas(set.data(), 1, 1));  // the own cell set again
+  EXPECT_FALSE(Ai_CellBitSetHas(set.data(), 2, 1));
+}
+
+TEST_F(CandidateTest, NoCellAllowedLeavesTheOwnCell) {
+  AiUnit* unit = world_.AddUnitAt(0, 4, 4, 1);
+  ASSERT_NE(unit, nullptr);
+  g_aiCommander.leadingSide = 0;  // no limit to objectives
+  std::vector<u8> none(static_cast<size_t>(Ai_CellBitSetBytes()), 0);
+  SAI_SetAllowedCellsAnswer(none.data());
+  unit->goal = SAI_GoalManoeuvre(unit);
+  ASSERT_NE(unit->goal, nullptr);
+  unit->goal->attitude = 1;
+  const bool chosen = SAI_ChooseCandidateCell(unit);
+  SAI_SetAllowedCellsAnswer(nullptr);
+  ASSERT_TRUE(chosen);
+  ASSERT_EQ(Ai_CountCandidates(unit->goal->candidates), 1);
+  EXPECT_EQ(unit->goal->candidates->location.cellX, 1);
+  EXPECT_EQ(unit->goal->candidates->location.cellY, 1);
+  EXPECT_EQ(unit->goal->candidates->score, 2);  // 1 + 1 without threat, + 0
+}
+
+TEST_F(CandidateTest, AGoallessUnitChoosesNothing) {
+  AiUnit* unit = world_.AddUnitAt(0, 4, 4, 1);
+  ASSERT_NE(unit, nullptr);
+  EXPECT_FALSE(SAI_ChooseCandidateCell(unit));
+}
+
 }  // namespace
