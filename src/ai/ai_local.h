@@ -469,11 +469,67 @@ void SAI_PruneVisibleMarks();
 // A unit not under computer control that gives itself away: in contact and identified.
 void SAI_RevealUnit(AiUnit* unit);
 
+// candidates.cpp: candidate positions of a manoeuvre
+
+// A scored cell of a position choice; lists run through `next`, never the location's.
+struct AiCandidate {
+  AiLocation location;  // the cell's centre, position 5
+  u8 removed;
+  i16 score;      // sort key 0
+  i16 routeCost;  // sort key 1; 13999 unreachable
+  i16 baseScore;  // sort key 2
+  i16 targetGain;
+  i16 routeGain;
+  i16 finalScore;
+  AiCandidate* next;
+};
+// List operations take the head and return the new one; a null list stays null.
+// A candidate at the location (unset without one), put in front of next; null on failure.
+AiCandidate* Ai_NewCandidate(AiCandidate* next, const AiLocation* location);
+// The same at the head of the unit's own list.
+void Ai_NewCandidate(AiUnit* unit, const AiLocation* place);
+// A candidate at the centre of every cell of columns x0..x1, rows y0..y1 (columns outer),
+// last made first; null when one cannot be made.
+AiCandidate* SAI_BuildCandidateList(i32 x0, i32 y0, i32 x1, i32 y1);
+AiCandidate* Ai_FindCandidateAt(AiCandidate* list, const AiLocation* location);
+i32 Ai_CountCandidates(const AiCandidate* list);
+AiCandidate* Ai_RemoveMarkedCandidates(AiCandidate* list);
+AiCandidate* Ai_RemoveCandidateAt(AiCandidate* list, const AiLocation* location);
+AiCandidate* Ai_DropCandidatesAtOrBelow(AiCandidate* list, i32 t);
+AiCandidate* Ai_TruncateCandidates(AiCandidate* list, i32 n);
+void Ai_FreeCandidateList(AiCandidate** list);
+AiCandidate* Ai_CutCandidatesAtScore(AiCandidate* list, i32 t);
+// Stable; order 0 ascending, 1 descending; key 0 score, 1 routeCost, 2 baseScore. Scores
+// are clamped to -13999..13999 first.
+AiCandidate* Ai_SortCandidates(AiCandidate* list, i32 order, i32 key);
+// Sorts each run of equal scores by the key.
+AiCandidate* Ai_SortCandidateTies(AiCandidate* list, i32 order, i32 key);
+// The manoeuvre's temper 0 bold .. 3 cautious (one draw).
+u8 SAI_ChooseAttitude(AiUnit* unit);
+// Keeps the 300 / n best-scored candidates with a bonus for nearness, n the computer
+// units (20 when none); the kept ones keep their scores.
+AiCandidate* SAI_CutCandidatesByDistance(AiCandidate* list, const AiUnit* unit);
+// The cells the enemies of the side known to it see, for a target of that kind; a new set.
+u8* Ai_CellsSeenByKnownEnemies(i32 side, u32 vehicle);
+bool SAI_RestrictUsableCells(AiUnit* unit, u8* set);
+// The cells the unit may stand in, a new set the caller frees; want narrows it by the
+// commander's limits (out becomes 1).
+u8* SAI_UsableCells(AiUnit* unit, u8* out, i32 want);
+bool Ai_CellUnclaimed(const AiUnit* unit, const AiCandidate* candidate);
+bool SAI_NearObjectives(const AiUnit* unit, const AiCandidate* candidate);
+bool SAI_CellSafeEnough(const AiUnit* unit, const AiCandidate* candidate);
+bool SAI_RejectCandidate(AiUnit* unit, const AiCandidate* candidate, const u8* usable);
+// Lists, filters and scores every cell for the unit's manoeuvre goal and keeps the best;
+// false when none is left.
+bool SAI_ChooseCandidateCell(AiUnit* unit);
+
 // ===========================================================================
 // later.cpp: what the later parts of the layer will do, as little as their callers need
 
 struct AiCommander {
   u8 aiSide;  // 255 none
+  u8 posture[kAiPlayers];  // per player 0 .. 4; 2 neutral
+  u8 leadingSide;          // 255 none
   u8 axisDirection[kAiPlayers];  // 255 none
   struct SupportSlot {
     u8 enabled;
@@ -504,7 +560,6 @@ AiGoal* SAI_GoalManoeuvre(AiUnit* unit);
 AiGoal* SAI_RunManoeuvre(AiUnit* unit);
 AiGoal* SAI_HoldPosition(AiUnit* unit);
 bool SAI_IsExposedFoot(const AiUnit* unit);
-u8 SAI_ChooseAttitude(AiUnit* unit);
 
 void SAI_FreeMovePlan(AiUnit* unit);
 AiGoal* SAI_MoveTowards(AiUnit* unit, AiUnit* target);
@@ -513,20 +568,15 @@ AiGoal* SAI_ReplanToNextStop(AiUnit* unit);
 void SAI_ChooseLegPace(AiUnit* unit, u32 style, u32* stance, u32* pace);
 AiGoal* SAI_UpdateMovement(AiUnit* unit);
 
-// A scored cell of a position choice; lists run through `next`, never the location's.
-struct AiCandidate {
-  AiLocation location;  // the cell's centre, position 5
-  u8 removed;
-  i16 score;
-  i16 routeCost;
-  i16 baseScore;
-  i16 targetGain;
-  i16 routeGain;
-  i16 finalScore;
-  AiCandidate* next;
-};
-// A candidate entry at the head of the unit's list for the place.
-void Ai_NewCandidate(AiUnit* unit, const AiLocation* place);
-void Ai_FreeCandidateList(AiCandidate** list);
 
 AiUnit* SAI_TargetFor(AiUnit* unit, i32 mode, i32 flag);
+
+// What the position choice asks of parts still to come: never
+// outgunned, loads as they stand, marks never ignored, the cells a route may use as set
+// (every cell while none is set), and the cell's threat field.
+bool Ai_IsOutgunned(i32 player);
+void Ai_UpdateCellLoads(AiUnit* unit);
+bool Ai_UnitIgnoresMarks(const AiUnit* unit);
+const u8* Ai_RouteAllowedCells(const AiUnit* unit);
+void SAI_SetAllowedCellsAnswer(const u8* set);
+i32 Ai_CellThreat(i32 side, const AiLocation* place, u32 vehicle);

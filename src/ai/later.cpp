@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <unordered_map>
+#include <vector>
 
 i32 g_aiReplanCalls = 0;
 
@@ -17,6 +18,8 @@ namespace {
 AiCommander ResetCommander() {
   AiCommander c{};
   c.aiSide = 255;
+  for (u8& p : c.posture) p = 2;
+  c.leadingSide = 255;
   for (u8& d : c.axisDirection) d = 255;
   for (AiCommander::SupportSlot& s : c.support) {
     s.enabled = 0;
@@ -116,7 +119,6 @@ AiGoal* SAI_GoalManoeuvre(AiUnit* unit) {
 AiGoal* SAI_RunManoeuvre(AiUnit*) { return nullptr; }
 AiGoal* SAI_HoldPosition(AiUnit*) { return nullptr; }
 bool SAI_IsExposedFoot(const AiUnit*) { return false; }
-u8 SAI_ChooseAttitude(AiUnit*) { return 255; }
 
 // ---------------------------------------------------------------------------
 // Movement
@@ -165,24 +167,28 @@ AiGoal* SAI_UpdateMovement(AiUnit* unit) {
 }
 
 // ---------------------------------------------------------------------------
-// Candidates
+// What the position choice asks of parts still to come
 
-void Ai_NewCandidate(AiUnit* unit, const AiLocation* place) {
-  if (!unit || !place) return;
-  AiCandidate* c = new AiCandidate{};
-  Ai_LocationCopyInit(&c->location, place);
-  Ai_LocationClearNext(&c->location);
-  c->next = unit->candidates;
-  unit->candidates = c;
+namespace {
+const u8* g_allowedCellsAnswer = nullptr;
+u8* AllCells() {
+  static std::vector<u8> all;
+  all.assign(static_cast<size_t>(std::max(1, Ai_CellBitSetBytes())), 0xFF);
+  return all.data();
 }
+}  // namespace
 
-void Ai_FreeCandidateList(AiCandidate** list) {
-  if (!list) return;
-  while (AiCandidate* c = *list) {
-    *list = c->next;
-    Ai_LocationFreeChain(&c->location);
-    delete c;
-  }
+bool Ai_IsOutgunned(i32) { return false; }
+void Ai_UpdateCellLoads(AiUnit*) {}
+bool Ai_UnitIgnoresMarks(const AiUnit*) { return false; }
+const u8* Ai_RouteAllowedCells(const AiUnit*) {
+  return g_allowedCellsAnswer ? g_allowedCellsAnswer : AllCells();
+}
+void SAI_SetAllowedCellsAnswer(const u8* set) { g_allowedCellsAnswer = set; }
+i32 Ai_CellThreat(i32 side, const AiLocation* place, u32 vehicle) {
+  const AiCell* cell = Ai_CellOf(place);
+  if (!cell || (side != 0 && side != 1)) return 0;
+  return static_cast<i32>((cell->threat >> ((vehicle ? 14 : 0) + side * 7)) & 0x7F);
 }
 
 // ---------------------------------------------------------------------------
