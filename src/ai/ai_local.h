@@ -524,6 +524,137 @@ bool SAI_RejectCandidate(AiUnit* unit, const AiCandidate* candidate, const u8* u
 bool SAI_ChooseCandidateCell(AiUnit* unit);
 
 // ===========================================================================
+// route_search.cpp: route requests, the leg-by-leg route search, whole searches
+
+// A route search in progress, leg by leg through its waypoints.
+struct RouteRequest {
+  u8* allowedCells;  // owned: freed by SAI_FreeMovePlan only
+  u8 player;
+  u8 taskType;
+  u8 moverClass;
+  u8 ignoreMarks;
+  AiLocation* start;      // owned copy
+  AiLocation* finalGoal;  // the last of waypoints
+  AiLocation* waypoints;  // owned chain
+  AiLocation* target;     // the waypoint the next leg reaches; null once the search ended
+  AiLocation* from;       // where the next leg starts
+  i16 route;              // first node of the route so far, -1 none
+  u32 nodeCount;
+  i16 caution;
+  i16 moveWeight;
+  i16 exposureWeight;
+};
+// The search limits; whole searches set them from the grid's shape and they stay.
+extern i32 g_routeMaxSteps;
+extern i32 g_routeMaxOpen;
+// Debug: every passable straight leg is taken.
+extern u8 g_aiAlwaysDirect;
+// waypoints (taken over) or, without, a copy of goal; null when out of memory.
+RouteRequest* SAI_NewRouteRequest(const AiLocation* start, i16 k, u8* allowedCells, u8 player,
+                                  u8 moverClass, u8 taskType, const AiLocation* goal,
+                                  AiLocation* waypoints, i32 mode);
+// Settles one leg; true when the last leg is done, false while legs remain or when the
+// search failed (target then null).
+bool SAI_SearchRoute(RouteRequest* request);
+void Ai_FreeRouteRequest(RouteRequest* request, bool freeSelf);
+// Frees the unit's request with its allowed cells and clears the field.
+void SAI_FreeMovePlan(AiUnit* unit);
+bool Ai_TileWalledIn(const AiLocation* location, i32 moverClass);
+bool Ai_UnitIgnoresMarks(const AiUnit* unit);
+bool Ai_IsTaskType4or11to16or19(i32 t);
+// The cells the unit's route request allows; null without a request.
+const u8* Ai_RouteAllowedCells(const AiUnit* unit);
+// Test switch of the stand-in: the cells every unit may use (null: all).
+void SAI_SetAllowedCellsAnswer(const u8* set);
+
+// ===========================================================================
+// tile_refine.cpp: the tile-level refinement of a cell path
+
+// The summed tile step cost of the refined chain from first; 0 on failure, 2000 for a
+// two-node chain from a walled-in start.
+u32 Ai_RefineCellPath(u16 first, bool startWalledIn);
+// The local tile search between prev and cur (next the node after cur, 65535 none); the
+// spliced path's cost, 0 on failure.
+u32 Ai_TileSearch(u16 prev, u16 cur, u16 next);
+
+// ===========================================================================
+// movement.cpp: move goals into movement legs
+
+AiGoal* SAI_UpdateMovement(AiUnit* unit);
+AiGoal* SAI_PlanMove(AiUnit* unit);
+// Null unless stance and pace are 0..3, or once the unit has 40 live legs.
+AiGoal* SAI_StartMovementLeg(AiUnit* unit, const AiLocation* location, i8 facingByte,
+                             u32 stance, u32 pace, u8 legLevel = 0);
+AiGoal* SAI_ReplanToNextStop(AiUnit* unit);
+AiGoal* SAI_MoveTowards(AiUnit* unit, AiUnit* target);
+// The leg pace and stance for the unit (in, out).
+void SAI_ChooseLegPace(AiUnit* unit, u32 style, u32* stance, u32* pace);
+void SAI_StartRouteRequest(AiUnit* unit, const AiLocation* destination, AiLocation* waypoints);
+u8* SAI_AllowedRouteCells(AiUnit* unit);
+bool SAI_CheckMountTarget(AiUnit* unit, const AiLocation* destination, AiLocation* waypoints);
+AiGoal* SAI_CoverMoveWithSmoke(AiUnit* unit, const AiLocation* location,
+                               const AiLocation* destination);
+AiUnit* SAI_PickSmokeLayer(AiUnit* unit);
+AiGoal* SAI_GoalSmokeAtLocation(AiUnit* unit, const AiLocation* location);
+void SAI_CeaseFireAcrossPath(const AiLocation* location, u8 player, u8 side);
+// The carrier's mounted soldiers, its own and the passenger's fit its vehicle.
+bool Ai_CarrierHasRoom(const Team* carrier, const Team* passenger);
+// The carrier's first free passenger link 0..3, -1 none.
+i32 Ai_FreePassengerSlot(const Team* carrier);
+
+// ===========================================================================
+// targets.cpp: target choice and the balance of an engagement
+
+// The unit's target by the side's choice; the callers' third operand is the choice's
+// known choosers.
+AiUnit* SAI_TargetFor(AiUnit* unit, i32 realOnly, i32 knownChoosers);
+AiUnit* SAI_ChooseTargets(AiUnit* unit, i32 player, i32 knownChoosers, i32 realOnly,
+                          i32 planned);
+i32 SAI_ListTargets(AiUnit* unit, i32 realOnly, i32 knownChoosers);
+void SAI_PickTarget(AiUnit* unit);
+void SAI_EvaluateEngagement(i32 side, i32* out1, i32* out2, i32* out3, i32* out4);
+AiUnit* SAI_EvaluateAt(AiUnit* unit, const AiLocation* location, i32* out1, i32* out2,
+                       i32* out3, i32* out4);
+i32 SAI_EngagedFirepower(i32 side);
+void SAI_CountTargetedUnits(i32 side, i32* own, i32* other);
+bool SAI_FriendInLineOfFire(AiUnit* unit, const AiLocation* location);
+i32 Ai_CellDistance3(const AiLocation* a, const AiLocation* b);
+
+// ===========================================================================
+// rating.cpp: candidate rating and the pick of the next position
+
+bool SAI_RateCandidateTargets(AiUnit* unit);
+bool SAI_DecideStayOrMove(AiUnit* unit);
+bool SAI_RateCandidateRoutes(AiUnit* unit);
+bool SAI_PickNextPosition(AiUnit* unit);
+void SAI_AimFromDestination(AiUnit* unit);
+bool SAI_WalkCostToCell(AiUnit* unit, u16 node, i32* steps);
+i16 SAI_TargetGainBonus(i32 attitude, i32 a, i32 b);
+
+// ===========================================================================
+// manoeuvre.cpp: the computer unit's manoeuvre and behaviour choice, position helpers
+
+AiGoal* SAI_GoalManoeuvre(AiUnit* unit);
+AiGoal* SAI_RunManoeuvre(AiUnit* unit);
+AiGoal* SAI_ChooseBehaviour(AiUnit* unit);
+AiGoal* SAI_BehaviourFoot(AiUnit* unit);
+AiGoal* SAI_BehaviourCommand(AiUnit* unit);
+AiGoal* SAI_BehaviourFireUnit(AiUnit* unit);
+AiGoal* SAI_BehaviourHeavy(AiUnit* unit);
+AiGoal* SAI_BehaviourGun(AiUnit* unit);
+AiGoal* SAI_BehaviourVehicle(AiUnit* unit);
+AiGoal* SAI_HoldPosition(AiUnit* unit);
+bool SAI_IsExposedFoot(const AiUnit* unit);
+i32 SAI_PickReserves(i32 player);
+AiGoal* SAI_OverrunFoot(AiUnit* unit, AiGoal* task);
+void SAI_StartManoeuvreRoute(AiUnit* unit);
+// The 7-bit threat of the place's cell to the side's foot units or vehicles.
+i32 Ai_CellThreat(i32 side, const AiLocation* place, u32 vehicle);
+void Ai_UpdateCellLoads(AiUnit* unit);
+i32 Ai_SoldiersHeadingTo(i32 player, i32 side, const AiLocation* place, const AiUnit* except);
+bool Ai_ScoreGreater(i16 a, i16 b);
+
+// ===========================================================================
 // later.cpp: what the later parts of the layer will do, as little as their callers need
 
 struct AiCommander {
@@ -556,27 +687,10 @@ void SAI_FireSupportAB(i32 kind);
 void SAI_FireSupportC();
 void SAI_FireSupportD();
 
-AiGoal* SAI_GoalManoeuvre(AiUnit* unit);
-AiGoal* SAI_RunManoeuvre(AiUnit* unit);
-AiGoal* SAI_HoldPosition(AiUnit* unit);
-bool SAI_IsExposedFoot(const AiUnit* unit);
-
-void SAI_FreeMovePlan(AiUnit* unit);
-AiGoal* SAI_MoveTowards(AiUnit* unit, AiUnit* target);
-AiGoal* SAI_ReplanToNextStop(AiUnit* unit);
-// The leg pace and stance for the unit (in, out).
-void SAI_ChooseLegPace(AiUnit* unit, u32 style, u32* stance, u32* pace);
-AiGoal* SAI_UpdateMovement(AiUnit* unit);
 
 
-AiUnit* SAI_TargetFor(AiUnit* unit, i32 mode, i32 flag);
 
-// What the position choice asks of parts still to come: never
-// outgunned, loads as they stand, marks never ignored, the cells a route may use as set
-// (every cell while none is set), and the cell's threat field.
+
+// The commander's: never outgunned; no group action for a unit yet.
 bool Ai_IsOutgunned(i32 player);
-void Ai_UpdateCellLoads(AiUnit* unit);
-bool Ai_UnitIgnoresMarks(const AiUnit* unit);
-const u8* Ai_RouteAllowedCells(const AiUnit* unit);
-void SAI_SetAllowedCellsAnswer(const u8* set);
-i32 Ai_CellThreat(i32 side, const AiLocation* place, u32 vehicle);
+AiGoal* SAI_ChooseUnitAction(AiUnit* unit);

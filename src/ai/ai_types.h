@@ -9,7 +9,7 @@ struct Team;
 struct AiUnit;
 struct AiGoal;
 struct AiCandidate;
-struct AiRouteRequest;
+struct RouteRequest;
 
 // A place named twice: by strategic cell (3 x 3 map tiles) and by map tile and element.
 struct AiLocation {
@@ -148,7 +148,7 @@ struct AiUnit {
   u16 routeNodeNext;
   AiGoal* goal;      // owned: the assigned goal
   AiGoal* taskGoal;  // owned: the step the simulation carries out
-  AiRouteRequest* routeRequest;  // owned
+  RouteRequest* routeRequest;  // owned
   u32 flags;
   i16 attackerLoad;
   AiLocation assumedLocation;

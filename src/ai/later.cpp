@@ -1,7 +1,6 @@
 // What the later parts of the layer will do, done as little as their callers need: the
-// commander stays at its reset values, manoeuvres and target choice give nothing, a move
-// goes out as one leg to its destination, and the deployment places, the route search
-// and the cell evaluation answer as set.
+// commander stays at its reset values, and the deployment places and the cell evaluation
+// answer as set.
 #include "ai/ai_local.h"
 
 #include "data/data.h"
@@ -38,7 +37,6 @@ AiCommander g_aiCommander = ResetCommander();
 namespace {
 
 i8 g_bestDirectionAnswer = static_cast<i8>(255);
-AiLocation* g_routeAnswer = nullptr;
 // Deployment places asked for so far per unit number: each asks for the next place of
 // the zone.
 std::unordered_map<u16, i32>& DeployCalls() {
@@ -105,99 +103,13 @@ void SAI_FireSupportC() {}
 void SAI_FireSupportD() {}
 
 // ---------------------------------------------------------------------------
-// Manoeuvres
-
-AiGoal* SAI_GoalManoeuvre(AiUnit* unit) {
-  AiGoal* goal = SAI_NewGoal(unit, GOAL_MANOEUVRE);
-  if (!goal) return nullptr;
-  goal->duration = Ai_IsFootTaskType(unit->taskType) ? 25 : 15;
-  goal->routeSpeed = unit->moverClass == 1 || unit->moverClass == 2 ? 0 : 4;
-  goal->attitude = 255;
-  return goal;
-}
-
-AiGoal* SAI_RunManoeuvre(AiUnit*) { return nullptr; }
-AiGoal* SAI_HoldPosition(AiUnit*) { return nullptr; }
-bool SAI_IsExposedFoot(const AiUnit*) { return false; }
-
-// ---------------------------------------------------------------------------
-// Movement
-
-// No route request is ever made yet.
-void SAI_FreeMovePlan(AiUnit* unit) {
-  if (unit) unit->routeRequest = nullptr;
-}
-
-AiGoal* SAI_MoveTowards(AiUnit*, AiUnit*) { return nullptr; }
-AiGoal* SAI_ReplanToNextStop(AiUnit*) { return nullptr; }
-void SAI_ChooseLegPace(AiUnit*, u32, u32*, u32*) {}
-
-// One leg straight to the destination; moveStep 1 marks it given, so the move waits for
-// the leg's outcome (a new cell starts the move again).
-AiGoal* SAI_UpdateMovement(AiUnit* unit) {
-  if (!unit || !unit->goal) return nullptr;
-  AiGoal* move = unit->goal;
-  if (unit->vehicleValue == 0) {
-    const u32 type = move->type;
-    SAI_EndAssignedGoal(unit, 2);
-    if (unit->playerWord != 0 && !(unit->flags & AIU_FIXED))
-      SAI_TeamMessageId(type == GOAL_MOVE_TO_MOUNT || type == GOAL_DISMOUNT ? 32321 : 32007,
-                        unit, 1);
-    return nullptr;
-  }
-  if (move->moveStep != 0 || !move->destination) return nullptr;
-  u32 stance = move->stance, pace = move->pace;
-  SAI_ChooseLegPace(unit, move->style, &stance, &pace);
-  if (stance > 3 || pace > 3) return nullptr;
-  AiGoal* leg = SAI_NewGoal(unit, GOAL_MOVE_LEG);
-  if (!leg) return nullptr;
-  Ai_LocationAssign(leg->destination, move->destination);
-  leg->stance = stance;
-  leg->pace = pace;
-  leg->facingByte = move->destination->subTile;
-  leg->legLevel = 1;
-  leg->flags |= AIG_PLAYER_ORDER;
-  const i32 cells = std::max(1, Ai_CellOctileDistance(unit->location, move->destination));
-  leg->duration = static_cast<u16>(cells * 8 * (pace == 2 ? 2 : 1));
-  leg->facing = static_cast<i8>(Ai_DirectionTo(unit->location, move->destination));
-  if (move->autonomous == 0) leg->autonomous = 0;
-  move->moveStep = 1;
-  move->ratingCursor = nullptr;
-  return leg;
-}
-
-// ---------------------------------------------------------------------------
-// What the position choice asks of parts still to come
-
-namespace {
-const u8* g_allowedCellsAnswer = nullptr;
-u8* AllCells() {
-  static std::vector<u8> all;
-  all.assign(static_cast<size_t>(std::max(1, Ai_CellBitSetBytes())), 0xFF);
-  return all.data();
-}
-}  // namespace
+// What the position choice asks of the commander
 
 bool Ai_IsOutgunned(i32) { return false; }
-void Ai_UpdateCellLoads(AiUnit*) {}
-bool Ai_UnitIgnoresMarks(const AiUnit*) { return false; }
-const u8* Ai_RouteAllowedCells(const AiUnit*) {
-  return g_allowedCellsAnswer ? g_allowedCellsAnswer : AllCells();
-}
-void SAI_SetAllowedCellsAnswer(const u8* set) { g_allowedCellsAnswer = set; }
-i32 Ai_CellThreat(i32 side, const AiLocation* place, u32 vehicle) {
-  const AiCell* cell = Ai_CellOf(place);
-  if (!cell || (side != 0 && side != 1)) return 0;
-  return static_cast<i32>((cell->threat >> ((vehicle ? 14 : 0) + side * 7)) & 0x7F);
-}
+AiGoal* SAI_ChooseUnitAction(AiUnit*) { return nullptr; }
 
 // ---------------------------------------------------------------------------
-// Targets
-
-AiUnit* SAI_TargetFor(AiUnit*, i32, i32) { return nullptr; }
-
-// ---------------------------------------------------------------------------
-// Deployment, the battle's reset, the cell evaluation and the route search
+// Deployment, the battle's reset and the cell evaluation
 
 void SAI_ChooseDeployLocation(AiUnit* unit, u8 mode, u8 side, u8 player, AiLocation* out, u8,
                               u16) {
@@ -231,9 +143,4 @@ void SAI_ResetForBattle() {
 i8 SAI_BestDirectionAtCell(i32, i32, i32) { return g_bestDirectionAnswer; }
 void SAI_SetBestDirectionAnswer(i8 answer) { g_bestDirectionAnswer = answer; }
 
-AiLocation* SAI_FindRoute(AiLocation* from, AiLocation* to, i8 player, u8 moverKind, i32 weight) {
-  Ai_Hook("hook SAI_FindRoute %d %d %d %u %d", from ? from->tileIndex : -1,
-          to ? to->tileIndex : -1, player, moverKind, weight);
-  return g_routeAnswer;
-}
-void SAI_SetRouteAnswer(AiLocation* chain) { g_routeAnswer = chain; }
+
