@@ -37,6 +37,7 @@ class BattleStart : public ::testing::Test {
     ASSERT_TRUE(BG_CreateDefaultBattleGroups(&g_battleGroups, &g_battleGroupCount));
     ASSERT_TRUE(BG_BuildRequisitionPools(g_requisitionPools));
     const u32 chances[4] = {39, 77, 103, 128};
+    std::memcpy(savedChances_, g_ammoChanceTable, sizeof savedChances_);
     std::memcpy(g_ammoChanceTable, chances, sizeof chances);
     savedScenario_ = g_battleScenario;
     savedBattle_ = g_battle;
@@ -69,6 +70,7 @@ class BattleStart : public ::testing::Test {
     g_battleScenario = savedScenario_;
     g_battle = savedBattle_;
     g_gameState = savedState_;
+    std::memcpy(g_ammoChanceTable, savedChances_, sizeof savedChances_);
     BG_FreeBattleGroups();
     Tbl_FreeDataTables();
   }
@@ -108,6 +110,7 @@ class BattleStart : public ::testing::Test {
   Battle* savedBattle_ = nullptr;
   GameState* savedState_ = nullptr;
   i32 savedSides_ = 2;
+  u32 savedChances_[4] = {};
 };
 
 // ---------------------------------------------------------------------------

@@ -128,10 +128,13 @@ TEST_F(SampleTables, TeamTypesHaveTheKindAndClassOfTheirRole) {
     i32 kind[2];
     i8 teamClass[2];
   };
-  const Role roles[8] = {{"Headquarters", {0, 0}, {17, 17}}, {"Rifle Squad", {7, 7}, {1, 1}},
+  const Role roles[7] = {{"Headquarters", {0, 0}, {17, 17}}, {"Rifle Squad", {7, 7}, {1, 1}},
                          {"MG Team", {11, 11}, {6, 6}},      {"Mortar Team", {12, 12}, {7, 7}},
                          {"AT Team", {5, 5}, {4, 4}},        {"Sniper", {4, 4}, {5, 5}},
-                         {"Tank", {22, 22}, {12, 13}},       {"Motor Rifles", {1, 2}, {8, 10}}};
+                         {"Tank", {22, 22}, {12, 13}}};
+  // Row 7: Army's motor rifles; OPFOR's is a foot squad (its motor rifles are row 13).
+  const Role row7[2] = {{"Army Motor Rifles", {1, 1}, {8, 8}},
+                        {"OPFOR Assault Squad", {9, 9}, {1, 1}}};
   // Movement class of a vehicle team class.
   auto moveClassOf = [](i8 teamClass) {
     switch (teamClass) {
@@ -143,17 +146,21 @@ TEST_F(SampleTables, TeamTypesHaveTheKindAndClassOfTheirRole) {
       default: return -1;
     }
   };
-  // The eight roles both sides have come first; the types after them fill the task types
-  // the roles leave out, six for Army and five for OPFOR, under the same rules.
-  const i32 counts[2] = {14, 13};
+  // The seven roles both sides have come first; the types after them fill the task types
+  // the roles leave out and each side's order of battle, under the same rules.
+  const i32 counts[2] = {35, 35};
   for (int side = 0; side < 2; ++side) {
     ASSERT_EQ(g_teamTypeCount[side], counts[side]);
     for (int t = 0; t < counts[side]; ++t) {
       const TeamType& type = g_teamTypes[side][t];
-      if (t < 8) {
+      if (t < 7) {
         EXPECT_NE(std::strstr(type.name, roles[t].name), nullptr) << type.name;
         EXPECT_EQ(type.teamKind, roles[t].kind[side]) << type.name;
         EXPECT_EQ(type.teamClass, roles[t].teamClass[side]) << type.name;
+      } else if (t == 7) {
+        EXPECT_STREQ(type.name, row7[side].name);
+        EXPECT_EQ(type.teamKind, row7[side].kind[side]) << type.name;
+        EXPECT_EQ(type.teamClass, row7[side].teamClass[side]) << type.name;
       }
       const bool mountedKind = type.teamKind == 1 || type.teamKind == 2 || type.teamKind >= 13;
       if (type.vehicleType < 0) {

@@ -733,7 +733,7 @@ const char kSampleLibrary[] = R"({
 })";
 
 // Every field of the meeting engagement's units built from seed 1.
-constexpr u64 kMeetingDigest = 0x4517f06c7df87432ull;
+constexpr u64 kMeetingDigest = 0x677352b20ff7a1c8ull;
 
 class MeetingUnits : public ::testing::Test {
  protected:

@@ -127,3 +127,57 @@ TEST_F(SampleTaskTypes, TheTwoSidesCoverEveryTaskType) {
 }
 
 }  // namespace
+
+namespace {
+
+constexpr size_t kTeamKindColumn = 6;
+constexpr size_t kBehaviourColumn = 79;
+constexpr size_t kCrossesDiagonalsColumn = 80;
+
+bool IsVehicleSampleKind(int kind) { return kind >= 33 && kind <= 35; }
+
+// The visibility build's set-up names types 0 and 34 for Army and 7 and 34 for OPFOR: the
+// first of each side must be a foot type and the second a vehicle the build takes as its
+// vehicle sample, or that side's sets cannot be built.
+TEST_F(SampleTaskTypes, TheVisibilitySetUpFindsAFootAndAVehicleSample) {
+  struct Sample {
+    int side;
+    size_t row;
+    bool vehicle;
+  };
+  const Sample samples[] = {{0, 0, false}, {0, 34, true}, {1, 7, false}, {1, 34, true}};
+  for (const Sample& s : samples) {
+    ASSERT_LT(s.row, teams_[s.side].size()) << "side " << s.side << " row " << s.row;
+    const std::vector<std::string>& row = teams_[s.side][s.row];
+    const std::string where = "side " + std::to_string(s.side) + " row " + std::to_string(s.row);
+    const int kind = Column(row, kTeamKindColumn);
+    const int taskType = Column(row, kTeamClassColumn);
+    ASSERT_TRUE(taskType >= 0 && taskType < kTaskTypes) << where;
+    EXPECT_EQ(IsVehicleSampleKind(kind), s.vehicle) << where << ": kind " << kind;
+    EXPECT_EQ(Column(row, kTeamVehicleColumn) >= 0, s.vehicle) << where;
+    EXPECT_EQ(kClasses[taskType].movement != kFoot, s.vehicle) << where;
+  }
+}
+
+// The strategic layer's own rules need foot teams that engage at once (behaviour code 3),
+// a tank (task type 11, 12, 13 or 19) that crosses diagonals and one that keeps to its
+// lane, on both sides.
+TEST_F(SampleTaskTypes, EachSideHasTheBehavioursTheStrategicLayerTellsApart) {
+  for (int side = 0; side < 2; ++side) {
+    bool engagingFoot = false, diagonalTank = false, laneTank = false;
+    for (const auto& row : teams_[side]) {
+      const int taskType = Column(row, kTeamClassColumn);
+      if (taskType < 0 || taskType >= kTaskTypes) continue;
+      const bool foot = kClasses[taskType].movement == kFoot;
+      const bool tank = kClasses[taskType].mover == 1;
+      engagingFoot = engagingFoot || (foot && Column(row, kBehaviourColumn) == 3);
+      diagonalTank = diagonalTank || (tank && Column(row, kCrossesDiagonalsColumn) == 1);
+      laneTank = laneTank || (tank && Column(row, kCrossesDiagonalsColumn) == 0);
+    }
+    EXPECT_TRUE(engagingFoot) << "side " << side;
+    EXPECT_TRUE(diagonalTank) << "side " << side;
+    EXPECT_TRUE(laneTank) << "side " << side;
+  }
+}
+
+}  // namespace
