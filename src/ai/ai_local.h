@@ -577,6 +577,37 @@ u32 Ai_RefineCellPath(u16 first, bool startWalledIn);
 // spliced path's cost, 0 on failure.
 u32 Ai_TileSearch(u16 prev, u16 cur, u16 next);
 
+// The tile nodes one tile search has met, per strategic cell.
+struct VisitedCell {
+  AiLocation cell;  // cell-only
+  i16 nodes[9];     // [sub-tile + 1]: the node standing on that tile, -1 none
+  u32 count;
+  VisitedCell* next;  // owned
+};
+// A record for the location's cell with no node; null when out of memory.
+VisitedCell* Ai_NewVisitedCell(const AiLocation* location);
+// The node stands for the location's tile; a cell not in the list gets a record at the
+// end. The list's head (a new one for a null list); false in ok when out of memory.
+VisitedCell* Ai_RecordVisitedNode(VisitedCell* list, const AiLocation* location, u16 node,
+                                  bool* ok = nullptr);
+// The node recorded for the location's tile, 65535 none.
+u16 Ai_FindVisitedNode(const VisitedCell* list, const AiLocation* location);
+void Ai_FreeVisitedCells(VisitedCell* list);
+
+constexpr i8 kAiNoEntryTile = static_cast<i8>(254);
+// The three tiles of cur's cell through which a way from prev on to next is best taken,
+// cheapest first for the class; without next (65535) cur's own sub-tile and two empty
+// slots (kAiNoEntryTile).
+void Ai_EntryTiles(u16 cur, u16 prev, u16 next, i8* tiles, i32 moverClass);
+// Shortens a found tile path from head (the walk toward cur's cell): cut after the first
+// node where going on to next from there is no dearer than through the first entry tile,
+// unless final; runs of one step direction keep their first node. The head.
+u16 Ai_TrimTilePath(u16 head, u16 cur, u16 next, const i8* tiles, bool final);
+// Puts the path from head between prev and cur, cur taking the place of its last node;
+// the summed fine step cost from prev to that node. 0 for an impassable pair: the path
+// then hangs from prev and cur is untouched, for the caller to undo.
+u32 Ai_SpliceTilePath(u16 head, u16 prev, u16 cur);
+
 // ===========================================================================
 // movement.cpp: move goals into movement legs
 
