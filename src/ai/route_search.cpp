@@ -298,19 +298,6 @@ bool TakePath(Leg& leg, u16 c, u32 r) {
 u32 TryPath(Leg& leg, u16 c) {
   RouteNode* cn = Node(c);
   Ai_LocationAssign(&cn->location, leg.r->from);
-  // A node of the path may be back in the open list after a cheaper arrival: it goes onto
-  // the visited list for the turn, so that the path leaves no list behind it.
-  std::vector<u16> wereOpen;
-  for (i16 p = cn->parent; p != kNone;) {
-    RouteNode* pn = Node(p);
-    if (!pn) break;
-    if (pn->list == kOpen) {
-      g_open.Remove(AsIndex(p));
-      wereOpen.push_back(AsIndex(p));
-      leg.visited = Ai_RouteListInsert(AsIndex(p), leg.visited, kVisited, false);
-    }
-    p = pn->parent;
-  }
   i32 count = 0;
   leg.visited = Ai_RouteListReversePath(c, leg.visited, &count, kPath);
   const u32 r = count > 0 ? Ai_RefineCellPath(c, leg.startWalledIn) : 0;
@@ -321,15 +308,8 @@ u32 TryPath(Leg& leg, u16 c) {
     RouteNode* n = Node(chain[i]);
     n->parent = n->next;
   }
-  for (size_t i = 1; i < chain.size(); ++i) {
-    const u16 n = chain[i];
-    bool open = false;
-    for (const u16 o : wereOpen) open = open || o == n;
-    if (open)
-      g_open.Insert(n);
-    else
-      leg.visited = Ai_RouteListInsert(n, leg.visited, kVisited, false);
-  }
+  for (size_t i = 1; i < chain.size(); ++i)
+    leg.visited = Ai_RouteListInsert(chain[i], leg.visited, kVisited, false);
   Unclaim(c);
   Ai_ReleaseRouteNode(c);
   return 0;

@@ -514,6 +514,9 @@ Outcome SearchOnce(bool sorted, u8 taskType, i16 k, const AiLocation& start,
   Outcome out;
   if (r && SAI_SearchRoute(r))
     for (const u16 i : Chain(r->route)) out.route.push_back(Node(i).location.tileIndex);
+  // Whatever the search went through, it left its route and nothing else.
+  EXPECT_EQ(NodesInUse(), static_cast<i32>(out.route.size()));
+  EXPECT_EQ(CellsClaimed(), 0);
   Ai_FreeRouteRequest(r, true);
   Ai_FreeCellBitSet(allowed);
   Ai_SetRouteExpansionWatch(nullptr);
@@ -523,13 +526,14 @@ Outcome SearchOnce(bool sorted, u8 taskType, i16 k, const AiLocation& start,
 }
 
 TEST(RouteOpenList, HeapAndSortedListExpandAlike) {
-  AiWorld world(12, 12);
-  std::vector<i32> cost(144, 10);
+  constexpr i32 W = 12;
+  AiWorld world(W, W);
+  std::vector<i32> cost(W * W, 10);
   world.sim().stepCost = [&cost](u8, i32 from, i32 to, u8, u8) {
     const i32 a = cost[static_cast<size_t>(from)], b = cost[static_cast<size_t>(to)];
     if (a == 0 || b == 0) return 0;
     if (from == to) return a;
-    const i32 d = std::max(std::abs(from % 12 - to % 12), std::abs(from / 12 - to / 12));
+    const i32 d = std::max(std::abs(from % W - to % W), std::abs(from / W - to / W));
     return (a + b) / 2 * d;
   };
   const u8 types[4] = {1, 2, 8, 12};
@@ -541,13 +545,13 @@ TEST(RouteOpenList, HeapAndSortedListExpandAlike) {
       const i32 r = Rand_Next() % 10;
       c = r < 2 ? 0 : r < 8 ? 10 : 20;
     }
-    const i32 s = Rand_Next() % 144, g = Rand_Next() % 144;
+    const i32 s = Rand_Next() % (W * W), g = Rand_Next() % (W * W);
     cost[static_cast<size_t>(s)] = 10;
     cost[static_cast<size_t>(g)] = 10;
     Ai_ComputeCellData();
     const u8 taskType = types[Rand_Next() % 4];
     const i16 k = static_cast<i16>(Rand_Next() % 5);
-    const AiLocation start = TilePlace(s % 12, s / 12), goal = TilePlace(g % 12, g / 12);
+    const AiLocation start = TilePlace(s % W, s / W), goal = TilePlace(g % W, g / W);
     const Outcome heap = SearchOnce(false, taskType, k, start, goal);
     const Outcome list = SearchOnce(true, taskType, k, start, goal);
     ASSERT_EQ(heap.order, list.order) << "map " << map;
