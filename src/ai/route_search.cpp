@@ -27,7 +27,6 @@ AiLocation* g_routeAnswer = nullptr;
 i16 AsField(u16 i) { return static_cast<i16>(i); }
 u16 AsIndex(i16 i) { return static_cast<u16>(i); }
 RouteNode* Node(u16 i) { return Ai_RouteNodeAt(i); }
-RouteNode* Node(i16 i) { return Ai_RouteNodeAt(AsIndex(i)); }
 
 u16 NewCellNode(const AiLocation* location, u16 parent, const AiLocation* goal, u8 level) {
   const u16 n = SAI_NewCellRouteNode(location, parent, goal, level);
