@@ -174,11 +174,12 @@ void SAI_ResetForBattle();
 // exists the answer set by SAI_SetBestDirectionAnswer (255 until set).
 i8 SAI_BestDirectionAtCell(i32 cellX, i32 cellY, i32 side);
 void SAI_SetBestDirectionAnswer(i8 answer);
-// The strategic route search: the chain of locations between two places for the
-// player's mover class and edge weight, null when none is found; the caller frees the
-// chain (Ai_LocationFreeChain, then the head). Until it exists the chain set by
-// SAI_SetRouteAnswer (none until set), which stays the setter's.
-AiLocation* SAI_FindRoute(AiLocation* from, AiLocation* to, i8 player, u8 moverKind, i32 weight);
+// The strategic route search from start to goal for a mover of the task type at caution k
+// (0 fastest .. 4 most careful), smoothed: a chain of heap locations from start to goal,
+// null when none is found. The caller frees the chain (Ai_LocationFreeChain, then delete the
+// head). A test switch: while a chain is set with SAI_SetRouteAnswer, every search answers a
+// copy of it (the chain stays the setter's); null goes back to searching.
+AiLocation* SAI_FindRoute(AiLocation* start, AiLocation* goal, i8 side, u8 taskType, i32 k);
 void SAI_SetRouteAnswer(AiLocation* chain);
 
 // The battle view's drawing of the route node graph: this frame's view origin (map pixels,

@@ -564,8 +564,12 @@ bool Ai_UnitIgnoresMarks(const AiUnit* unit);
 bool Ai_IsTaskType4or11to16or19(i32 t);
 // The cells the unit's route request allows; null without a request.
 const u8* Ai_RouteAllowedCells(const AiUnit* unit);
-// Test switch of the stand-in: the cells every unit may use (null: all).
-void SAI_SetAllowedCellsAnswer(const u8* set);
+// Cell nodes the searches have made since program start (the benchmarks' count).
+extern u64 g_routeSearchNodes;
+// Test switches: the open list as the node code's plain sorted list instead of the heap
+// (the heap's reference), and a watch called with every node the cell search expands.
+void Ai_SetRouteOpenListSorted(bool sorted);
+void Ai_SetRouteExpansionWatch(void (*watch)(u16 node));
 
 // ===========================================================================
 // tile_refine.cpp: the tile-level refinement of a cell path

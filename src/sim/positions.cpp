@@ -200,6 +200,7 @@ void COM_PlanTeamRoute(Team* team, u32 targetTile) {
     }
     team->routeCount = static_cast<i16>(n > 0 ? n - 1 : 0);
     Ai_LocationFreeChain(found);
+    delete found;
   } else {
     team->route[0] = {team->tile, team->subElement, 0};
     team->route[1] = {targetTile, fallbackSub, 0};

@@ -52,6 +52,18 @@ class CandidateTest : public ::testing::Test {
  protected:
   CandidateTest() : world_(30, 21) {}
   ~CandidateTest() override { Ai_FreeCandidateList(&list_); }
+  // Gives the unit a route request whose allowed cells are a copy of the set (every cell
+  // without one): the position choice reads them from there.
+  static void AllowCells(AiUnit* unit, const u8* set = nullptr) {
+    u8* allowed = Ai_NewCellBitSet();
+    ASSERT_NE(allowed, nullptr);
+    for (i32 i = 0; i < Ai_CellBitSetBytes(); ++i) allowed[i] = set ? set[i] : 0xFF;
+    SAI_FreeMovePlan(unit);
+    unit->routeRequest = SAI_NewRouteRequest(unit->location, 2, allowed, unit->player,
+                                             unit->moverClass, unit->taskType, unit->location,
+                                             nullptr, 0);
+    ASSERT_NE(unit->routeRequest, nullptr);
+  }
   AiWorld world_;
   AiCandidate* list_ = nullptr;
 };
@@ -390,10 +402,7 @@ struct RejectCase {
 };
 void PrintTo(const RejectCase& c, std::ostream* os) { *os << c.name; }
 
-class Rejection : public CandidateTest, public ::testing::WithParamInterface<RejectCase> {
- protected:
-  ~Rejection() override { SAI_SetAllowedCellsAnswer(nullptr); }
-};
+class Rejection : public CandidateTest, public ::testing::WithParamInterface<RejectCase> {};
 
 TEST_P(Rejection, FollowsTheRules) {
   const RejectCase& c = GetParam();
@@ -405,7 +414,7 @@ TEST_P(Rejection, FollowsTheRules) {
   unit->goal->flags |= c.goalFlags;
   std::vector<u8> none(static_cast<size_t>(Ai_CellBitSetBytes()), 0);
   std::vector<u8> all(none.size(), 0xFF);
-  if (c.noneAllowed) SAI_SetAllowedCellsAnswer(none.data());
+  AllowCells(unit, c.noneAllowed ? none.data() : all.data());
   list_ = SAI_BuildCandidateList(c.cellX, c.cellY, c.cellX, c.cellY);
   ASSERT_NE(list_, nullptr);
   EXPECT_EQ(SAI_RejectCandidate(unit, list_, all.data()), c.rejected);
@@ -509,6 +518,7 @@ TEST_P(CellScore, AddsTheRulesTerms) {
   const CellCase& c = GetParam();
   AiUnit* unit = world_.AddUnitAt(0, 4, 4, 1);
   ASSERT_NE(unit, nullptr);
+  AllowCells(unit);
   unit->soldierCount = 5;
   g_aiCommander.leadingSide = 0;
   g_aiLateReplan3000 = c.endPhase ? 1 : 0;
@@ -636,12 +646,11 @@ TEST_F(CandidateTest, NoCellAllowedLeavesTheOwnCell) {
   ASSERT_NE(unit, nullptr);
   g_aiCommander.leadingSide = 0;  // no limit to objectives
   std::vector<u8> none(static_cast<size_t>(Ai_CellBitSetBytes()), 0);
-  SAI_SetAllowedCellsAnswer(none.data());
+  AllowCells(unit, none.data());
   unit->goal = SAI_GoalManoeuvre(unit);
   ASSERT_NE(unit->goal, nullptr);
   unit->goal->attitude = 1;
   const bool chosen = SAI_ChooseCandidateCell(unit);
-  SAI_SetAllowedCellsAnswer(nullptr);
   ASSERT_TRUE(chosen);
   ASSERT_EQ(Ai_CountCandidates(unit->goal->candidates), 1);
   EXPECT_EQ(unit->goal->candidates->location.cellX, 1);

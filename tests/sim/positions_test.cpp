@@ -328,8 +328,8 @@ TEST_F(Positions, ACrewTeamSearchesAsMoverOne) {
 class FoundRoute : public Positions {
  protected:
   // A chain of n locations on tiles 100, 101, ...; location 1 has no element (255). The
-  // planning frees the chain behind the head, as the route search's caller does; the head
-  // stays the test's.
+  // search answers a heap copy of it, which the planning frees whole; the chain stays the
+  // test's.
   AiLocation* Chain(i32 n) {
     AiLocation* next = nullptr;
     for (i32 i = n - 1; i >= 1; --i) {
