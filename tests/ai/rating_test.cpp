@@ -445,12 +445,35 @@ INSTANTIATE_TEST_SUITE_P(
 // ---------------------------------------------------------------------------
 // Staying or going, and the pick
 
-TEST_F(RatingTest, WithoutATargetAtHomeTheUnitGoesOnWithTheSortedSurvivors) {
-  SetCandidates({{0, 0, 3}, {1, 0, -100}, {2, 0, 7}, {3, 0, -101}, {4, 0, 5}});
+// No enemy: the unit's own cell gives no target, so it goes on with every candidate
+// above -100, sorted, however its own cell scores.
+struct NoTargetHomeCase {
+  const char* name;
+  std::vector<Entry> entries;
+  std::vector<i32> kept;
+};
+void PrintTo(const NoTargetHomeCase& c, std::ostream* os) { *os << c.name; }
+
+class NoTargetAtHome : public RatingTest,
+                       public ::testing::WithParamInterface<NoTargetHomeCase> {};
+
+TEST_P(NoTargetAtHome, GoesOnWithTheSortedSurvivors) {
+  const NoTargetHomeCase& c = GetParam();
+  SetCandidates(c.entries);
   EXPECT_TRUE(SAI_DecideStayOrMove(unit_));
-  EXPECT_EQ(Scores(goal_->candidates), (std::vector<i32>{7, 5, 3}));
+  EXPECT_EQ(Scores(goal_->candidates), c.kept);
   EXPECT_EQ(goal_->moveStep, 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Rating, NoTargetAtHome,
+    ::testing::Values(
+        NoTargetHomeCase{"HomeBetween",
+                         {{0, 0, 5}, {1, 0, -100}, {2, 0, 7}, {3, 0, -101}, {4, 0, 3}},
+                         {7, 5, 3}},
+        NoTargetHomeCase{"HomeBest", {{2, 0, 7}, {0, 0, 9}, {4, 0, 5}}, {9, 7, 5}},
+        NoTargetHomeCase{"HomeDropped", {{0, 0, -100}, {2, 0, 7}}, {7}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 struct PickCase {
   const char* name;
