@@ -656,14 +656,25 @@ bool SAI_FriendInLineOfFire(AiUnit* unit, const AiLocation* location);
 i32 Ai_CellDistance3(const AiLocation* a, const AiLocation* b);
 
 // ===========================================================================
-// rating.cpp: candidate rating and the pick of the next position
+// rating.cpp: candidate rating and the pick of the next position. Both rating passes
+// work on the unit's manoeuvre goal and go on at its ratingCursor in the next call.
 
+// At most 12 candidates a call; false while some remain, else SAI_DecideStayOrMove's.
 bool SAI_RateCandidateTargets(AiUnit* unit);
+// False: stay (moveStep 6, destination the unit's place, list freed); true: go on with
+// the candidates scoring at least the unit's own cell.
 bool SAI_DecideStayOrMove(AiUnit* unit);
+// At most 1002 candidates a call on one scratch route node, released at every return;
+// false while some remain, else SAI_PickNextPosition's.
 bool SAI_RateCandidateRoutes(AiUnit* unit);
+// Always true for a unit with a goal: the destination and its aim are set.
 bool SAI_PickNextPosition(AiUnit* unit);
 void SAI_AimFromDestination(AiUnit* unit);
+// A straight walk, cell by cell, from the unit's cell to the node's, summed into the node's
+// moveCost and exposureCost; false when a step leaves the grid.
 bool SAI_WalkCostToCell(AiUnit* unit, u16 node, i32* steps);
+// a: the change of what the other side engages, b: of what the unit's side engages, both in
+// fifths; 0 for an unknown temper.
 i16 SAI_TargetGainBonus(i32 attitude, i32 a, i32 b);
 
 // ===========================================================================
