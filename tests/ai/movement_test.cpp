@@ -928,3 +928,51 @@ TEST_F(Movement, TowardsAMarkFireAtItsCellsNearSide) {
 }
 
 }  // namespace
+
+namespace {
+
+// The first leg alone asks for smoke and calls off the friends' fire across it.
+TEST_F(SmokeCover, ThePlanHandsOutTheSmokeInsteadOfLegs) {
+  unit_->senseFlags |= AIS_CAN_FIRE;
+  AiGoal* move = SAI_NewGoal(unit_, GOAL_MOVE);
+  Ai_LocationAssign(move->destination, &destination_);
+  SAI_AssignUnitGoal(unit_, move);
+  GiveRoute(unit_, {{1, 1, 1}, {2, 1}, {4, 1}});
+  const AiLocation firstLeg = Place(2, 1);
+  Ai_SetVisibilityBit(enemy_->location, &firstLeg, 1, 1, 0);
+  AiGoal* task = SAI_PlanMove(unit_);
+  ASSERT_NE(task, nullptr);
+  EXPECT_EQ(task->type, GOAL_FIRE_AT_LOCATION);
+  EXPECT_EQ(task->smoke, 1);
+  EXPECT_EQ(task->next, nullptr);
+  EXPECT_EQ(unit_->legCount, 0);
+  SAI_FreeGoal(task);
+}
+
+TEST_F(Movement, TheFirstLegCallsOffFireAcrossIt) {
+  AiUnit* unit = OrderedUnit(5, 1, 0);
+  AiUnit* friendly = world_.AddUnitAt(0, 3, 4, 1);  // cell (1, 1) too
+  const AiLocation target = Place(4, 1);
+  friendly->taskGoal = SAI_GoalFireAtLocation(friendly, &target, 0);
+  AiUnit* pastTheFirst = world_.AddUnitAt(0, 10, 4, 1);  // cell (3, 1), on the second leg
+  const AiLocation farther = Place(6, 1);
+  pastTheFirst->taskGoal = SAI_GoalFireAtLocation(pastTheFirst, &farther, 0);
+  GiveRoute(unit, {{1, 1, 1}, {2, 1}, {5, 1}});
+  AiGoal* first = SAI_PlanMove(unit);
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(friendly->taskGoal, nullptr);
+  EXPECT_NE(pastTheFirst->taskGoal, nullptr);
+  unit->taskGoal = first;
+}
+
+// The route may use every cell of the grid.
+TEST_F(Movement, EveryCellIsAllowed) {
+  AiUnit* unit = ComputerUnit(9, 9);
+  u8* cells = SAI_AllowedRouteCells(unit);
+  ASSERT_NE(cells, nullptr);
+  for (i32 y = 0; y < g_aiGridHeight; ++y)
+    for (i32 x = 0; x < g_aiGridWidth; ++x) EXPECT_TRUE(Ai_CellBitSetHas(cells, x, y)) << x << y;
+  Ai_FreeCellBitSet(cells);
+}
+
+}  // namespace
