@@ -1,5 +1,5 @@
-// What the later parts of the layer do for now: the manoeuvre goal's settings, a move as
-// one leg, the candidate list, the placement of unplaced units and the deployment places,
+// What the later parts of the layer do for now: the manoeuvre goal's settings, the
+// candidate list, the placement of unplaced units and the deployment places,
 // the battle reset, and the two Team values the import table reads beside the record.
 #include "ai/ai_world.h"
 
@@ -55,79 +55,6 @@ INSTANTIATE_TEST_SUITE_P(
                       ManoeuvreCase{"GunClass3", 14, 15, 4},
                       ManoeuvreCase{"HeavyCommandClass2", 18, 15, 0}),
     [](const auto& info) { return std::string(info.param.name); });
-
-// ---------------------------------------------------------------------------
-// A move goes out as one leg straight to its destination, 8 AI steps per octile cell of
-// the way (at least one), twice that sneaking. The unit stands on tile (4, 4), cell
-// (1, 1), of a 30 x 21 map (10 x 7 cells).
-
-struct LegCase {
-  const char* name;
-  i32 cellX, cellY;
-  u32 pace;
-  u16 duration;
-  i8 facing;
-};
-void PrintTo(const LegCase& c, std::ostream* os) { *os << c.name; }
-
-class MoveLeg : public ::testing::TestWithParam<LegCase> {};
-
-TEST_P(MoveLeg, OneLegToTheDestination) {
-  const LegCase& c = GetParam();
-  AiWorld world(30, 21);
-  AiUnit* unit = world.AddUnitAt(0, 4, 4, 1);
-  AiGoal* move = SAI_GoalFromPlayerOrder(unit, c.cellX, c.cellY, 2, GOAL_MOVE, 3, 3, c.pace, 9);
-  ASSERT_NE(move, nullptr);
-  Ai_SetUnitControlMode(unit, 1);
-  SAI_AssignUnitGoal(unit, move);
-  ASSERT_EQ(unit->goal, move);
-  AiGoal* leg = SAI_UpdateMovement(unit);
-  ASSERT_NE(leg, nullptr);
-  EXPECT_EQ(leg->type, GOAL_MOVE_LEG);
-  EXPECT_EQ(leg->unit, unit);
-  EXPECT_TRUE(Ai_SamePlace(leg->destination, move->destination));
-  EXPECT_EQ(leg->destination->tilePos, 9);
-  EXPECT_EQ(leg->pace, c.pace);
-  EXPECT_EQ(leg->stance, move->stance);
-  EXPECT_EQ(leg->duration, c.duration);
-  EXPECT_EQ(leg->facing, c.facing);
-  EXPECT_EQ(leg->legLevel, 1);
-  EXPECT_NE(leg->flags & AIG_PLAYER_ORDER, 0u);  // the stop mark: it ends at the order's place
-  EXPECT_NE(leg->flags & AIG_ORDER_PENDING, 0u);
-  EXPECT_EQ(leg->next, nullptr);
-  EXPECT_EQ(unit->legCount, 1);
-  // The leg's outcome ends the move: asked again, the move gives nothing more.
-  EXPECT_EQ(SAI_UpdateMovement(unit), nullptr);
-  EXPECT_EQ(unit->legCount, 1);
-  SAI_FreeGoal(leg);
-}
-
-// The destination is the south-east tile of the cell (sub-tile 3). Cell (4, 1) is 3 cells
-// east (octile 3), its tile (14, 5) east of (4, 4): 10 across, 1 down; (4, 4) is 3
-// diagonal (30 / 7 = 4), tile (14, 14) south-east; (1, 1) is the unit's own cell, counted
-// as one, tile (5, 5) south-east by the fine rule.
-INSTANTIATE_TEST_SUITE_P(
-    Later, MoveLeg,
-    ::testing::Values(LegCase{"ThreeCellsEast", 4, 1, 1, 24, 2},
-                      LegCase{"ThreeCellsEastSneaking", 4, 1, 2, 48, 2},
-                      LegCase{"ThreeDiagonal", 4, 4, 0, 32, 3},
-                      LegCase{"OwnCell", 1, 1, 1, 8, 3}),
-    [](const auto& info) { return std::string(info.param.name); });
-
-// A unit that cannot move (vehicle value 0) gives up its move with 2: no leg.
-TEST(MoveLeg, AUnitThatCannotMoveEndsTheMove) {
-  AiWorld world(30, 21);
-  AiUnit* unit = world.AddUnitAt(0, 4, 4, 14);  // a gun
-  ASSERT_EQ(unit->vehicleValue, 0);
-  AiGoal* move = SAI_GoalFromPlayerOrder(unit, 4, 1, 2, GOAL_MOVE, -1, 3, 1, 5);
-  ASSERT_NE(move, nullptr);
-  SAI_AssignUnitGoal(unit, move);
-  EXPECT_EQ(SAI_UpdateMovement(unit), nullptr);
-  EXPECT_EQ(unit->goal, nullptr);
-  EXPECT_EQ(unit->legCount, 0);
-  const std::vector<std::string>& trace = world.sim().trace;
-  EXPECT_EQ(std::count(trace.begin(), trace.end(), "ai goal u0 g2 ended 2"), 1);
-}
 
 // ---------------------------------------------------------------------------
 // Candidates: each new one at the head of the unit's list; freeing empties it (the
@@ -267,12 +194,6 @@ TEST(Later, TheStandInsAnswerNothing) {
   EXPECT_FALSE(SAI_IsExposedFoot(unit));
   EXPECT_FALSE(SAI_GroupMissionApplies(0, unit));
   EXPECT_EQ(SAI_TargetFor(unit, 1, 0), nullptr);
-  EXPECT_EQ(SAI_MoveTowards(unit, unit), nullptr);
-  EXPECT_EQ(SAI_ReplanToNextStop(unit), nullptr);
-  u32 stance = 1, pace = 2;
-  SAI_ChooseLegPace(unit, 14, &stance, &pace);
-  EXPECT_EQ(stance, 1u);
-  EXPECT_EQ(pace, 2u);
   unit->routeNode = 12;
   unit->routeNodeNext = 13;
   Ai_ReleaseRoute(unit);

@@ -231,6 +231,9 @@ TEST_P(UnderFire, AComputerUnitStopsForAShooterItSeesButHasNotIdentified) {
   if (c.seen) world_.sim().SeeEachOther(shooter->team, target->team);
   AiGoal* manoeuvre = Assign(target, GOAL_MANOEUVRE, 40, 20);
   AiGoal* leg = Task(target, GOAL_MOVE_LEG, 7, 4);
+  // Already at the pace and stance fire on open ground gives: only the shooter decides.
+  leg->pace = 2;
+  leg->stance = 2;
   SAI_OnFireFromUnit(shooter, 0, target, 0);
   EXPECT_EQ(target->taskGoal, c.stops ? nullptr : leg);
   EXPECT_EQ(target->goal, c.stops ? nullptr : manoeuvre);
@@ -252,14 +255,19 @@ TEST_F(Reactions, MovingNeighboursOfATargetUnderFireStopWhenTheirPaceChanges) {
     AiUnit* target = world_.AddUnitAt(1, 4, 4, 1);
     target->controlMode = control;
     AiGoal* targetLeg = Task(target, GOAL_MOVE_LEG, 5, 4);
+    targetLeg->pace = 2;
+    targetLeg->stance = 2;
     auto neighbour = [&](i32 x, u32 legPace) {
       AiUnit* u = world_.AddUnitAt(1, x, 4, 1);
       AiGoal* move = Assign(u, GOAL_MOVE, x, 20);
       move->pace = 1;
-      Task(u, GOAL_MOVE_LEG, x, 8)->pace = legPace;
+      AiGoal* leg = Task(u, GOAL_MOVE_LEG, x, 8);
+      leg->pace = legPace;
+      leg->stance = legPace;
       return u;
     };
-    AiUnit* samePace = neighbour(7, 1);
+    // Under fire on open ground a computer unit's legs sneak (pace and stance 2).
+    AiUnit* samePace = neighbour(7, 2);
     AiUnit* otherPace = neighbour(8, 0);
     AiUnit* twoCellsOff = neighbour(10, 0);
     AiUnit* shooter = world_.AddUnitAt(0, 40, 4, 1);
@@ -282,11 +290,14 @@ TEST_F(Reactions, FireAtAPlaceStopsTheComputersMovingUnitsNearIt) {
     AiUnit* u = world_.AddUnitAt(player, x, 4, 1);
     AiGoal* move = Assign(u, GOAL_MOVE, x, 20);
     move->pace = 1;
-    Task(u, GOAL_MOVE_LEG, x, 8)->pace = legPace;
+    AiGoal* leg = Task(u, GOAL_MOVE_LEG, x, 8);
+    leg->pace = legPace;
+    leg->stance = legPace;
     return u;
   };
+  // Under fire on open ground a computer unit's legs sneak (pace and stance 2).
   AiUnit* computer = mover(1, 7, 0);
-  AiUnit* steady = mover(1, 8, 1);
+  AiUnit* steady = mover(1, 8, 2);
   AiUnit* far = mover(1, 13, 0);
   SAI_OnFireFromLocation(shooter, world_.Tile(4, 4));
   EXPECT_EQ(computer->taskGoal, nullptr);
