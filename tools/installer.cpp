@@ -262,13 +262,13 @@ bool BuildPalettes(const fs::path& folder, Json* palettes, std::string* error) {
 // Every .txt file of <dataDir>/<folder> into <gameDir>/<target> (no source folder is not
 // an error).
 bool CopyTextFiles(const std::string& dataDir, const char* folder, const std::string& gameDir,
-                   const fs::path& target, std::string* error) {
+                   const fs::path& target, std::string* error, const char* extension = ".txt") {
   const fs::path source = fs::path(dataDir) / folder;
   std::error_code ec;
   if (!fs::is_directory(source, ec)) return true;
   const fs::path destination = fs::path(gameDir) / target;
   for (const fs::directory_entry& entry : fs::directory_iterator(source, ec)) {
-    if (!entry.is_regular_file() || entry.path().extension() != ".txt") continue;
+    if (!entry.is_regular_file() || entry.path().extension() != extension) continue;
     fs::copy_file(entry.path(), destination / entry.path().filename(),
                   fs::copy_options::overwrite_existing, ec);
     if (ec) return Fail(error, entry.path().string() + ": " + ec.message());
@@ -283,9 +283,11 @@ bool CopyDataTables(const std::string& dataDir, const std::string& gameDir,
   return CopyTextFiles(dataDir, "tables", gameDir, fs::path("Data") / "Base", error);
 }
 
-// The sample maps, data/maps/*.txt, into Maps.
+// The sample maps, data/maps/*.txt, into Maps, with their visibility caches (*.los, built
+// by tqvm-los and kept beside the maps: the installation never builds them).
 bool CopyMaps(const std::string& dataDir, const std::string& gameDir, std::string* error) {
-  return CopyTextFiles(dataDir, "maps", gameDir, "Maps", error);
+  return CopyTextFiles(dataDir, "maps", gameDir, "Maps", error) &&
+         CopyTextFiles(dataDir, "maps", gameDir, "Maps", error, ".los");
 }
 
 // The built-in battles: the scenario builder's files, data/battles/built/<Name>, into

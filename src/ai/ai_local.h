@@ -215,8 +215,16 @@ void Ai_SetMutualVisibility(const AiLocation* cellA, const AiLocation* cellB, u3
 u8* Ai_CellVisibilitySet(const AiLocation* location, i32 o, i32 t);
 bool Ai_TeamsSeeEachOther(Team* a, Team* b);
 bool Ai_CellsSeeEachOther(const AiLocation* a, const AiLocation* b, u32 vehicleA, u32 vehicleB);
+// Builds every cell's four sets with this battle's sample teams (per player 0 and 1 the
+// first team of a foot kind and the first of kind 33..35) and, when losPath is given,
+// writes the cache file there (the previous one renamed with ".old" appended first). False
+// when a sample team is missing: no file is touched and the sets stay as they were.
+bool Ai_BuildVisibilityTable(const char* losPath);
 // A test switch: Ai_LoadStrategicGrid fails while it is set.
 void Ai_SetStrategicGridFails(bool fails);
+// A test switch: while set, Ai_LoadStrategicGrid neither reads nor builds the table and
+// every cell gets four empty sets (for tests of other parts that only need a grid).
+void Ai_SetVisibilityTableBlank(bool blank);
 
 // ===========================================================================
 // units.cpp: AI units and unit lists

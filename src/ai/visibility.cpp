@@ -1,16 +1,24 @@
 // Who sees whom, by strategic cell: each cell owns four bit sets of the cells it sees,
 // [observer is a vehicle][target is a vehicle], one bit per cell (y * width + x, least
-// significant bit first). Also the map-load entry that makes the grid.
+// significant bit first). Also the map-load entry that makes the grid, and the table's
+// build with sample teams and its cache file beside the map (".los").
 #include "ai/ai_local.h"
 
+#include "app/app.h"
 #include "data/data.h"
+#include "front/front.h"
+#include "platform/platform.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace {
 
 bool g_gridFails = false;
+bool g_blankTable = false;
 
 bool ValidKinds(i32 o, i32 t) { return o >= 0 && o <= 1 && t >= 0 && t <= 1; }
 
@@ -104,7 +112,255 @@ bool Ai_TeamsSeeEachOther(Team* a, Team* b) {
   return seen && reachTile == farTile;
 }
 
+
+// ---------------------------------------------------------------------------
+// The build
+
+namespace {
+
+constexpr u32 kHiddenFlag = 1;  // cellFlags bit 0: found hidden from the current observer
+constexpr u32 kNoKind = 0xFFFFFFFFu;  // the kind of an unused team record ends the array
+constexpr size_t kPathLimit = 255;
+
+bool VehicleKind(u32 kind) { return kind >= 33 && kind <= 35; }
+
+struct SampleTeams {
+  Team* foot[2] = {nullptr, nullptr};
+  Team* vehicle[2] = {nullptr, nullptr};
+};
+
+// Per player 0 and 1, the first team of a foot kind and the first of a vehicle kind.
+bool FindSampleTeams(SampleTeams* out) {
+  for (i32 p = 0; p < 2; ++p) {
+    Team* teams = g_teams[p];
+    const i32 n = teams ? std::min<i32>(g_teamCount[p], g_teamCapacity[p]) : 0;
+    for (i32 i = 0; i < n; ++i) {
+      Team* team = &teams[i];
+      if (team->teamKind == kNoKind) break;
+      Team*& slot = VehicleKind(team->teamKind) ? out->vehicle[p] : out->foot[p];
+      if (!slot) slot = team;
+    }
+    if (!out->foot[p] || !out->vehicle[p]) return false;
+  }
+  return true;
+}
+
+AiCell& CellAtBit(i32 x, i32 y) { return g_aiCells[y * g_aiGridWidth + x]; }
+
+bool Hidden(i32 x, i32 y) { return (CellAtBit(x, y).cellFlags & kHiddenFlag) != 0; }
+
+void MarkHidden(i32 x, i32 y) { CellAtBit(x, y).cellFlags |= kHiddenFlag; }
+
+i32 Sign(i32 v) { return (v > 0) - (v < 0); }
+
+// T lies in the shadow of the cells next to it on the way to O when all of them were
+// found hidden.
+bool InShadow(i32 ox, i32 oy, i32 tx, i32 ty) {
+  const i32 dx = ox - tx, dy = oy - ty;
+  const i32 sx = Sign(dx), sy = Sign(dy);
+  const i32 ax = std::abs(dx), ay = std::abs(dy);
+  if (ax == ay || dx == 0 || dy == 0) return Hidden(tx + sx, ty + sy);
+  const bool straightHidden = ax > ay ? Hidden(tx + sx, ty) : Hidden(tx, ty + sy);
+  return straightHidden && Hidden(tx + sx, ty + sy);
+}
+
+// One placed sight test: the observer on O's tile toward T, the target on T's tile
+// facing back. False when either cannot be placed.
+bool SightTest(i32 ox, i32 oy, Team* observer, i32 tx, i32 ty, Team* target) {
+  AiLocation o, t;
+  Ai_LocationSetCellOnly(&o, ox, oy);
+  Ai_LocationSetCellOnly(&t, tx, ty);
+  const u8 d = Ai_DirectionTo(&o, &t);
+  if (d > 7) return false;
+  const u8 back = static_cast<u8>((d + 4) & 7);
+  AiLocation from, to;
+  Ai_LocationSetCell(&from, ox, oy, static_cast<i8>(d), 5, nullptr);
+  Ai_LocationSetCell(&to, tx, ty, static_cast<i8>(back), 5, nullptr);
+  observer->facing = d;
+  if (!g_aiSim.placeTeam(observer, static_cast<u32>(from.tileIndex), 5, 0)) return false;
+  target->facing = back;
+  bool seen = false;
+  if (g_aiSim.placeTeam(target, static_cast<u32>(to.tileIndex), 5, 0)) {
+    u32 reachTile = 0, farTile = 0, sightTiles = 0, hindrance = 0;
+    u8 reachSub = 0, farSub = 0;
+    seen = g_aiSim.checkLineOfSight(observer, target, nullptr, 1, 1, target->tile,
+                                    target->subElement, &reachTile, &reachSub, &farTile,
+                                    &farSub, &sightTiles, &hindrance);
+    g_aiSim.liftTeam(target);
+  }
+  g_aiSim.liftTeam(observer);
+  return seen;
+}
+
+struct SetJob {
+  i32 o, t;
+  Team* observer;
+  Team* openTarget;
+  Team* buildingTarget;
+};
+
+bool CellHasBuilding(i32 x, i32 y) {
+  AiLocation c;
+  Ai_LocationSetCellOnly(&c, x, y);
+  return Ai_CellBuilding(&c) >= 0;
+}
+
+void PairTest(i32 ox, i32 oy, i32 tx, i32 ty, const SetJob& job) {
+  AiCell& observerCell = CellAtBit(ox, oy);
+  const u8* set = observerCell.visibility[job.o][job.t];
+  if (Ai_CellBitSetHas(set, tx, ty)) return;
+  bool visible = std::max(std::abs(tx - ox), std::abs(ty - oy)) <= 1;
+  if (!visible && (job.o != 0 || job.t != 0)) {
+    visible = Ai_CellBitSetHas(observerCell.visibility[0][0], tx, ty);
+    if (!visible && job.o == 1 && job.t == 1)
+      visible = Ai_CellBitSetHas(observerCell.visibility[0][1], tx, ty) ||
+                Ai_CellBitSetHas(observerCell.visibility[1][0], tx, ty);
+  }
+  if (!visible) {
+    if (InShadow(ox, oy, tx, ty)) {
+      MarkHidden(tx, ty);
+      return;
+    }
+    Team* target = CellHasBuilding(tx, ty) ? job.buildingTarget : job.openTarget;
+    if (!SightTest(ox, oy, job.observer, tx, ty, target)) {
+      MarkHidden(tx, ty);
+      return;
+    }
+  }
+  AiLocation a, b;
+  Ai_LocationSetCellOnly(&a, ox, oy);
+  Ai_LocationSetCellOnly(&b, tx, ty);
+  Ai_SetMutualVisibility(&a, &b, 1, job.o, job.t);
+}
+
+// One set of one observer cell, ring by ring outward.
+void BuildCellVisibility(i32 x, i32 y, const SetJob& job) {
+  const i32 w = g_aiGridWidth, h = g_aiGridHeight;
+  for (i32 i = 0; i < w * h; ++i) g_aiCells[i].cellFlags &= ~kHiddenFlag;
+  const i32 r = std::max(std::max(x, y), std::max(w - 1 - x, h - 1 - y));
+  AiLocation self;
+  Ai_LocationSetCellOnly(&self, x, y);
+  Ai_SetVisibilityBit(&self, &self, 1, job.o, job.t);
+  auto test = [&](i32 tx, i32 ty) {
+    if (tx >= 0 && ty >= 0 && tx < w && ty < h) PairTest(x, y, tx, ty, job);
+  };
+  for (i32 ring = 1; ring <= r; ++ring) {
+    for (i32 cx = x - ring; cx <= x + ring; ++cx) {
+      test(cx, y - ring);
+      test(cx, y + ring);
+    }
+    for (i32 cy = y - ring + 1; cy <= y + ring - 1; ++cy) {
+      test(x - ring, cy);
+      test(x + ring, cy);
+    }
+  }
+  char text[96];
+  std::snprintf(text, sizeof text, "Row %d, Column %d - %d out of %d", y, x,
+                (y * g_mapWidth) / 3 + x, (g_mapWidth / 3 * g_mapHeight) / 3);
+  Screen_DrawMessagePanel(nullptr, text);
+  SAI_YieldToFrame();
+}
+
+bool AllocateEmptySets() {
+  for (i32 i = 0; i < g_aiGridWidth * g_aiGridHeight; ++i)
+    for (auto& row : g_aiCells[i].visibility)
+      for (u8*& set : row) {
+        Ai_FreeCellBitSet(set);
+        set = Ai_NewCellBitSet();
+        if (!set) return false;
+      }
+  return true;
+}
+
+// The cache file's size for this grid: every cell's four sets.
+long TableBytes() {
+  return static_cast<long>(g_aiGridWidth) * g_aiGridHeight * 4 * Ai_CellBitSetBytes();
+}
+
+bool WriteTable(const std::string& losPath) {
+  std::FILE* file = File_FOpenOptional(losPath.c_str(), "wb");
+  if (!file) return false;
+  const size_t n = static_cast<size_t>(Ai_CellBitSetBytes());
+  bool ok = true;
+  for (i32 i = 0; ok && i < g_aiGridWidth * g_aiGridHeight; ++i)
+    for (const auto& row : g_aiCells[i].visibility)
+      for (const u8* set : row)
+        if (ok && std::fwrite(set, 1, n, file) != n) ok = false;
+  if (std::fclose(file) != 0) ok = false;
+  if (!ok) sys::remove_file(losPath);  // a short file would be taken for a table
+  return ok;
+}
+
+// The previous table keeps its name with ".old" appended; a rename that fails (no old
+// file, a read-only folder) is ignored.
+void KeepOldTable(const std::string& losPath) {
+  const std::string from = sys::to_native_path(losPath);
+  const std::string to = sys::to_native_path(losPath + ".old");
+  if (!sys::file_exists(losPath)) return;
+  std::remove(to.c_str());
+  std::rename(from.c_str(), to.c_str());
+}
+
+// A file of exactly this grid's size, read into fresh sets; anything else is no table.
+bool ReadTable(const std::string& losPath) {
+  std::FILE* file = File_FOpenOptional(losPath.c_str(), "rb");
+  if (!file) return false;
+  bool ok = std::fseek(file, 0, SEEK_END) == 0 && std::ftell(file) == TableBytes() &&
+            std::fseek(file, 0, SEEK_SET) == 0;
+  const size_t n = static_cast<size_t>(Ai_CellBitSetBytes());
+  for (i32 i = 0; ok && i < g_aiGridWidth * g_aiGridHeight; ++i)
+    for (auto& row : g_aiCells[i].visibility)
+      for (u8*& set : row) {
+        if (!ok) break;
+        Ai_FreeCellBitSet(set);
+        set = Ai_NewCellBitSet();
+        ok = set && std::fread(set, 1, n, file) == n;
+      }
+  std::fclose(file);
+  return ok;
+}
+
+// The map's path with the cache suffix: a bare map name lies in the maps folder, as the
+// map's own file does.
+std::string CachePath(const char* mapPath) {
+  std::string path = mapPath ? mapPath : "";
+  if (path.find_first_of("\\/") == std::string::npos) {
+    const char* folder = Path_GetBuffer(1);
+    if (folder) path = folder + path;
+  }
+  return path + ".los";
+}
+
+}  // namespace
+
+bool Ai_BuildVisibilityTable(const char* losPath) {
+  SampleTeams s;
+  if (!FindSampleTeams(&s) || !AllocateEmptySets()) return false;
+  const i32 w = g_aiGridWidth, h = g_aiGridHeight;
+  for (i32 y = 0; y < h; ++y) {
+    SAI_YieldToFrame();
+    for (i32 x = 0; x < w; ++x) {
+      Team* observerVehicle = CellHasBuilding(x, y) ? s.foot[0] : s.vehicle[0];
+      const SetJob jobs[4] = {
+          {0, 0, s.foot[0], s.foot[1], s.foot[1]},
+          {0, 1, s.foot[0], s.vehicle[1], s.foot[1]},
+          {1, 0, observerVehicle, s.foot[1], s.foot[1]},
+          {1, 1, observerVehicle, s.vehicle[1], s.foot[1]},
+      };
+      for (const SetJob& job : jobs) BuildCellVisibility(x, y, job);
+    }
+  }
+  SAI_YieldToFrame();
+  if (losPath) {
+    KeepOldTable(losPath);
+    WriteTable(losPath);
+  }
+  SAI_YieldToFrame();
+  return true;
+}
+
 void Ai_SetStrategicGridFails(bool fails) { g_gridFails = fails; }
+void Ai_SetVisibilityTableBlank(bool blank) { g_blankTable = blank; }
 
 bool Ai_LoadStrategicGrid(const char* mapPath) {
   Ai_Hook("hook Ai_LoadStrategicGrid \"%s\"", mapPath ? mapPath : "");
@@ -120,18 +376,21 @@ bool Ai_LoadStrategicGrid(const char* mapPath) {
     g_aiGridHeight = height;
   }
   Ai_ComputeCellData();
-  // The table of what each cell sees comes with its cache file; until then every cell
-  // sees nothing.
-  for (i32 i = 0; i < g_aiGridWidth * g_aiGridHeight; ++i) {
-    for (auto& row : g_aiCells[i].visibility) {
-      for (u8*& set : row) {
-        set = Ai_NewCellBitSet();
-        if (!set) {
-          Ai_FreeStrategicGrid();
-          return false;
-        }
-      }
-    }
+  if (g_blankTable) {
+    if (AllocateEmptySets()) return true;
+    Ai_FreeStrategicGrid();
+    return false;
   }
-  return true;
+  const std::string losPath = CachePath(mapPath);
+  if (losPath.size() + 4 > kPathLimit) {
+    if (!AllocateEmptySets()) Ai_FreeStrategicGrid();
+    return false;
+  }
+  // A missing file, or one of another grid's size, is built anew from this battle's
+  // teams; a table that cannot be written stays in memory.
+  if (!g_losRebuild && ReadTable(losPath)) return true;
+  if (Ai_BuildVisibilityTable(losPath.c_str())) return true;
+  // No table: every cell still owns its four sets, which see nothing.
+  if (!AllocateEmptySets()) Ai_FreeStrategicGrid();
+  return false;
 }

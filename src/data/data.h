@@ -216,6 +216,14 @@ const char* Battle_GetMapName(const Battle* battle);
 
 // Destroys the Battle the holder points to and makes a new one (null when out of memory).
 void Battle_Recreate(Battle** holder);
+// Set only by Battle_LosBatchTool: the visibility cache of each map loaded is built anew
+// instead of read.
+extern u16 g_losRebuild;
+// The maintenance run over "LOS.txt" in the current folder (one map name a line): loads
+// each map with a fixed force per side (team type rows 0 and 34, and 7 and 34) and builds
+// its visibility cache. The number of maps whose table could not be built; each is named
+// to onFailed (may be null). A missing list or map is fatal.
+i32 Battle_LosBatchTool(void (*onFailed)(const char* mapName));
 void Battle_Destroy(Battle* battle);
 void Battle_ResetMapBlock(Battle* battle);
 void Battle_ResetStatus(Battle* battle);

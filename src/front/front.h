@@ -172,6 +172,9 @@ struct DrawPort;
 extern DrawPort* g_backSurface;
 extern sys::Rect g_pageRect;
 void Screen_ClearWindow();  // the window port in colour 255
+// A 320 x 30 panel with one line of text, centred on the surface (null: the window
+// port), for progress of long work; the text is traced as "message panel text=...".
+void Screen_DrawMessagePanel(DrawPort* surface, const char* text);
 void List_FreeAll();
 
 class CommandScreen {

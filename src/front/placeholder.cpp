@@ -236,6 +236,42 @@ void Screen_ClearWindow() {
   if (g_windowPort) Pal_FillRect(&g_windowPort->portRect, kBlack, g_windowPort);
 }
 
+// The panel's text goes to the trace as well, so that a headless run shows its progress.
+void Screen_DrawMessagePanel(DrawPort* surface, const char* text) {
+  if (!text) text = "";
+  sys::trace("message panel text=\"%s\"", text);
+  DrawPort* port = surface ? surface : g_windowPort;
+  if (!port) return;
+  const sys::Rect& area = port->portRect;
+  sys::Rect panel;
+  panel.left = area.left + (area.right - area.left - 320) / 2;
+  panel.top = area.top + (area.bottom - area.top - 30) / 2;
+  panel.right = panel.left + 320;
+  panel.bottom = panel.top + 30;
+  Pal_FillRect(&panel, kBlack, port);
+  const sys::Rect inner{panel.left + 3, panel.top + 3, panel.right - 3, panel.bottom - 3};
+  Pal_FillRect(&inner, 239, port);
+  const u32 outline[3] = {245, 240, 244};
+  for (i32 i = 0; i < 3; ++i) {
+    const sys::Rect r{panel.left + i, panel.top + i, panel.right - i, panel.bottom - i};
+    const sys::Rect edges[4] = {{r.left, r.top, r.right, r.top + 1},
+                                {r.left, r.bottom - 1, r.right, r.bottom},
+                                {r.left, r.top, r.left + 1, r.bottom},
+                                {r.right - 1, r.top, r.right, r.bottom}};
+    for (const sys::Rect& e : edges) Pal_FillRect(&e, outline[i], port);
+  }
+  DrawPort* previous = nullptr;
+  qdGetPort(&previous);
+  qdSetPort(port);
+  if (qdBeginDraw()) {
+    const i32 width = Text_GetWidth(text);
+    const i32 middle = (panel.top + panel.bottom) / 2;
+    Text_DrawShadowedColor(text, panel.left + (320 - width) / 2, middle + 4, 240);
+    qdEndDraw();
+  }
+  if (previous) qdSetPort(previous);
+}
+
 // ---------------------------------------------------------------------------
 // Movie screens: mode 7 plays the logo movie (clip 0) and mode 32 `g_battleMovie`, from
 // entering the mode to leaving it. The flow knows only the way through them: after the

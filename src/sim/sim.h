@@ -257,6 +257,8 @@ i8 INT_PlayerFlag(i8 player);
 // newOrder byte); 1 when placed. During a trial (g_placementTrial) no order, total or
 // morale changes.
 i32 TAI_PlaceTeam(Team* team, u32 tile, u8 subElement, u8 flags);
+// Set while teams are placed only to try places (the visibility cache's build).
+extern u16 g_placementTrial;
 // Takes the team's occupancy marks off the map.
 void TAI_LiftTeam(Team* team);
 

@@ -56,6 +56,8 @@ AiWorld::AiWorld(i32 width, i32 height, bool noGrid) : width_(width) {
   }
   gameState_.localPlayer = 255;
   g_gameState = &gameState_;
+  // The world's grid needs no visibility table; the table's own tests clear this.
+  Ai_SetVisibilityTableBlank(true);
   if (!noGrid) Ai_LoadStrategicGrid("world");
 }
 
@@ -76,6 +78,7 @@ AiWorld::~AiWorld() {
   g_teamTypeCount[1] = savedTypeCount_[1];
   g_gameState = savedGameState_;
   g_aiHooks.clear();
+  Ai_SetVisibilityTableBlank(false);
 }
 
 Team* AiWorld::AddTeam(u8 player, i32 tileX, i32 tileY, u8 taskType, i32 teamKind) {

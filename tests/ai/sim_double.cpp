@@ -60,20 +60,35 @@ AiSimImports DoubleTable() {
   t.fireEffectOn = [](Team* team, Soldier*, Team* target, i32, u8, u8, u8, i32*, i8) {
     return Find(Sim().fireEffect, std::pair<const Team*, const Team*>{team, target}, 0);
   };
-  t.checkLineOfSight = [](Team* team, Team* target, Soldier*, u8, u8, u32, u8, u32* reachTile,
+  t.checkLineOfSight = [](Team* team, Team* target, Soldier*, u8, u8, u32 tile, u8, u32* reachTile,
                           u8* reachSub, u32* farTile, u8* farSub, u32*, u32*) {
-    const bool seen = Sim().blockedSight.count({team, target}) == 0;
+    const auto from = Sim().onMap.find(team);
+    const u32 fromTile = from == Sim().onMap.end() ? (team ? team->tile : 0) : from->second;
+    Sim().sightChecks.push_back(
+        {team, target, fromTile, tile, from != Sim().onMap.end() && Sim().onMap.count(target) > 0,
+         team ? team->facing : u8{255}, target ? target->facing : u8{255}});
+    bool seen = Sim().blockedSight.count({team, target}) == 0;
+    if (seen && Sim().sightLine) seen = Sim().sightLine(fromTile, tile);
     if (reachTile) *reachTile = seen ? 1 : 0;
     if (farTile) *farTile = seen ? 1 : 0;
     if (reachSub) *reachSub = 0;
     if (farSub) *farSub = 0;
     return seen;
   };
-  t.placeTeam = [](Team* team, u32 tile, u8, u8) {
+  t.placeTeam = [](Team* team, u32 tile, u8 sub, u8) {
     Sim().placed.emplace_back(team, tile);
+    if (Sim().cannotPlace.count(team)) return 0;
+    if (Sim().placeSetsTile && Sim().placeResult && team) {
+      team->tile = tile;
+      team->subElement = sub;
+      Sim().onMap[team] = tile;
+    }
     return Sim().placeResult;
   };
-  t.liftTeam = [](Team*) { ++Sim().lifts; };
+  t.liftTeam = [](Team* team) {
+    ++Sim().lifts;
+    Sim().onMap.erase(team);
+  };
   t.vehicleCrewSeatOf = [](Soldier*, Vehicle*) -> u32 { return 65535; };
   t.tileCoverLevel = [](u8, i32 tile, i8) {
     ++Sim().terrainQueries;

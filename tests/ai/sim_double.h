@@ -63,6 +63,24 @@ struct SimDouble {
   // The task types and tiles of each firepower query: {task type a, tile a, task type b,
   // tile b}.
   std::vector<std::vector<i32>> firepowerAsked;
+
+  // Line of sight on the places the teams were put: with placeSetsTile a placement moves
+  // the team to its tile (as the simulation does) and a lift takes it off again. When
+  // sightLine is set it decides a check from the observer's tile to the target's (the
+  // tile argument); blockedSight still refuses its pairs. Every check is listed with both
+  // tiles and whether both teams stood on the map then.
+  bool placeSetsTile = false;
+  std::function<bool(u32 fromTile, u32 toTile)> sightLine;
+  struct SightCheck {
+    const Team* observer;
+    const Team* target;
+    u32 fromTile, toTile;
+    bool bothPlaced;
+    u8 observerFacing, targetFacing;
+  };
+  std::vector<SightCheck> sightChecks;
+  std::map<const Team*, u32> onMap;  // team -> tile, while placed
+  std::set<const Team*> cannotPlace;  // placements of these fail
 };
 
 // The double in use; its answers are read while the table is installed.
