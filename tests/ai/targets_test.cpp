@@ -645,4 +645,36 @@ TEST(Targets, EvaluateAtCountsTheEnemiesThatCoverTheCell) {
   EXPECT_EQ(tank->target, friendUnit);
 }
 
+// Only enemy vehicles and anti-armour teams leave their target for a vehicle in view.
+TEST(Targets, EvaluateAtTurnsOnlyArmourKillersOnAVehicle) {
+  World world;
+  AiUnit* u = world.Unit(0, 2, 2, 8);
+  AiUnit* friendUnit = world.Unit(0, 8, 8, 9);
+  AiUnit* rifle = world.Unit(1, 7, 7, 1);
+  AiUnit* antiArmour = world.Unit(1, 7, 8, 4);
+  for (AiUnit* e : {rifle, antiArmour}) {
+    world.CanFire(e, friendUnit, 20);
+    world.CanFire(e, u, 0);  // nothing to fire on u where it stands
+  }
+  SAI_EvaluateEngagement(0, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_EQ(rifle->target, friendUnit);
+  ASSERT_EQ(antiArmour->target, friendUnit);
+  const AiLocation there = World::Cell(6, 7);
+  for (AiUnit* e : {rifle, antiArmour}) {
+    world.sim().firepower[{e->team, u->team}] = 20;
+    for (i32 o = 0; o < 2; ++o)
+      for (i32 t = 0; t < 2; ++t) Ai_SetMutualVisibility(e->location, &there, 1, o, t);
+  }
+  Ai_SetAllFireDirs(0, &there, 3);
+  i32 out[4] = {-1, -1, -1, -1};
+  EXPECT_EQ(SAI_EvaluateAt(u, &there, &out[0], &out[1], &out[2], &out[3]), nullptr);
+  // The anti-armour team turns on u, less loaded than the friend (4); the rifle stays.
+  EXPECT_EQ(u->attackerLoad, 2);
+  EXPECT_EQ(friendUnit->attackerLoad, 4);
+  EXPECT_EQ(out[0], 20);
+  EXPECT_EQ(out[2], 2);  // u and the friend, 2 each
+  EXPECT_EQ(rifle->target, friendUnit);
+  EXPECT_EQ(antiArmour->target, friendUnit);
+}
+
 }  // namespace
