@@ -7,6 +7,9 @@
 // The cells' threat values on the sample meeting engagement's map and teams, on the
 // simulation: 40 known units with the map's visibility table (budget: 2 ms), and with every
 // cell in view of every other, where each unit queries its fire on every cell.
+// One call of the candidate rating on the same battle: 20 units a side, every team in sight
+// of every enemy team and every cell's fire marked, a manoeuvring unit with 25 candidates
+// of which the call rates 12 (budget: 5 ms).
 #include "meeting_bench.h"
 
 #include "ai/ai.h"
@@ -15,6 +18,7 @@
 #include "app/app.h"
 #include "data/data.h"
 #include "sample_installation.h"
+#include "sim/sim.h"
 
 #include <benchmark/benchmark.h>
 
@@ -226,6 +230,83 @@ BENCHMARK(BM_GridOccupancyFortyKnownUnits)
     ->Iterations(50)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
+
+
+// Every team in sight of every enemy team, known; every cell's fire marked both ways.
+void EveryoneEngaged() {
+  for (i32 p = 0; p < 2; ++p) {
+    if (!g_teamContacts[p]) continue;
+    for (i32 i = 0; i < g_teamCount[p]; ++i) {
+      TeamContactEntry* entries = g_teamContacts[p][i].entries[1 - p];
+      if (!entries) continue;
+      for (i32 j = 0; j < g_teamCount[1 - p]; ++j) entries[j].inSight = entries[j].known = 1;
+    }
+  }
+  for (i32 x = 0; x < g_aiGridWidth; ++x)
+    for (i32 y = 0; y < g_aiGridHeight; ++y) {
+      AiLocation cell;
+      Ai_LocationInitCell(&cell, x, y, -1, 5, nullptr);
+      for (i32 side = 0; side < 2; ++side) Ai_SetAllFireDirs(side, &cell, 3);
+    }
+}
+
+void BM_RateTwelveCandidates(benchmark::State& state) {
+  if (!GameDataLoaded()) {
+    state.SkipWithError("the game data did not load");
+    return;
+  }
+  bench_support::MeetingBattle meeting(state, true, 5);
+  if (!meeting.ok()) return;
+  const std::string map = std::string(Path_GetBuffer(1)) + g_battleScenario->GetMapName();
+  if (!Ai_LoadStrategicGrid(map.c_str()) || g_aiGridWidth != 30 || g_aiGridHeight != 20) {
+    state.SkipWithError("the grid of the battle map is not 30 x 20 cells");
+    SAI_ResetForBattle();
+    return;
+  }
+  SeeEverything();
+  EveryoneEngaged();
+  if (MakeKnownUnits(20) != 40) {
+    state.SkipWithError("the meeting did not give 40 units");
+    SAI_ResetForBattle();
+    return;
+  }
+  // The first unit of side 0 manoeuvres; its candidates are the 5 x 5 cells around it.
+  AiUnit* unit = g_aiSideUnits[0];
+  AiGoal* goal = SAI_NewGoal(unit, GOAL_MANOEUVRE);
+  if (!goal) {
+    state.SkipWithError("no manoeuvre goal was made");
+    SAI_ResetForBattle();
+    return;
+  }
+  unit->goal = goal;
+  goal->attitude = 1;
+  const i32 x = unit->location->cellX, y = unit->location->cellY;
+  goal->candidates = SAI_BuildCandidateList(std::max(x - 2, 0), std::max(y - 2, 0),
+                                            std::min(x + 2, g_aiGridWidth - 1),
+                                            std::min(y + 2, g_aiGridHeight - 1));
+  if (Ai_CountCandidates(goal->candidates) <= 12) {
+    state.SkipWithError("fewer than 13 candidates");
+    SAI_ResetForBattle();
+    return;
+  }
+  u64 worst = 0;
+  bool stopped = true;
+  for (auto _ : state) {
+    for (AiCandidate* c = goal->candidates; c; c = c->next) c->score = c->baseScore = 0;
+    goal->ratingCursor = nullptr;
+    const u64 begin = WallNanos();
+    const bool done = SAI_RateCandidateTargets(unit);
+    const u64 end = WallNanos();
+    stopped = stopped && !done && goal->ratingCursor;
+    worst = std::max(worst, end - begin);
+    state.SetIterationTime(static_cast<double>(end - begin) * 1e-9);
+  }
+  if (!stopped) state.SkipWithError("the call did not stop after 12 candidates");
+  state.counters["worst_ms"] = static_cast<double>(worst) * 1e-6;
+  SAI_ResetForBattle();
+}
+BENCHMARK(BM_RateTwelveCandidates)->Iterations(50)->UseManualTime()->Unit(
+    benchmark::kMillisecond);
 
 }  // namespace
 
