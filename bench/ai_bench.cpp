@@ -9,12 +9,22 @@
 // leg, none over 10 ms, 2 us per cell node made); whole searches from the north-west to the
 // south-east cell, smoothing included, for a foot unit and two vehicle task types (budget:
 // 5 ms each).
+
+// The cells' threat values on the sample meeting engagement's map and teams, on the
+// simulation: 40 known units with the map's visibility table (budget: 2 ms), and with every
+// cell in view of every other, where each unit queries its fire on every cell.
+// One call of the candidate rating on the same battle: 20 units a side, every team in sight
+// of every enemy team and every cell's fire marked, a manoeuvring unit with 25 candidates
+// of which the call rates 12 (budget: 5 ms).
+#include "meeting_bench.h"
+
 #include "ai/ai.h"
 #include "ai/ai_world.h"
 #include "ai/sim_double.h"
 #include "app/app.h"
 #include "data/data.h"
 #include "sample_installation.h"
+#include "sim/sim.h"
 
 #include <benchmark/benchmark.h>
 
@@ -255,6 +265,182 @@ void BM_WholeRouteVehicle12(benchmark::State& state) { WholeRoute(state, 12); }
 BENCHMARK(BM_WholeRouteFoot)->Iterations(20)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WholeRouteVehicle8)->Iterations(20)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WholeRouteVehicle12)->Iterations(20)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// Every cell sees every cell for either kind of observer and target: the most work the
+// threat values can take.
+void SeeEverything() {
+  const i32 bytes = Ai_CellBitSetBytes();
+  for (i32 i = 0; i < g_aiGridWidth * g_aiGridHeight; ++i)
+    for (auto& row : g_aiCells[i].visibility)
+      for (u8* set : row)
+        if (set) std::fill(set, set + bytes, u8{0xFF});
+}
+
+// 20 real units a side in contact, spread over the side's half of the grid (columns 1, 4
+// .. 28, two rows), each on one of the meeting's teams in turn, so that every query of its
+// fire goes through real soldiers and weapons.
+i32 MakeKnownUnits(i32 perSide) {
+  i32 made = 0;
+  for (u8 side = 0; side < 2; ++side) {
+    std::vector<Team*> teams;
+    for (i32 i = 0; i < g_teamCount[side]; ++i)
+      if (g_teams[side][i].memberCount > 0) teams.push_back(&g_teams[side][i]);
+    for (i32 i = 0; !teams.empty() && i < perSide; ++i) {
+      Team* team = teams[static_cast<size_t>(i) % teams.size()];
+      const TeamType* type = team->teamType >= 0 && team->teamType < g_teamTypeCount[side]
+                                 ? &g_teamTypes[side][team->teamType]
+                                 : nullptr;
+      const u8 taskType = static_cast<u8>(
+          type && type->teamClass >= 0 && type->teamClass <= 20 ? type->teamClass : 1);
+      AiLocation place;
+      Ai_LocationInitCell(&place, 1 + (i % 10) * 3, (side == 0 ? 3 : 14) + (i / 10) * 2, -1, 5,
+                          nullptr);
+      AiUnit* u = Ai_NewUnit("unit", side, side, &place, team, 1, taskType, 0);
+      if (!u) continue;
+      u->senseFlags |= AIS_IN_CONTACT;
+      ++made;
+    }
+  }
+  return made;
+}
+
+bool AnyCellSeesAnother() {
+  const i32 bytes = Ai_CellBitSetBytes();
+  for (i32 i = 0; i < g_aiGridWidth * g_aiGridHeight; ++i)
+    for (auto& row : g_aiCells[i].visibility)
+      for (const u8* set : row)
+        if (set && std::any_of(set, set + bytes, [](u8 b) { return b != 0; })) return true;
+  return false;
+}
+
+// The game data the meeting needs; the cell data's benchmarks free the tables after them.
+bool GameDataLoaded() {
+  if (Battle_InitGameData() != 1) return false;
+  return g_teamTypes[0] || Tbl_LoadDataTables() == 1;
+}
+
+// Argument 0: the map's own visibility table (budget 2 ms); 1: every cell in view of every
+// other, the most the update can be asked to do.
+void BM_GridOccupancyFortyKnownUnits(benchmark::State& state) {
+  if (!GameDataLoaded()) {
+    state.SkipWithError("the game data did not load");
+    return;
+  }
+  bench_support::MeetingBattle meeting(state, true, 5);
+  if (!meeting.ok()) return;
+  const std::string map = std::string(Path_GetBuffer(1)) + g_battleScenario->GetMapName();
+  if (!Ai_LoadStrategicGrid(map.c_str()) || g_aiGridWidth != 30 || g_aiGridHeight != 20) {
+    state.SkipWithError("the grid of the battle map is not 30 x 20 cells");
+    SAI_ResetForBattle();
+    return;
+  }
+  if (state.range(0) == 1) {
+    SeeEverything();
+  } else if (!AnyCellSeesAnother()) {
+    state.SkipWithError("the battle map's visibility table is empty");
+    SAI_ResetForBattle();
+    return;
+  }
+  if (MakeKnownUnits(20) != 40) {
+    state.SkipWithError("the meeting did not give 40 known units");
+    SAI_ResetForBattle();
+    return;
+  }
+  u64 worst = 0;
+  for (auto _ : state) {
+    const u64 begin = WallNanos();
+    Ai_UpdateGridOccupancy();
+    const u64 end = WallNanos();
+    worst = std::max(worst, end - begin);
+    state.SetIterationTime(static_cast<double>(end - begin) * 1e-9);
+    benchmark::ClobberMemory();
+  }
+  state.counters["worst_ms"] = static_cast<double>(worst) * 1e-6;
+  SAI_ResetForBattle();
+}
+BENCHMARK(BM_GridOccupancyFortyKnownUnits)
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(50)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+
+// Every team in sight of every enemy team, known; every cell's fire marked both ways.
+void EveryoneEngaged() {
+  for (i32 p = 0; p < 2; ++p) {
+    if (!g_teamContacts[p]) continue;
+    for (i32 i = 0; i < g_teamCount[p]; ++i) {
+      TeamContactEntry* entries = g_teamContacts[p][i].entries[1 - p];
+      if (!entries) continue;
+      for (i32 j = 0; j < g_teamCount[1 - p]; ++j) entries[j].inSight = entries[j].known = 1;
+    }
+  }
+  for (i32 x = 0; x < g_aiGridWidth; ++x)
+    for (i32 y = 0; y < g_aiGridHeight; ++y) {
+      AiLocation cell;
+      Ai_LocationInitCell(&cell, x, y, -1, 5, nullptr);
+      for (i32 side = 0; side < 2; ++side) Ai_SetAllFireDirs(side, &cell, 3);
+    }
+}
+
+void BM_RateTwelveCandidates(benchmark::State& state) {
+  if (!GameDataLoaded()) {
+    state.SkipWithError("the game data did not load");
+    return;
+  }
+  bench_support::MeetingBattle meeting(state, true, 5);
+  if (!meeting.ok()) return;
+  const std::string map = std::string(Path_GetBuffer(1)) + g_battleScenario->GetMapName();
+  if (!Ai_LoadStrategicGrid(map.c_str()) || g_aiGridWidth != 30 || g_aiGridHeight != 20) {
+    state.SkipWithError("the grid of the battle map is not 30 x 20 cells");
+    SAI_ResetForBattle();
+    return;
+  }
+  SeeEverything();
+  EveryoneEngaged();
+  if (MakeKnownUnits(20) != 40) {
+    state.SkipWithError("the meeting did not give 40 units");
+    SAI_ResetForBattle();
+    return;
+  }
+  // The first unit of side 0 manoeuvres; its candidates are the 5 x 5 cells around it.
+  AiUnit* unit = g_aiSideUnits[0];
+  AiGoal* goal = SAI_NewGoal(unit, GOAL_MANOEUVRE);
+  if (!goal) {
+    state.SkipWithError("no manoeuvre goal was made");
+    SAI_ResetForBattle();
+    return;
+  }
+  unit->goal = goal;
+  goal->attitude = 1;
+  const i32 x = unit->location->cellX, y = unit->location->cellY;
+  goal->candidates = SAI_BuildCandidateList(std::max(x - 2, 0), std::max(y - 2, 0),
+                                            std::min(x + 2, g_aiGridWidth - 1),
+                                            std::min(y + 2, g_aiGridHeight - 1));
+  if (Ai_CountCandidates(goal->candidates) <= 12) {
+    state.SkipWithError("fewer than 13 candidates");
+    SAI_ResetForBattle();
+    return;
+  }
+  u64 worst = 0;
+  bool stopped = true;
+  for (auto _ : state) {
+    for (AiCandidate* c = goal->candidates; c; c = c->next) c->score = c->baseScore = 0;
+    goal->ratingCursor = nullptr;
+    const u64 begin = WallNanos();
+    const bool done = SAI_RateCandidateTargets(unit);
+    const u64 end = WallNanos();
+    stopped = stopped && !done && goal->ratingCursor;
+    worst = std::max(worst, end - begin);
+    state.SetIterationTime(static_cast<double>(end - begin) * 1e-9);
+  }
+  if (!stopped) state.SkipWithError("the call did not stop after 12 candidates");
+  state.counters["worst_ms"] = static_cast<double>(worst) * 1e-6;
+  SAI_ResetForBattle();
+}
+BENCHMARK(BM_RateTwelveCandidates)->Iterations(50)->UseManualTime()->Unit(
+    benchmark::kMillisecond);
 
 }  // namespace
 

@@ -648,14 +648,28 @@ i32 Ai_FreePassengerSlot(const Team* carrier);
 // ===========================================================================
 // targets.cpp: target choice and the balance of an engagement
 
+// An entry of a unit's `targetList`: a possible target and what it is worth.
+struct AiTargetEntry {
+  AiUnit* enemy;
+  i32 value;
+  AiTargetEntry* next;
+};
 // The unit's target by the side's choice; the callers' third operand is the choice's
 // known choosers.
 AiUnit* SAI_TargetFor(AiUnit* unit, i32 realOnly, i32 knownChoosers);
 AiUnit* SAI_ChooseTargets(AiUnit* unit, i32 player, i32 knownChoosers, i32 realOnly,
                           i32 planned);
+// Builds the unit's `targetList` afresh (newest first); the number of entries.
 i32 SAI_ListTargets(AiUnit* unit, i32 realOnly, i32 knownChoosers);
+// The least loaded entry, then the highest value, then the nearest; the target's load
+// grows by the unit's weight. Without entries the target stays as it was.
 void SAI_PickTarget(AiUnit* unit);
+// Frees the unit's `targetList`.
+void Ai_FreeTargetList(AiUnit* unit);
 void SAI_EvaluateEngagement(i32 side, i32* out1, i32* out2, i32* out3, i32* out4);
+// out1 the other side's engaged firepower, out2 the side's, out3 and out4 the targeted
+// units of the side and of the other. SAI_EvaluateAt runs after it with the unit at the
+// location's cell; every target and the unit's assumed place are as before afterwards.
 AiUnit* SAI_EvaluateAt(AiUnit* unit, const AiLocation* location, i32* out1, i32* out2,
                        i32* out3, i32* out4);
 i32 SAI_EngagedFirepower(i32 side);
