@@ -746,16 +746,25 @@ class ManoeuvreExposedFoot : public ManoeuvreTest,
 
 TEST_P(ManoeuvreExposedFoot, StopsWhenANeighbourIsFiredAt) {
   const ExposedCase& c = GetParam();
+  // Each leg goes at the pace and stance its unit would choose under fire now, so that
+  // only exposure can stop it.
+  auto legAtOwnPace = [](AiUnit* u) {
+    AiGoal* leg = SAI_NewGoal(u, GOAL_MOVE_LEG);
+    u->lastContactTime = static_cast<u32>(g_aiClock);
+    u32 stance = 3, pace = 3;
+    SAI_ChooseLegPace(u, 0, &stance, &pace);
+    leg->stance = stance;
+    leg->pace = pace;
+    u->taskGoal = leg;
+    return leg;
+  };
   AiUnit* target = Unit(4, 4, 1, 1);
   world_.sim().defenceAt[world_.Tile(4, 4)] = 90;
-  target->taskGoal = SAI_NewGoal(target, GOAL_MOVE_LEG);
+  legAtOwnPace(target);
   AiUnit* mover = Unit(6, 5, c.taskType, 1);
   mover->controlMode = c.controlMode;
   world_.sim().defenceAt[world_.Tile(6, 5)] = c.defence;
-  AiGoal* leg = SAI_NewGoal(mover, GOAL_MOVE_LEG);
-  leg->pace = 3;  // what a unit that keeps its goal's pace would choose
-  leg->stance = 3;
-  mover->taskGoal = leg;
+  AiGoal* leg = legAtOwnPace(mover);
   EXPECT_EQ(SAI_IsExposedFoot(mover), c.exposed);
   AiUnit* shooter = Unit(25, 25, 1, 0);
   SAI_OnFireFromUnit(shooter, world_.Tile(25, 25), target, world_.Tile(4, 4));
