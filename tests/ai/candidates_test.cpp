@@ -350,8 +350,10 @@ TEST_P(UsableCells, DropOverfullBarredAndMarkedCells) {
   AiUnit* unit = world_.AddUnitAt(0, 1, 1, 1);  // cell (0, 0)
   ASSERT_NE(unit, nullptr);
   unit->sizeClass = c.sizeClass;
+  // The load comes from a friend standing in the cell.
+  if (c.load > 0) world_.AddUnitAt(0, 16, 10, 1)->sizeClass = static_cast<i16>(c.load);
+  Ai_RebuildUnitLists();
   AiCell* cell = Ai_CellAt(5, 3);
-  cell->cellFlags |= c.load << 23;
   cell->avgTileCost[0] = c.avgCost;
   cell->anyMarked = c.marked;
   u8 out = 0;

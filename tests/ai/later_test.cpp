@@ -1,6 +1,6 @@
-// What the later parts of the layer do for now: the manoeuvre goal's settings, the
-// candidate list, the placement of unplaced units and the deployment places,
-// the battle reset, and the two Team values the import table reads beside the record.
+// What the later parts of the layer do for now: the candidate list, the placement of
+// unplaced units and the deployment places, the battle reset, and the two Team values the
+// import table reads beside the record.
 #include "ai/ai_world.h"
 
 #include "battle/battle.h"
@@ -16,45 +16,6 @@
 #include <vector>
 
 namespace {
-
-// ---------------------------------------------------------------------------
-// The manoeuvre goal: 25 AI steps for foot task types (below 8, or 17), else 15; route
-// speed 0 for mover classes 1 and 2, else 4; attitude 255.
-
-struct ManoeuvreCase {
-  const char* name;
-  u8 taskType;
-  u16 duration;
-  u16 routeSpeed;
-};
-void PrintTo(const ManoeuvreCase& c, std::ostream* os) { *os << c.name; }
-
-class Manoeuvre : public ::testing::TestWithParam<ManoeuvreCase> {};
-
-TEST_P(Manoeuvre, TakesItsSettingsFromTheTaskType) {
-  const ManoeuvreCase& c = GetParam();
-  AiWorld world(30, 21);
-  AiUnit* unit = world.AddUnitAt(0, 4, 4, c.taskType);
-  ASSERT_NE(unit, nullptr);
-  AiGoal* goal = SAI_GoalManoeuvre(unit);
-  ASSERT_NE(goal, nullptr);
-  EXPECT_EQ(goal->type, GOAL_MANOEUVRE);
-  EXPECT_EQ(goal->duration, c.duration);
-  EXPECT_EQ(goal->routeSpeed, c.routeSpeed);
-  EXPECT_EQ(goal->attitude, 255);
-  EXPECT_EQ(SAI_RunManoeuvre(unit), nullptr);
-  SAI_FreeGoal(goal);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Later, Manoeuvre,
-    ::testing::Values(ManoeuvreCase{"Rifles", 1, 25, 4}, ManoeuvreCase{"FireUnit", 7, 25, 4},
-                      ManoeuvreCase{"Headquarters", 17, 25, 4},
-                      ManoeuvreCase{"WheeledClass2", 8, 15, 0},
-                      ManoeuvreCase{"TrackedClass1", 12, 15, 0},
-                      ManoeuvreCase{"GunClass3", 14, 15, 4},
-                      ManoeuvreCase{"HeavyCommandClass2", 18, 15, 0}),
-    [](const auto& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------------------
 // Candidates: each new one at the head of the unit's list; freeing empties it (the
@@ -190,8 +151,6 @@ TEST(Later, TheStandInsAnswerNothing) {
   AiUnit* unit = world.AddUnitAt(0, 4, 4, 1);
   EXPECT_FALSE(SAI_CommanderStep(0));
   EXPECT_FALSE(SAI_CommanderStep(1));
-  EXPECT_EQ(SAI_HoldPosition(unit), nullptr);
-  EXPECT_FALSE(SAI_IsExposedFoot(unit));
   EXPECT_FALSE(SAI_GroupMissionApplies(0, unit));
   EXPECT_EQ(SAI_TargetFor(unit, 1, 0), nullptr);
   unit->routeNode = 12;

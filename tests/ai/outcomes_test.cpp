@@ -341,7 +341,14 @@ TEST_F(Outcomes, TheTeamsOwnStopEndsTheOrderOnlyOffTheComputersSide) {
     AiGoal* leg = Task(u, GOAL_MOVE_LEG, 10, 4, 1);
     MarkCmd();
     SAI_OnGoalOutcome(leg, 4);
-    EXPECT_EQ(u->taskGoal, nullptr);
+    // With no target it holds: a foot unit hides, 5 steps the first time.
+    if (aiSide == 0) {
+      ASSERT_NE(u->taskGoal, nullptr);
+      EXPECT_EQ(u->taskGoal->type, GOAL_HIDE);
+      EXPECT_EQ(u->taskGoal->duration, 5);
+    } else {
+      EXPECT_EQ(u->taskGoal, nullptr);
+    }
     EXPECT_EQ(u->goal, aiSide == 0 ? manoeuvre : nullptr);
     EXPECT_EQ(CmdSince(), aiSide == 0 ? "" : "hook Cmd_OnGoalOutcome g8 4\n");
   }

@@ -227,6 +227,8 @@ TEST_P(UnderFire, AComputerUnitStopsForAShooterItSeesButHasNotIdentified) {
   AiUnit* target = world_.AddUnitAt(1, 4, 4, 1);
   AiUnit* shooter = world_.AddUnitAt(0, 22, 4, 1);
   target->controlMode = c.targetControl;
+  // Good ground: a foot unit exposed on open ground stops whoever it sees.
+  world_.sim().defenceAt[world_.Tile(4, 4)] = 60;
   shooter->senseFlags |= c.shooterSense;
   if (c.seen) world_.sim().SeeEachOther(shooter->team, target->team);
   AiGoal* manoeuvre = Assign(target, GOAL_MANOEUVRE, 40, 20);
@@ -254,10 +256,13 @@ TEST_F(Reactions, MovingNeighboursOfATargetUnderFireStopWhenTheirPaceChanges) {
   for (u32 control : {0u, 1u}) {
     AiUnit* target = world_.AddUnitAt(1, 4, 4, 1);
     target->controlMode = control;
+    world_.sim().defenceAt[world_.Tile(4, 4)] = 60;
     AiGoal* targetLeg = Task(target, GOAL_MOVE_LEG, 5, 4);
     targetLeg->pace = 2;
     targetLeg->stance = 2;
     auto neighbour = [&](i32 x, u32 legPace) {
+      // Good ground: exposed foot units would stop whatever their pace.
+      world_.sim().defenceAt[world_.Tile(x, 4)] = 60;
       AiUnit* u = world_.AddUnitAt(1, x, 4, 1);
       AiGoal* move = Assign(u, GOAL_MOVE, x, 20);
       move->pace = 1;
@@ -287,6 +292,8 @@ TEST_F(Reactions, FireAtAPlaceStopsTheComputersMovingUnitsNearIt) {
   g_aiCommander.aiSide = 1;
   AiUnit* shooter = world_.AddUnitAt(0, 40, 4, 1);
   auto mover = [&](u8 player, i32 x, u32 legPace) {
+    // Good ground: exposed foot units would stop whatever their pace.
+    world_.sim().defenceAt[world_.Tile(x, 4)] = 60;
     AiUnit* u = world_.AddUnitAt(player, x, 4, 1);
     AiGoal* move = Assign(u, GOAL_MOVE, x, 20);
     move->pace = 1;
