@@ -275,12 +275,35 @@ INSTANTIATE_TEST_SUITE_P(Outcomes, LegReason,
                                            LegReasonCase{25, "hook Cmd_OnGoalOutcome g2 25"},
                                            LegReasonCase{1, "hook Cmd_OnGoalOutcome g2 2"},
                                            LegReasonCase{4, "hook Cmd_OnGoalOutcome g2 4"},
-                                           LegReasonCase{10, "hook Cmd_OnGoalOutcome g2 10"},
                                            LegReasonCase{33, "hook Cmd_OnGoalOutcome g2 33"},
                                            LegReasonCase{37, "hook Cmd_OnGoalOutcome g2 37"},
                                            LegReasonCase{2, nullptr},
                                            LegReasonCase{15, nullptr}),
                          [](const auto& info) { return "reason_" + std::to_string(info.param.reason); });
+
+// A leg that found no way on re-plans to its next stop; the order ends with 10 only when
+// no new route can be had (a unit that cannot move gets none).
+TEST_F(Outcomes, ALegWithoutAWayReplansAndEndsTheOrderOnlyWithoutARoute) {
+  for (const bool canMove : {true, false}) {
+    AiUnit* u = world_.AddUnitAt(0, 4, 4, 1);
+    u->controlMode = 1;
+    if (!canMove) u->vehicleValue = 0;
+    AiGoal* move = Assign(u, GOAL_MOVE, 30, 20);
+    AiGoal* leg = Task(u, GOAL_MOVE_LEG, 10, 4, 0);
+    MarkCmd();
+    AiGoal* next = SAI_OnGoalOutcome(leg, 10);
+    if (canMove) {
+      ASSERT_NE(next, nullptr);
+      EXPECT_EQ(next->type, GOAL_MOVE_LEG);
+      EXPECT_EQ(u->goal, move);
+      EXPECT_EQ(CmdSince(), "");
+    } else {
+      EXPECT_EQ(next, nullptr);
+      EXPECT_EQ(u->goal, nullptr);
+      EXPECT_EQ(CmdSince(), "hook Cmd_OnGoalOutcome g2 10\n");
+    }
+  }
+}
 
 // A leg that is not the unit's task any more is left alone.
 TEST_F(Outcomes, AnOutcomeOfAStaleLegChangesNothing) {
