@@ -522,3 +522,123 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+namespace {
+
+// ---------------------------------------------------------------------------
+// With an enemy: a rifle team in cell (2, 0) (tile (7, 1)), in contact, that the rated
+// unit hurts at level 20 from anywhere. Every cell reaches 10 tiles in every direction, so
+// the unit has it as its target from cells near it but not from (9, 6).
+// The enemy has no target: the rated unit is not in contact. The baseline: the unit's
+// side engages 30 (the enemy's armour firepower), the enemy's side nothing.
+class RatingWithEnemyTest : public RatingTest {
+ protected:
+  RatingWithEnemyTest() {
+    enemy_ = world_.AddUnitAt(1, 7, 1, 1);
+    enemy_->senseFlags |= AIS_IN_CONTACT;
+    for (AiUnit* u : {unit_, enemy_}) {
+      u->controlMode = 0;
+      u->senseFlags &= ~AIS_TASK_BIT;  // no sight or fire-mark test in the listing
+      u->maxFirepowerSoft = u->firepowerSoft = 10;
+    }
+    unit_->maxFirepowerArmour = unit_->firepowerArmour = 20;
+    enemy_->maxFirepowerArmour = enemy_->firepowerArmour = 30;
+    world_.sim().firepower[{unit_->team, enemy_->team}] = 20;
+    for (i32 x = 0; x < g_aiGridWidth; ++x)
+      for (i32 y = 0; y < g_aiGridHeight; ++y) {
+        AiLocation cell;
+        Ai_LocationInit(&cell);
+        Ai_LocationSetCell(&cell, x, y, -1, 5, nullptr);
+        for (i32 d = 0; d < 8; ++d) Ai_SetCellFireRange(&cell, d, 10);
+      }
+    Ai_RebuildUnitLists();
+  }
+  AiUnit* enemy_ = nullptr;
+};
+
+// A cell with the target keeps the balance (bands 2, 2: +5) and gains 2 whatever the
+// temper; the far cell loses the unit's 30 (b = -6, band 0; a = 0, band 2) and pays for
+// having no target: bold 0 - 5, steady 1 - 0, cautious 3 + 3.
+struct TargetCase {
+  const char* name;
+  u8 attitude;
+  i16 nearScore, farScore;  // from 0
+};
+void PrintTo(const TargetCase& c, std::ostream* os) { *os << c.name; }
+
+class TargetRating : public RatingWithEnemyTest,
+                     public ::testing::WithParamInterface<TargetCase> {};
+
+TEST_P(TargetRating, GainsForATargetAndByTheBalance) {
+  const TargetCase& c = GetParam();
+  goal_->attitude = c.attitude;
+  SetCandidates({{1, 0, 0, -3}, {9, 6, 0, 2}});
+  AiCandidate* nearCell = goal_->candidates;
+  AiCandidate* farCell = nearCell->next;
+  SAI_RateCandidateTargets(unit_);
+  EXPECT_EQ(nearCell->score, c.nearScore);
+  EXPECT_EQ(nearCell->targetGain, c.nearScore + 3);
+  EXPECT_EQ(farCell->score, c.farScore);
+  EXPECT_EQ(farCell->targetGain, c.farScore - 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rating, TargetRating,
+                         ::testing::Values(TargetCase{"Bold", 0, 7, -5},
+                                           TargetCase{"Steady", 2, 7, 1},
+                                           TargetCase{"Cautious", 3, 7, 6}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(RatingWithEnemyTest, UnitInTheBestCellStays) {
+  // Its own cell: 5 + 2 + 5 = 12; the far one 5 + 1 = 6.
+  SetCandidates({{9, 6, 5}, {0, 0, 5}});
+  AiLocation before;
+  Ai_LocationCopyInit(&before, unit_->location);
+  EXPECT_FALSE(SAI_RateCandidateTargets(unit_));
+  EXPECT_EQ(goal_->moveStep, 6);
+  EXPECT_EQ(goal_->candidates, nullptr);
+  EXPECT_EQ(goal_->ratingCursor, nullptr);
+  EXPECT_TRUE(Ai_SamePlace(goal_->destination, &before));
+  EXPECT_EQ(goal_->destination->tileIndex, before.tileIndex);
+}
+
+TEST_F(RatingWithEnemyTest, EqualBestScoreAtHomeStillStays) {
+  SetCandidates({{1, 0, 10}, {0, 0, 10}});
+  EXPECT_FALSE(SAI_DecideStayOrMove(unit_));
+  EXPECT_EQ(goal_->moveStep, 6);
+}
+
+TEST_F(RatingWithEnemyTest, BetterCellElsewhereKeepsWhatScoresAtLeastHome) {
+  SetCandidates({{0, 0, 8}, {1, 0, 10}, {4, 4, 7}, {5, 5, 9}});
+  EXPECT_TRUE(SAI_DecideStayOrMove(unit_));
+  EXPECT_EQ(Scores(goal_->candidates), (std::vector<i32>{10, 9, 8}));
+  EXPECT_EQ(goal_->moveStep, 0);
+}
+
+// The aim from the destination: toward the target, the centre without one or when the
+// target stands at the destination itself.
+struct AimCase {
+  const char* name;
+  i32 cellX, cellY;
+  bool target;
+  i8 subTile;
+};
+void PrintTo(const AimCase& c, std::ostream* os) { *os << c.name; }
+
+class Aim : public RatingWithEnemyTest, public ::testing::WithParamInterface<AimCase> {};
+
+TEST_P(Aim, FacesTheTargetFromTheDestination) {
+  const AimCase& c = GetParam();
+  SetDestinationCell(c.cellX, c.cellY);
+  SAI_AimFromDestination(unit_);
+  EXPECT_EQ(goal_->targetUnit, c.target ? enemy_ : nullptr);
+  EXPECT_EQ(goal_->destination->cellX, c.cellX);
+  EXPECT_EQ(goal_->destination->subTile, c.subTile);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rating, Aim,
+                         ::testing::Values(AimCase{"TargetToTheEast", 1, 0, true, 2},
+                                           AimCase{"TargetAtTheDestination", 2, 0, true, -1},
+                                           AimCase{"NoTarget", 9, 6, false, -1}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
