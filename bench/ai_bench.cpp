@@ -329,15 +329,18 @@ void BM_GridOccupancyFortyKnownUnits(benchmark::State& state) {
   bench_support::MeetingBattle meeting(state, true, 5);
   if (!meeting.ok()) return;
   const std::string map = std::string(Path_GetBuffer(1)) + g_battleScenario->GetMapName();
-  if (!Ai_LoadStrategicGrid(map.c_str()) || g_aiGridWidth != 30 || g_aiGridHeight != 20) {
+  // Without a table (none installed, and none could be built from the meeting's teams)
+  // the grid still stands, its cells seeing nothing.
+  const bool table = Ai_LoadStrategicGrid(map.c_str());
+  if (!g_aiCells || g_aiGridWidth != 30 || g_aiGridHeight != 20) {
     state.SkipWithError("the grid of the battle map is not 30 x 20 cells");
     SAI_ResetForBattle();
     return;
   }
   if (state.range(0) == 1) {
     SeeEverything();
-  } else if (!AnyCellSeesAnother()) {
-    state.SkipWithError("the battle map's visibility table is empty");
+  } else if (!table || !AnyCellSeesAnother()) {
+    state.SkipWithError("the battle map has no visibility table");
     SAI_ResetForBattle();
     return;
   }
@@ -392,7 +395,8 @@ void BM_RateTwelveCandidates(benchmark::State& state) {
   bench_support::MeetingBattle meeting(state, true, 5);
   if (!meeting.ok()) return;
   const std::string map = std::string(Path_GetBuffer(1)) + g_battleScenario->GetMapName();
-  if (!Ai_LoadStrategicGrid(map.c_str()) || g_aiGridWidth != 30 || g_aiGridHeight != 20) {
+  Ai_LoadStrategicGrid(map.c_str());  // its table or none: every cell sees all below
+  if (!g_aiCells || g_aiGridWidth != 30 || g_aiGridHeight != 20) {
     state.SkipWithError("the grid of the battle map is not 30 x 20 cells");
     SAI_ResetForBattle();
     return;
