@@ -71,9 +71,10 @@ void FreeChain(AiLocation* chain) {
 }
 
 // ---------------------------------------------------------------------------
-// One leg on a row of five cells (15 x 3 tiles) from tile (1, 1): every step between two
-// tiles costs 25 but the straight one from the start to the target, which costs
-// directCost. A path of n cells costs 25 per cell crossed.
+// One leg on a row of five cells (15 x 3 tiles) from tile (1, 1): a step between two
+// tiles costs 10 a tile (Chebyshev) but the straight one from the start to the target,
+// which costs directCost. A path along the row so costs 10 a tile however finely it is
+// cut into steps.
 
 struct LegCase {
   const char* name;
@@ -85,7 +86,8 @@ struct LegCase {
   bool markMiddle;    // cell (2, 0) holds a marked tile
   bool found;
   bool searched;
-  u32 nodes;  // of the route
+  bool straight;  // the route is the two ends; else a path with nodes between
+  u64 cellNodes;  // made by the search: a cell's node from each neighbour but the way back
 };
 void PrintTo(const LegCase& c, std::ostream* os) { *os << c.name; }
 
@@ -128,7 +130,8 @@ TEST_P(RouteLeg, TakesTheStraightStepOrTheSearchedPath) {
   Ground([&](i32 a, i32 b) {
     if (a == b) return 10;
     if ((a == from && b == target) || (a == target && b == from)) return c.directCost;
-    return c.cellsBlocked ? 0 : 25;
+    if (c.cellsBlocked) return 0;
+    return 10 * std::max(std::abs(a % 15 - b % 15), std::abs(a / 15 - b / 15));
   });
   if (c.markMiddle) {
     Ai_CellAt(2, 0)->anyMarked = 1;
@@ -137,7 +140,9 @@ TEST_P(RouteLeg, TakesTheStraightStepOrTheSearchedPath) {
   ExpansionLog log;
   RouteRequest* r = Request(c.taskType, c.k, TilePlace(1, 1), TilePlace(c.targetX, 1));
   ASSERT_NE(r, nullptr);
+  const u64 before = g_routeSearchNodes;
   EXPECT_EQ(SAI_SearchRoute(r), c.found);
+  EXPECT_EQ(g_routeSearchNodes - before, c.cellNodes);
   EXPECT_EQ(r->target, nullptr);  // one leg: ended either way
   EXPECT_EQ(!log.nodes.empty(), c.searched);
   EXPECT_EQ(CellsClaimed(), 0);
@@ -147,40 +152,52 @@ TEST_P(RouteLeg, TakesTheStraightStepOrTheSearchedPath) {
     return;
   }
   const std::vector<u16> route = Chain(r->route);
-  EXPECT_EQ(r->nodeCount, c.nodes);
-  ASSERT_EQ(route.size(), c.nodes);
-  EXPECT_EQ(NodesInUse(), static_cast<i32>(c.nodes));  // nothing else left behind
+  EXPECT_EQ(r->nodeCount, route.size());
+  if (c.straight) {
+    EXPECT_EQ(route.size(), 2u);
+  } else {
+    EXPECT_GT(route.size(), 2u);
+  }
+  EXPECT_EQ(NodesInUse(), static_cast<i32>(route.size()));  // nothing else left behind
   const RouteNode& first = Node(route.front());
   const RouteNode& last = Node(route.back());
   EXPECT_EQ(first.location.tileIndex, from);
   EXPECT_EQ(last.location.tileIndex, target);
   EXPECT_EQ(first.level, 1);
   EXPECT_EQ(last.level, 1);
-  // A searched path walks cell by cell through the centres, the ends not stop points.
-  for (size_t i = 1; i + 1 < route.size(); ++i) {
-    EXPECT_EQ(Node(route[i]).location.tileIndex, world_.Tile(static_cast<i32>(3 * i + 1), 1));
-    EXPECT_EQ(Node(route[i]).level, 0);
+  // A searched path walks along the row, eastward, its inner points no stop points.
+  for (size_t i = 1; i < route.size(); ++i) {
+    const AiLocation& at = Node(route[i]).location;
+    EXPECT_EQ(at.tileY, 1) << i;
+    EXPECT_GT(at.tileX, Node(route[i - 1]).location.tileX) << i;
+    if (i + 1 < route.size()) {
+      EXPECT_EQ(Node(route[i]).level, 0) << i;
+    }
   }
 }
 
-// 12 tiles away a path crosses four cells: 100. The straight step replaces it when
+// The target's node expands into both neighbours of its cell (3, 0), later nodes only away
+// from where they came: a path to cell 0 makes five cell nodes, a search blocked at the
+// target's neighbours three, and the straight step after it two more.
+// 10 tiles away (tile 11 of cell 3) a path costs 100. The straight step replaces it when
 // directCost x 12 <= 100 x 10, so at 83 (996) and not at 84 (1008).
 INSTANTIATE_TEST_SUITE_P(
     Legs, RouteLeg,
     ::testing::Values(
-        LegCase{"VehicleFarAwayStraightWithoutSearch", 8, 2, 13, 84, false, false, true, false, 2},
-        LegCase{"FootCautionOneFiveTilesStraight", 1, 1, 6, 84, false, false, true, false, 2},
-        LegCase{"FootCautionTwoFiveTilesSearched", 1, 2, 6, 20, false, false, true, true, 3},
-        LegCase{"FootTwoTilesStraightAtAnyCaution", 1, 4, 3, 84, false, false, true, false, 2},
-        LegCase{"StraightAt83BeatsAPathOf100", 1, 1, 13, 83, false, false, true, true, 2},
-        LegCase{"StraightAt84LosesToAPathOf100", 1, 1, 13, 84, false, false, true, true, 5},
-        LegCase{"CautionZeroAt83", 1, 0, 13, 83, false, false, true, true, 2},
-        LegCase{"CautionTwoKeepsThePathAt83", 1, 2, 13, 83, false, false, true, true, 5},
-        LegCase{"MarksOnTheLineMakeAVehicleSearch", 8, 2, 13, 50, false, true, true, true, 5},
-        LegCase{"MarksOnTheLineKeepThePathAt83", 1, 1, 13, 83, false, true, true, true, 5},
-        LegCase{"NoCellWayFallsBackToTheStraightStep", 1, 2, 13, 84, true, false, true, true,
-                2},
-        LegCase{"NoWayAtAllFails", 1, 2, 13, 0, true, false, false, true, 1}),
+        LegCase{"VehicleFarAwayStraightWithoutSearch", 8, 2, 11, 84, false, false, true, false,
+                true, 2},
+        LegCase{"FootCautionOneFiveTilesStraight", 1, 1, 6, 84, false, false, true, false, true, 2},
+        LegCase{"FootCautionTwoFiveTilesSearched", 1, 2, 6, 20, false, false, true, true, false, 4},
+        LegCase{"FootTwoTilesStraightAtAnyCaution", 1, 4, 3, 84, false, false, true, false, true, 2},
+        LegCase{"StraightAt83BeatsAPathOf100", 1, 1, 11, 83, false, false, true, true, true, 5},
+        LegCase{"StraightAt84LosesToAPathOf100", 1, 1, 11, 84, false, false, true, true, false, 5},
+        LegCase{"CautionZeroAt83", 1, 0, 11, 83, false, false, true, true, true, 5},
+        LegCase{"CautionTwoKeepsThePathAt83", 1, 2, 11, 83, false, false, true, true, false, 5},
+        LegCase{"MarksOnTheLineMakeAVehicleSearch", 8, 2, 11, 50, false, true, true, true, false, 5},
+        LegCase{"MarksOnTheLineKeepThePathAt83", 1, 1, 11, 83, false, true, true, true, false, 5},
+        LegCase{"NoCellWayFallsBackToTheStraightStep", 1, 2, 11, 84, true, false, true, true,
+                true, 5},
+        LegCase{"NoWayAtAllFails", 1, 2, 11, 0, true, false, false, true, false, 3}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Legs that fail at once, before any cell is expanded.
@@ -479,9 +496,10 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------------------
-// The heap against the plain sorted list: on seeded 12 x 12-tile maps of walls and two
-// kinds of ground (so that equal keys are common) both expand the same nodes in the same
-// order and give the same route.
+// The heap against the plain sorted list: on seeded 18 x 18-tile maps of walls and two
+// kinds of ground (so that equal keys are common), foot units at caution 1 to 4 and a
+// vehicle, the ends at least 7 tiles apart, both expand the same nodes in the same order
+// and give the same route.
 
 struct Expansion {
   i32 cellX, cellY;
@@ -526,7 +544,7 @@ Outcome SearchOnce(bool sorted, u8 taskType, i16 k, const AiLocation& start,
 }
 
 TEST(RouteOpenList, HeapAndSortedListExpandAlike) {
-  constexpr i32 W = 12;
+  constexpr i32 W = 18;
   AiWorld world(W, W);
   std::vector<i32> cost(W * W, 10);
   world.sim().stepCost = [&cost](u8, i32 from, i32 to, u8, u8) {
@@ -536,7 +554,7 @@ TEST(RouteOpenList, HeapAndSortedListExpandAlike) {
     const i32 d = std::max(std::abs(from % W - to % W), std::abs(from / W - to / W));
     return (a + b) / 2 * d;
   };
-  const u8 types[4] = {1, 2, 8, 12};
+  const u8 types[4] = {1, 2, 17, 8};
   Rand_SetSeed(4711);
   i64 expansions = 0;
   i32 found = 0;
@@ -545,12 +563,16 @@ TEST(RouteOpenList, HeapAndSortedListExpandAlike) {
       const i32 r = Rand_Next() % 10;
       c = r < 2 ? 0 : r < 8 ? 10 : 20;
     }
-    const i32 s = Rand_Next() % (W * W), g = Rand_Next() % (W * W);
+    i32 s = 0, g = 0;
+    do {
+      s = Rand_Next() % (W * W);
+      g = Rand_Next() % (W * W);
+    } while (std::max(std::abs(s % W - g % W), std::abs(s / W - g / W)) < 7);
     cost[static_cast<size_t>(s)] = 10;
     cost[static_cast<size_t>(g)] = 10;
     Ai_ComputeCellData();
     const u8 taskType = types[Rand_Next() % 4];
-    const i16 k = static_cast<i16>(Rand_Next() % 5);
+    const i16 k = static_cast<i16>(1 + Rand_Next() % 4);
     const AiLocation start = TilePlace(s % W, s / W), goal = TilePlace(g % W, g / W);
     const Outcome heap = SearchOnce(false, taskType, k, start, goal);
     const Outcome list = SearchOnce(true, taskType, k, start, goal);
@@ -560,7 +582,7 @@ TEST(RouteOpenList, HeapAndSortedListExpandAlike) {
     found += heap.route.empty() ? 0 : 1;
   }
   // The maps made real searches, and some of them found their way.
-  EXPECT_GT(expansions, 1000);
+  EXPECT_GT(expansions, 4000);
   EXPECT_GT(found, 100);
   Ai_ResetRouteNodePool();
 }
