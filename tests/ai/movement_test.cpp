@@ -53,14 +53,14 @@ class Movement : public ::testing::Test {
   }
   ~Movement() override {
     g_keepCallLines = keptLines_;
-    for (AiUnit* u = Ai_FirstUnit(); u; u = u->next)
-      if (u->routeRequest == &request_) u->routeRequest = nullptr;
+    Ai_DeleteAllUnits();
     Ai_ResetRouteNodePool();
     g_aiClock = 0;
   }
 
-  // The route's nodes linked through next, the first the route's head; smoothing keeps
-  // every node (both weights 0: no shortcut is cheaper).
+  // A request as the route search leaves it once it has found the route: the nodes
+  // linked through next, the first the route's head. Smoothing keeps every node (both
+  // weights 0: no shortcut is cheaper).
   void GiveRoute(AiUnit* unit, const std::vector<Node>& nodes) {
     u16 head = kAiNoNode, previous = kAiNoNode;
     for (const Node& n : nodes) {
@@ -73,20 +73,19 @@ class Movement : public ::testing::Test {
         Ai_RouteNodeAt(previous)->next = static_cast<i16>(i);
       previous = i;
     }
-    start_ = Place(nodes.front().x, nodes.front().y);
-    request_ = RouteRequest{};
-    request_.start = &start_;
-    request_.taskType = unit->taskType;
-    request_.moverClass = unit->moverClass;
-    request_.route = static_cast<i16>(head);
-    unit->routeRequest = &request_;
+    GiveRequest(unit, nodes.front().x, nodes.front().y, static_cast<i16>(head));
   }
-  void GiveNoRoute(AiUnit* unit, i32 x, i32 y) {
-    start_ = Place(x, y);
-    request_ = RouteRequest{};
-    request_.start = &start_;
-    request_.route = -1;
-    unit->routeRequest = &request_;
+  void GiveNoRoute(AiUnit* unit, i32 x, i32 y) { GiveRequest(unit, x, y, -1); }
+  void GiveRequest(AiUnit* unit, i32 x, i32 y, i16 route) {
+    SAI_FreeMovePlan(unit);
+    RouteRequest* r = new RouteRequest{};
+    const AiLocation start = Place(x, y);
+    r->start = Ai_NewLocationCopy(&start);
+    r->allowedCells = Ai_NewCellBitSet();
+    r->taskType = unit->taskType;
+    r->moverClass = unit->moverClass;
+    r->route = route;
+    unit->routeRequest = r;
   }
 
   // A foot unit on the centre of cell (1, 1), held by its player's move order to the
@@ -121,8 +120,6 @@ class Movement : public ::testing::Test {
 
   AiWorld world_;
   bool keptLines_;
-  AiLocation start_{};
-  RouteRequest request_{};
 };
 
 // ---------------------------------------------------------------------------
@@ -169,7 +166,7 @@ TEST_P(PlannedLegs, DeadlinesAndFacings) {
   EXPECT_EQ(unit->goal->facing, c.goalFacing);
   // The unit holds the route; the request's is handed over.
   EXPECT_NE(unit->routeNode, kAiNoNode);
-  EXPECT_EQ(request_.route, -1);
+  EXPECT_EQ(unit->routeRequest->route, -1);
   unit->taskGoal = first;
 }
 
@@ -838,13 +835,17 @@ INSTANTIATE_TEST_SUITE_P(Movement, CeaseFire,
 
 class Replan : public Movement {
  protected:
-  ~Replan() override { SAI_SetRouteAnswer(nullptr); }
-  // The route found: the unit's place and then the stop's, handed to the re-planning.
-  void Answer(const AiLocation& stop) {
-    AiLocation* route = Ai_NewLocationCopy(unit_->location);
-    route->next = Ai_NewLocationCopy(&stop);
-    SAI_SetRouteAnswer(route);
+  ~Replan() override {
+    SAI_SetRouteAnswer(nullptr);
+    Ai_FreeLocation(answer_);
   }
+  // The route found: the unit's place and then the stop's (the search answers a copy).
+  void Answer(const AiLocation& stop) {
+    answer_ = Ai_NewLocationCopy(unit_->location);
+    answer_->next = Ai_NewLocationCopy(&stop);
+    SAI_SetRouteAnswer(answer_);
+  }
+  AiLocation* answer_ = nullptr;
   AiGoal* Leg(i32 x, i32 y, u8 level) {
     const AiLocation l = Place(x, y);
     AiGoal* leg = SAI_StartMovementLeg(unit_, &l, 0, 0, 0, level);
@@ -897,12 +898,15 @@ TEST_F(Replan, ToTheFailedLegItself) {
   unit_->taskGoal = first;
 }
 
-TEST_F(Replan, NothingWithoutARouteOrForAUnitThatCannotMove) {
+TEST_F(Replan, NothingWithoutATaskGoalOrForAUnitThatCannotMove) {
   unit_ = OrderedUnit(3, 1, 0);
+  Answer(Place(3, 1));
   EXPECT_EQ(SAI_ReplanToNextStop(unit_), nullptr);  // no task goal
   unit_->taskGoal = Leg(3, 1, 0);
-  EXPECT_EQ(SAI_ReplanToNextStop(unit_), nullptr);  // no route
+  Ai_SetUnitVehicleValue(unit_, 0);
+  EXPECT_EQ(SAI_ReplanToNextStop(unit_), nullptr);
   EXPECT_EQ(unit_->legCount, 1);
+  EXPECT_EQ(g_aiHooks.find("hook SAI_FindRoute"), std::string::npos);
 }
 
 // ---------------------------------------------------------------------------
@@ -973,6 +977,31 @@ TEST_F(Movement, EveryCellIsAllowed) {
   for (i32 y = 0; y < g_aiGridHeight; ++y)
     for (i32 x = 0; x < g_aiGridWidth; ++x) EXPECT_TRUE(Ai_CellBitSetHas(cells, x, y)) << x << y;
   Ai_FreeCellBitSet(cells);
+}
+
+}  // namespace
+
+namespace {
+
+// A leg that ended for want of a route is planned again through the search, up to its
+// stop, which stays the chain's final leg.
+TEST_F(Replan, ALegWithoutARouteIsPlannedAgainOnOpenGround) {
+  unit_ = OrderedUnit(5, 1, 0);
+  AiGoal* move = unit_->goal;
+  AiGoal* leg = Leg(5, 1, 0);
+  leg->flags &= ~AIG_ORDER_PENDING;
+  unit_->taskGoal = leg;
+  AiGoal* next = SAI_OnGoalOutcome(leg, 10);
+  ASSERT_NE(next, nullptr);
+  EXPECT_EQ(unit_->taskGoal, next);
+  EXPECT_EQ(unit_->goal, move);
+  const std::vector<AiGoal*> legs = Legs(next);
+  ASSERT_GE(legs.size(), 2u);
+  EXPECT_EQ(legs.back(), leg);
+  EXPECT_NE(next->flags & AIG_ORDER_PENDING, 0u);
+  EXPECT_TRUE(Ai_SameCell(legs.front()->destination, unit_->location));
+  EXPECT_TRUE(Ai_SameCell(legs[legs.size() - 2]->destination, leg->destination));
+  EXPECT_EQ(unit_->legCount, legs.size());
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include <string>
 
 namespace {
@@ -256,9 +258,16 @@ void PrintTo(const LegReasonCase& c, std::ostream* os) { *os << "reason_" << c.r
 
 class LegReason : public Outcomes, public ::testing::WithParamInterface<LegReasonCase> {};
 
-// On the player's side every such end of a leg ends the player's order, once.
+// On the player's side every such end of a leg ends the player's order, once. The leg's
+// place (10, 4) is walled in, so that a leg ending for want of a route finds none again.
 TEST_P(LegReason, APlayersLegEndingSoEndsTheOrder) {
   const LegReasonCase& c = GetParam();
+  world_.sim().stepCost = [](u8, i32 from, i32 to, u8, u8) {
+    for (const i32 t : {from, to})
+      if (std::abs(t % 60 - 10) <= 1 && std::abs(t / 60 - 4) <= 1) return 0;
+    return 10;
+  };
+  Ai_ComputeCellData();
   AiUnit* u = world_.AddUnitAt(0, 4, 4, 1);
   u->controlMode = 1;
   AiGoal* move = Assign(u, GOAL_MOVE, 30, 20);
