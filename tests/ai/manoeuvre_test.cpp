@@ -111,15 +111,15 @@ TEST_P(ManoeuvreSettings, TakesItsSettingsFromTheTaskType) {
   SAI_FreeGoal(goal);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Manoeuvre, ManoeuvreSettings,
-    ::testing::Values(SettingsCase{"Rifles", 1, 25, 4}, SettingsCase{"FireUnit", 7, 25, 4},
-                      SettingsCase{"ManoeuvreHeadquarters", 17, 25, 4},
-                      SettingsCase{"WheeledClass2", 8, 15, 0},
-                      SettingsCase{"TrackedClass1", 12, 15, 0},
-                      SettingsCase{"GunClass3", 14, 15, 4},
-                      SettingsCase{"HeavyCommandClass2", 18, 15, 0}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Manoeuvre, ManoeuvreSettings,
+                         ::testing::Values(SettingsCase{"Rifles", 1, 25, 4},
+                                           SettingsCase{"FireUnit", 7, 25, 4},
+                                           SettingsCase{"ManoeuvreHeadquarters", 17, 25, 4},
+                                           SettingsCase{"WheeledClass2", 8, 15, 0},
+                                           SettingsCase{"TrackedClass1", 12, 15, 0},
+                                           SettingsCase{"GunClass3", 14, 15, 4},
+                                           SettingsCase{"HeavyCommandClass2", 18, 15, 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------------------
 // The hold roll, made only while no enemy is known: base 26, 52, 110 by temper; -33 for a
@@ -169,8 +169,7 @@ INSTANTIATE_TEST_SUITE_P(
         RollCase{"BoldFootDefence52IsGood", 1, 0, 52, 25, true},
         // 26 - 33 < 0: never on poor ground.
         RollCase{"BoldFootPoorGroundNever", 1, 0, 51, 0, false},
-        RollCase{"KeenFoot51", 2, 1, 60, 51, true},
-        RollCase{"KeenFoot52", 2, 1, 60, 52, false},
+        RollCase{"KeenFoot51", 2, 1, 60, 51, true}, RollCase{"KeenFoot52", 2, 1, 60, 52, false},
         RollCase{"SteadyFoot109", 3, 2, 60, 109, true},
         RollCase{"SteadyFoot110", 3, 2, 60, 110, false},
         RollCase{"CautiousPoorGround76", 1, 3, 0, 76, true},
@@ -185,11 +184,9 @@ INSTANTIATE_TEST_SUITE_P(
         RollCase{"CautiousVehicle96", 9, 3, 0, 96, true},
         // A fire vehicle: 110 + 33 - 13 = 130 holds whatever the draw.
         RollCase{"SteadyFireVehicle127", 20, 2, 0, 127, true},
-        RollCase{"KeenTank25", 12, 1, 0, 25, true},
-        RollCase{"KeenTank26", 12, 1, 0, 26, false},
+        RollCase{"KeenTank25", 12, 1, 0, 25, true}, RollCase{"KeenTank26", 12, 1, 0, 26, false},
         // A gun that can move: 26 + 33 = 59.
-        RollCase{"BoldGun58", 14, 0, 0, 58, true},
-        RollCase{"BoldGun59", 14, 0, 0, 59, false}),
+        RollCase{"BoldGun58", 14, 0, 0, 58, true}, RollCase{"BoldGun59", 14, 0, 0, 59, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A known enemy (in contact, or a contact mark) stops the roll; a presumed-position mark
@@ -227,7 +224,8 @@ struct HoldCase {
 };
 void PrintTo(const HoldCase& c, std::ostream* os) { *os << c.name; }
 
-class ManoeuvreHoldPosition : public ManoeuvreTest, public ::testing::WithParamInterface<HoldCase> {};
+class ManoeuvreHoldPosition : public ManoeuvreTest,
+                              public ::testing::WithParamInterface<HoldCase> {};
 
 TEST_P(ManoeuvreHoldPosition, FiveTheFirstTimeThenByGround) {
   const HoldCase& c = GetParam();
@@ -273,7 +271,8 @@ struct ReserveCase {
 };
 void PrintTo(const ReserveCase& c, std::ostream* os) { *os << c.name; }
 
-class ManoeuvreReserves : public ManoeuvreTest, public ::testing::WithParamInterface<ReserveCase> {};
+class ManoeuvreReserves : public ManoeuvreTest,
+                          public ::testing::WithParamInterface<ReserveCase> {};
 
 TEST_P(ManoeuvreReserves, TheWeakestQuarterStaysBack) {
   const ReserveCase& c = GetParam();
@@ -288,9 +287,9 @@ TEST_P(ManoeuvreReserves, TheWeakestQuarterStaysBack) {
   }
   EXPECT_EQ(SAI_PickReserves(0), static_cast<i32>(c.marked.size()));
   for (size_t i = 0; i < units.size(); ++i) {
-    const bool expected = std::find(c.marked.begin(), c.marked.end(), static_cast<i32>(i)) !=
-                              c.marked.end() ||
-                          c.units[i].player != 0;
+    const bool expected =
+        std::find(c.marked.begin(), c.marked.end(), static_cast<i32>(i)) != c.marked.end() ||
+        c.units[i].player != 0;
     EXPECT_EQ((units[i]->flags & AIU_RESERVE) != 0, expected) << "unit " << i;
   }
 }
@@ -334,7 +333,8 @@ struct FootCase {
 };
 void PrintTo(const FootCase& c, std::ostream* os) { *os << c.name; }
 
-class ManoeuvreFootSelector : public ManoeuvreTest, public ::testing::WithParamInterface<FootCase> {};
+class ManoeuvreFootSelector : public ManoeuvreTest,
+                              public ::testing::WithParamInterface<FootCase> {};
 
 TEST_P(ManoeuvreFootSelector, DefendsEarlyOrOnGoodGround) {
   const FootCase& c = GetParam();
@@ -392,7 +392,8 @@ struct BuildingCase {
 };
 void PrintTo(const BuildingCase& c, std::ostream* os) { *os << c.name; }
 
-class ManoeuvreFootInBuilding : public ManoeuvreTest, public ::testing::WithParamInterface<BuildingCase> {};
+class ManoeuvreFootInBuilding : public ManoeuvreTest,
+                                public ::testing::WithParamInterface<BuildingCase> {};
 
 TEST_P(ManoeuvreFootInBuilding, StaysOnlyWhenBothSidesAreCommitted) {
   const BuildingCase& c = GetParam();
@@ -404,8 +405,7 @@ TEST_P(ManoeuvreFootInBuilding, StaysOnlyWhenBothSidesAreCommitted) {
     own.back()->goodMorale = 0;
   }
   for (i32 i = 0; i < c.ownContacts; ++i) own[static_cast<size_t>(i)]->senseFlags |= AIS_IN_CONTACT;
-  for (i32 i = 0; i < c.enemyContacts; ++i)
-    Unit(2 + i, 28, 3, 1)->senseFlags |= AIS_IN_CONTACT;
+  for (i32 i = 0; i < c.enemyContacts; ++i) Unit(2 + i, 28, 3, 1)->senseFlags |= AIS_IN_CONTACT;
   world_.sim().buildingAt[world_.Tile(10, 10)] = 4;
   g_aiUnitLosses[0] = c.ownLosses;
   g_aiUnitLosses[1] = c.enemyLosses;
@@ -505,7 +505,7 @@ struct HeadquartersCase {
 void PrintTo(const HeadquartersCase& c, std::ostream* os) { *os << c.name; }
 
 class ManoeuvreHeadquarters : public ManoeuvreTest,
-                     public ::testing::WithParamInterface<HeadquartersCase> {};
+                              public ::testing::WithParamInterface<HeadquartersCase> {};
 
 TEST_P(ManoeuvreHeadquarters, JoinsLessOftenWithMoreNear) {
   const HeadquartersCase& c = GetParam();
@@ -777,15 +777,14 @@ TEST_P(ManoeuvreExposedFoot, StopsWhenANeighbourIsFiredAt) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Manoeuvre, ManoeuvreExposedFoot,
-    ::testing::Values(ExposedCase{"OpenGround", 1, 0, 0, true},
-                      ExposedCase{"Defence52", 3, 0, 52, true},
-                      ExposedCase{"Defence53", 3, 0, 53, false},
-                      ExposedCase{"FireUnit", 7, 0, 0, false},
-                      ExposedCase{"Headquarters", 17, 0, 0, true},
-                      ExposedCase{"Vehicle", 8, 0, 0, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Manoeuvre, ManoeuvreExposedFoot,
+                         ::testing::Values(ExposedCase{"OpenGround", 1, 0, 0, true},
+                                           ExposedCase{"Defence52", 3, 0, 52, true},
+                                           ExposedCase{"Defence53", 3, 0, 53, false},
+                                           ExposedCase{"FireUnit", 7, 0, 0, false},
+                                           ExposedCase{"Headquarters", 17, 0, 0, true},
+                                           ExposedCase{"Vehicle", 8, 0, 0, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // A unit under a player's order is never exposed in this sense.
 TEST_F(ManoeuvreTest, APlayersFootUnitIsNotExposed) {
