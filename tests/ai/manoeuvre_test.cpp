@@ -796,3 +796,253 @@ TEST_F(ManoeuvreTest, APlayersFootUnitIsNotExposed) {
 }
 
 }  // namespace
+
+namespace {
+
+// ---------------------------------------------------------------------------
+// The overrun: a class-1 unit attacking a foot unit within one cell drives onto it when
+// the target's tile gives cover below 40, the way costs 1..24 and it is not the unit's
+// own tile; the attack becomes a leg (stance 3, pace 3) onto the target's place.
+
+struct OverrunCase {
+  const char* name;
+  u8 taskType;
+  u8 targetType;
+  i32 targetX, targetY;  // the unit stands on tile (10, 10)
+  u32 cover;
+  i32 cost;
+  bool overruns;
+};
+void PrintTo(const OverrunCase& c, std::ostream* os) { *os << c.name; }
+
+class ManoeuvreOverrun : public ManoeuvreTest, public ::testing::WithParamInterface<OverrunCase> {};
+
+TEST_P(ManoeuvreOverrun, DrivesOntoAFootUnitInTheOpen) {
+  const OverrunCase& c = GetParam();
+  AiUnit* unit = Unit(10, 10, c.taskType);
+  AiUnit* enemy = Unit(c.targetX, c.targetY, c.targetType, 1);
+  world_.sim().coverAt[world_.Tile(c.targetX, c.targetY)] = c.cover;
+  const i32 cost = c.cost;
+  world_.sim().stepCost = [cost](u8, i32, i32, u8, u8) { return cost; };
+  AiGoal* attack = SAI_NewGoal(unit, GOAL_ATTACK_UNIT);
+  attack->targetUnit = enemy;
+  Ai_LocationCopyInit(attack->destination, enemy->location);
+  AiGoal* task = Keep(SAI_OverrunFoot(unit, attack));
+  ASSERT_NE(task, nullptr);
+  if (!c.overruns) {
+    EXPECT_EQ(task, attack);
+    return;
+  }
+  EXPECT_EQ(task->type, GOAL_MOVE_LEG);
+  EXPECT_TRUE(Ai_SamePlace(task->destination, enemy->location));
+  EXPECT_EQ(task->destination->tileIndex, world_.Tile(c.targetX, c.targetY));
+  EXPECT_EQ(task->stance, 3u);
+  EXPECT_EQ(task->pace, 3u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Manoeuvre, ManoeuvreOverrun,
+    ::testing::Values(OverrunCase{"TankOverNextTile", 12, 1, 11, 10, 0, 10, true},
+                      OverrunCase{"IntoTheNextCell", 11, 2, 12, 11, 39, 24, true},
+                      OverrunCase{"HeavyHeadquarters", 19, 1, 9, 9, 0, 1, true},
+                      OverrunCase{"Cover40", 12, 1, 11, 10, 40, 10, false},
+                      OverrunCase{"Cost25", 12, 1, 11, 10, 0, 25, false},
+                      OverrunCase{"NoWay", 12, 1, 11, 10, 0, 0, false},
+                      OverrunCase{"TwoCellsOff", 12, 1, 16, 10, 0, 10, false},
+                      OverrunCase{"OnItsOwnTile", 12, 1, 10, 10, 0, 10, false},
+                      OverrunCase{"WheeledVehicle", 8, 1, 11, 10, 0, 10, false},
+                      OverrunCase{"VehicleTarget", 12, 12, 11, 10, 0, 10, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A task other than an attack passes unchanged, and so does none.
+TEST_F(ManoeuvreTest, OnlyAnAttackIsOverrun) {
+  AiUnit* unit = Unit(10, 10, 12);
+  AiGoal* hide = Keep(SAI_GoalHide(unit, 3, -1));
+  EXPECT_EQ(SAI_OverrunFoot(unit, hide), hide);
+  EXPECT_EQ(SAI_OverrunFoot(unit, nullptr), nullptr);
+}
+
+// ---------------------------------------------------------------------------
+// The manoeuvre's route request: kind 0 for mover classes 1 and 2, else 4; its cells lose
+// those within one cell of an enemy vehicle next to the unit that the unit cannot hurt,
+// but never the unit's own cell or the goal's destination.
+
+bool Allowed(const AiUnit* unit, i32 x, i32 y) {
+  return Ai_CellBitSetHas(Ai_RouteAllowedCells(unit), x, y);
+}
+
+TEST_F(ManoeuvreTest, TheRouteAvoidsVehiclesItCannotHurt) {
+  AiUnit* unit = Unit(10, 10, 1);  // cell (3, 3)
+  AiGoal* goal = GiveManoeuvre(unit, 2);
+  Ai_LocationInitTile(goal->destination, 16, 13, 5, nullptr);  // cell (5, 4)
+  Unit(13, 10, 12, 1);  // a tank it cannot hurt, cell (4, 3)
+  AiUnit* hurt = Unit(7, 7, 12, 1);                            // cell (2, 2)
+  world_.sim().fireEffect[{unit->team, hurt->team}] = 50;
+  Unit(7, 13, 1, 1);   // a foot unit next to it, cell (2, 4)
+  Unit(11, 11, 8, 1);  // a vehicle in the unit's own cell
+  Unit(22, 4, 8, 1);   // one two cells off, cell (7, 1)
+  SAI_StartManoeuvreRoute(unit);
+  ASSERT_NE(unit->routeRequest, nullptr);
+  EXPECT_EQ(unit->routeRequest->caution, 4);
+  EXPECT_TRUE(Ai_SameCell(unit->routeRequest->finalGoal, goal->destination));
+  for (i32 x = 3; x <= 5; ++x)
+    for (i32 y = 2; y <= 4; ++y) {
+      const bool kept = (x == 3 && y == 3) || (x == 5 && y == 4);
+      EXPECT_EQ(Allowed(unit, x, y), kept) << "cell " << x << ", " << y;
+    }
+  for (auto [x, y] : {std::pair{2, 3}, {6, 3}, {1, 1}, {2, 1}, {1, 4}, {2, 4}, {6, 0}, {8, 2}})
+    EXPECT_TRUE(Allowed(unit, x, y)) << "cell " << x << ", " << y;
+  SAI_FreeMovePlan(unit);
+
+  AiUnit* tank = Unit(25, 25, 12);
+  GiveManoeuvre(tank, 2);
+  SAI_StartManoeuvreRoute(tank);
+  ASSERT_NE(tank->routeRequest, nullptr);
+  EXPECT_EQ(tank->routeRequest->caution, 0);
+  SAI_FreeMovePlan(tank);
+}
+
+// ---------------------------------------------------------------------------
+// Searching and planning the way
+
+// Step 3 finding the unit already at the chosen place goes straight to 6 and frees the
+// list; elsewhere it goes on to the search.
+TEST_F(ManoeuvreTest, RatingAtTheUnitsOwnPlaceHasArrived) {
+  AiUnit* unit = Unit(10, 10, 1);  // the centre of cell (3, 3)
+  AiGoal* goal = GiveManoeuvre(unit, 2);
+  AiLocation centre;
+  Ai_LocationInit(&centre);
+  Ai_LocationSetCell(&centre, 3, 3, -1, 5, nullptr, 0);
+  goal->candidates = Ai_NewCandidate(static_cast<AiCandidate*>(nullptr), &centre);
+  goal->moveStep = 3;
+  EXPECT_EQ(SAI_RunManoeuvre(unit), nullptr);
+  EXPECT_EQ(goal->moveStep, 6);
+  EXPECT_EQ(goal->candidates, nullptr);
+
+  Ai_LocationSetCell(&centre, 6, 3, -1, 5, nullptr, 0);
+  goal->candidates = Ai_NewCandidate(static_cast<AiCandidate*>(nullptr), &centre);
+  goal->moveStep = 3;
+  EXPECT_EQ(SAI_RunManoeuvre(unit), nullptr);
+  EXPECT_EQ(goal->moveStep, 4);
+  EXPECT_EQ(goal->destination->cellX, 6);
+}
+
+// Step 4 searches to the destination and goes on; step 5 plans the legs, each no longer
+// than the manoeuvre (25 steps for foot: six cells at 8 steps a cell would take 48).
+TEST_F(ManoeuvreTest, ASearchedRouteGivesLegsCappedAtTheManoeuvre) {
+  AiUnit* unit = Unit(10, 10, 1);  // cell (3, 3)
+  AiGoal* goal = GiveManoeuvre(unit, 2);
+  SAI_StartManoeuvreRoute(unit);
+  ASSERT_NE(unit->routeRequest, nullptr);
+  AiLocation far;
+  Ai_LocationInitTile(&far, 28, 10, 5, nullptr);  // cell (9, 3)
+  goal->candidates = Ai_NewCandidate(static_cast<AiCandidate*>(nullptr), &far);
+  Ai_LocationCopyInit(goal->destination, &far);
+  goal->moveStep = 4;
+  EXPECT_EQ(SAI_RunManoeuvre(unit), nullptr);
+  ASSERT_EQ(goal->moveStep, 5);
+  AiGoal* legs = Keep(SAI_RunManoeuvre(unit));
+  ASSERT_NE(legs, nullptr);
+  EXPECT_EQ(goal->moveStep, 6);
+  EXPECT_EQ(goal->candidates, nullptr);
+  u16 longest = 0;
+  for (AiGoal* leg = legs; leg; leg = leg->next) {
+    EXPECT_EQ(leg->type, GOAL_MOVE_LEG);
+    EXPECT_LE(leg->duration, 25);
+    longest = std::max(longest, leg->duration);
+  }
+  EXPECT_EQ(longest, 25);
+  unit->taskGoal = nullptr;
+}
+
+// Step 5 without legs: the candidate goes, and the next one's cell alone becomes the
+// destination (not its tile or element); back to step 3.
+TEST_F(ManoeuvreTest, AFailedPlanTakesOnlyTheNextCandidatesCell) {
+  AiUnit* unit = Unit(10, 10, 1);
+  AiGoal* goal = GiveManoeuvre(unit, 2);
+  AiLocation a, b;
+  Ai_LocationInitTile(&a, 22, 22, 5, nullptr);
+  Ai_LocationInitTile(&b, 3, 24, 9, nullptr);  // cell (1, 8), off its centre
+  goal->candidates =
+      Ai_NewCandidate(Ai_NewCandidate(static_cast<AiCandidate*>(nullptr), &b), &a);
+  Ai_LocationCopyInit(goal->destination, &a);
+  SAI_StartManoeuvreRoute(unit);  // never searched: no route to plan
+  ASSERT_NE(unit->routeRequest, nullptr);
+  goal->moveStep = 5;
+  EXPECT_EQ(SAI_RunManoeuvre(unit), nullptr);
+  EXPECT_EQ(goal->moveStep, 3);
+  ASSERT_EQ(Ai_CountCandidates(goal->candidates), 1);
+  EXPECT_EQ(goal->destination->cellX, 1);
+  EXPECT_EQ(goal->destination->cellY, 8);
+  EXPECT_NE(goal->destination->tilePos, 9);
+  EXPECT_NE(goal->destination->tileIndex, world_.Tile(3, 24));
+
+  goal->moveStep = 5;
+  AiGoal* task = Keep(SAI_RunManoeuvre(unit));
+  ASSERT_NE(task, nullptr);
+  EXPECT_EQ(task->type, GOAL_WAIT);
+  EXPECT_EQ(task->duration, 2);
+  EXPECT_EQ(unit->goal, nullptr);
+  EXPECT_EQ(unit->routeRequest, nullptr);
+}
+
+// Step 5 with a request that starts in another cell: the unit has moved, so it starts
+// over.
+TEST_F(ManoeuvreTest, PlanningFromAnotherCellStartsOver) {
+  AiUnit* unit = Unit(10, 10, 1);
+  AiGoal* goal = GiveManoeuvre(unit, 2);
+  Ai_LocationInitTile(goal->destination, 22, 22, 5, nullptr);
+  SAI_StartManoeuvreRoute(unit);
+  ASSERT_NE(unit->routeRequest, nullptr);
+  SAI_OnUnitMoved(unit, world_.Tile(13, 10), 5);
+  goal->moveStep = 5;
+  EXPECT_EQ(SAI_RunManoeuvre(unit), nullptr);
+  EXPECT_EQ(goal->moveStep, 0);
+  SAI_FreeMovePlan(unit);
+}
+
+// ---------------------------------------------------------------------------
+// Whom the headquarters joins: among units of rating below 3 that are not near, the least
+// rating + k, ties to the smaller k; it goes k cells toward it. From cell (1, 1): a unit
+// 12 tiles east has k = 3, one 15 tiles south k = 4 (the radius 40 of size class 6).
+
+struct JoinCase {
+  const char* name;
+  i32 eastMorale;  // the south unit is of rating 0
+  i32 cellX, cellY;
+};
+void PrintTo(const JoinCase& c, std::ostream* os) { *os << c.name; }
+
+class ManoeuvreJoin : public ManoeuvreTest, public ::testing::WithParamInterface<JoinCase> {};
+
+TEST_P(ManoeuvreJoin, GoesTowardTheWeakestNearest) {
+  const JoinCase& c = GetParam();
+  const i16 savedRadius = g_commandRadius[6];
+  g_commandRadius[6] = 40;
+  AiUnit* hq = Unit(4, 4, 17);
+  world_.sim().sizeClass[hq->team] = 6;
+  AiGoal* goal = GiveManoeuvre(hq, 2);
+  Unit(16, 4, 1)->team->avgMorale = c.eastMorale;
+  Unit(4, 19, 1)->team->avgMorale = 100;
+  g_aiClock = 8;
+  ScriptDraw(100, 99);
+  AiGoal* task = Keep(SAI_BehaviourCommand(hq));
+  g_aiClock = 0;
+  g_commandRadius[6] = savedRadius;
+  ASSERT_NE(task, nullptr);
+  EXPECT_EQ(task->type, GOAL_MOVE_LEG);
+  EXPECT_EQ(goal->destination->cellX, c.cellX);
+  EXPECT_EQ(goal->destination->cellY, c.cellY);
+  EXPECT_EQ(hq->routeRequest, nullptr);
+  hq->taskGoal = nullptr;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Manoeuvre, ManoeuvreJoin,
+    ::testing::Values(JoinCase{"LowerSumWins", 230, 1, 5},     // 2 + 3 against 0 + 4
+                      JoinCase{"TieToTheNearer", 200, 4, 1},   // 1 + 3 against 0 + 4
+                      JoinCase{"RatingThreeNever", 260, 1, 5},  // 3 is not below 3
+                      JoinCase{"WeakestNearer", 100, 4, 1}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
