@@ -60,8 +60,7 @@ bool EnemyRealInContact(const AiUnit* unit) {
 
 bool InSight(const AiUnit* unit, const AiUnit* enemy) {
   if (unit->isReal && enemy->isReal) return Ai_TeamKnownAndSeen(unit->team, enemy->team);
-  return Ai_CellsSeeEachOther(unit->location, enemy->location, unit->isVehicle,
-                              enemy->isVehicle);
+  return Ai_CellsSeeEachOther(unit->location, enemy->location, unit->isVehicle, enemy->isVehicle);
 }
 
 // The vehicle, heavy and gun selectors: engage when a known enemy of the kind is in sight

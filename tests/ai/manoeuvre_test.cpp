@@ -111,15 +111,15 @@ TEST_P(ManoeuvreSettings, TakesItsSettingsFromTheTaskType) {
   SAI_FreeGoal(goal);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Manoeuvre, ManoeuvreSettings,
-    ::testing::Values(SettingsCase{"Rifles", 1, 25, 4}, SettingsCase{"FireUnit", 7, 25, 4},
-                      SettingsCase{"ManoeuvreHeadquarters", 17, 25, 4},
-                      SettingsCase{"WheeledClass2", 8, 15, 0},
-                      SettingsCase{"TrackedClass1", 12, 15, 0},
-                      SettingsCase{"GunClass3", 14, 15, 4},
-                      SettingsCase{"HeavyCommandClass2", 18, 15, 0}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Manoeuvre, ManoeuvreSettings,
+                         ::testing::Values(SettingsCase{"Rifles", 1, 25, 4},
+                                           SettingsCase{"FireUnit", 7, 25, 4},
+                                           SettingsCase{"ManoeuvreHeadquarters", 17, 25, 4},
+                                           SettingsCase{"WheeledClass2", 8, 15, 0},
+                                           SettingsCase{"TrackedClass1", 12, 15, 0},
+                                           SettingsCase{"GunClass3", 14, 15, 4},
+                                           SettingsCase{"HeavyCommandClass2", 18, 15, 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------------------
 // The hold roll, made only while no enemy is known: base 26, 52, 110 by temper; -33 for a
@@ -169,8 +169,7 @@ INSTANTIATE_TEST_SUITE_P(
         RollCase{"BoldFootDefence52IsGood", 1, 0, 52, 25, true},
         // 26 - 33 < 0: never on poor ground.
         RollCase{"BoldFootPoorGroundNever", 1, 0, 51, 0, false},
-        RollCase{"KeenFoot51", 2, 1, 60, 51, true},
-        RollCase{"KeenFoot52", 2, 1, 60, 52, false},
+        RollCase{"KeenFoot51", 2, 1, 60, 51, true}, RollCase{"KeenFoot52", 2, 1, 60, 52, false},
         RollCase{"SteadyFoot109", 3, 2, 60, 109, true},
         RollCase{"SteadyFoot110", 3, 2, 60, 110, false},
         RollCase{"CautiousPoorGround76", 1, 3, 0, 76, true},
@@ -185,11 +184,9 @@ INSTANTIATE_TEST_SUITE_P(
         RollCase{"CautiousVehicle96", 9, 3, 0, 96, true},
         // A fire vehicle: 110 + 33 - 13 = 130 holds whatever the draw.
         RollCase{"SteadyFireVehicle127", 20, 2, 0, 127, true},
-        RollCase{"KeenTank25", 12, 1, 0, 25, true},
-        RollCase{"KeenTank26", 12, 1, 0, 26, false},
+        RollCase{"KeenTank25", 12, 1, 0, 25, true}, RollCase{"KeenTank26", 12, 1, 0, 26, false},
         // A gun that can move: 26 + 33 = 59.
-        RollCase{"BoldGun58", 14, 0, 0, 58, true},
-        RollCase{"BoldGun59", 14, 0, 0, 59, false}),
+        RollCase{"BoldGun58", 14, 0, 0, 58, true}, RollCase{"BoldGun59", 14, 0, 0, 59, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A known enemy (in contact, or a contact mark) stops the roll; a presumed-position mark
@@ -227,7 +224,8 @@ struct HoldCase {
 };
 void PrintTo(const HoldCase& c, std::ostream* os) { *os << c.name; }
 
-class ManoeuvreHoldPosition : public ManoeuvreTest, public ::testing::WithParamInterface<HoldCase> {};
+class ManoeuvreHoldPosition : public ManoeuvreTest,
+                              public ::testing::WithParamInterface<HoldCase> {};
 
 TEST_P(ManoeuvreHoldPosition, FiveTheFirstTimeThenByGround) {
   const HoldCase& c = GetParam();
@@ -273,7 +271,8 @@ struct ReserveCase {
 };
 void PrintTo(const ReserveCase& c, std::ostream* os) { *os << c.name; }
 
-class ManoeuvreReserves : public ManoeuvreTest, public ::testing::WithParamInterface<ReserveCase> {};
+class ManoeuvreReserves : public ManoeuvreTest,
+                          public ::testing::WithParamInterface<ReserveCase> {};
 
 TEST_P(ManoeuvreReserves, TheWeakestQuarterStaysBack) {
   const ReserveCase& c = GetParam();
@@ -288,9 +287,9 @@ TEST_P(ManoeuvreReserves, TheWeakestQuarterStaysBack) {
   }
   EXPECT_EQ(SAI_PickReserves(0), static_cast<i32>(c.marked.size()));
   for (size_t i = 0; i < units.size(); ++i) {
-    const bool expected = std::find(c.marked.begin(), c.marked.end(), static_cast<i32>(i)) !=
-                              c.marked.end() ||
-                          c.units[i].player != 0;
+    const bool expected =
+        std::find(c.marked.begin(), c.marked.end(), static_cast<i32>(i)) != c.marked.end() ||
+        c.units[i].player != 0;
     EXPECT_EQ((units[i]->flags & AIU_RESERVE) != 0, expected) << "unit " << i;
   }
 }
@@ -334,7 +333,8 @@ struct FootCase {
 };
 void PrintTo(const FootCase& c, std::ostream* os) { *os << c.name; }
 
-class ManoeuvreFootSelector : public ManoeuvreTest, public ::testing::WithParamInterface<FootCase> {};
+class ManoeuvreFootSelector : public ManoeuvreTest,
+                              public ::testing::WithParamInterface<FootCase> {};
 
 TEST_P(ManoeuvreFootSelector, DefendsEarlyOrOnGoodGround) {
   const FootCase& c = GetParam();
@@ -392,7 +392,8 @@ struct BuildingCase {
 };
 void PrintTo(const BuildingCase& c, std::ostream* os) { *os << c.name; }
 
-class ManoeuvreFootInBuilding : public ManoeuvreTest, public ::testing::WithParamInterface<BuildingCase> {};
+class ManoeuvreFootInBuilding : public ManoeuvreTest,
+                                public ::testing::WithParamInterface<BuildingCase> {};
 
 TEST_P(ManoeuvreFootInBuilding, StaysOnlyWhenBothSidesAreCommitted) {
   const BuildingCase& c = GetParam();
@@ -404,8 +405,7 @@ TEST_P(ManoeuvreFootInBuilding, StaysOnlyWhenBothSidesAreCommitted) {
     own.back()->goodMorale = 0;
   }
   for (i32 i = 0; i < c.ownContacts; ++i) own[static_cast<size_t>(i)]->senseFlags |= AIS_IN_CONTACT;
-  for (i32 i = 0; i < c.enemyContacts; ++i)
-    Unit(2 + i, 28, 3, 1)->senseFlags |= AIS_IN_CONTACT;
+  for (i32 i = 0; i < c.enemyContacts; ++i) Unit(2 + i, 28, 3, 1)->senseFlags |= AIS_IN_CONTACT;
   world_.sim().buildingAt[world_.Tile(10, 10)] = 4;
   g_aiUnitLosses[0] = c.ownLosses;
   g_aiUnitLosses[1] = c.enemyLosses;
@@ -505,7 +505,7 @@ struct HeadquartersCase {
 void PrintTo(const HeadquartersCase& c, std::ostream* os) { *os << c.name; }
 
 class ManoeuvreHeadquarters : public ManoeuvreTest,
-                     public ::testing::WithParamInterface<HeadquartersCase> {};
+                              public ::testing::WithParamInterface<HeadquartersCase> {};
 
 TEST_P(ManoeuvreHeadquarters, JoinsLessOftenWithMoreNear) {
   const HeadquartersCase& c = GetParam();
@@ -777,15 +777,14 @@ TEST_P(ManoeuvreExposedFoot, StopsWhenANeighbourIsFiredAt) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Manoeuvre, ManoeuvreExposedFoot,
-    ::testing::Values(ExposedCase{"OpenGround", 1, 0, 0, true},
-                      ExposedCase{"Defence52", 3, 0, 52, true},
-                      ExposedCase{"Defence53", 3, 0, 53, false},
-                      ExposedCase{"FireUnit", 7, 0, 0, false},
-                      ExposedCase{"Headquarters", 17, 0, 0, true},
-                      ExposedCase{"Vehicle", 8, 0, 0, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Manoeuvre, ManoeuvreExposedFoot,
+                         ::testing::Values(ExposedCase{"OpenGround", 1, 0, 0, true},
+                                           ExposedCase{"Defence52", 3, 0, 52, true},
+                                           ExposedCase{"Defence53", 3, 0, 53, false},
+                                           ExposedCase{"FireUnit", 7, 0, 0, false},
+                                           ExposedCase{"Headquarters", 17, 0, 0, true},
+                                           ExposedCase{"Vehicle", 8, 0, 0, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // A unit under a player's order is never exposed in this sense.
 TEST_F(ManoeuvreTest, APlayersFootUnitIsNotExposed) {
@@ -795,5 +794,255 @@ TEST_F(ManoeuvreTest, APlayersFootUnitIsNotExposed) {
   unit->controlMode = 0;
   EXPECT_TRUE(SAI_IsExposedFoot(unit));
 }
+
+}  // namespace
+
+namespace {
+
+// ---------------------------------------------------------------------------
+// The overrun: a class-1 unit attacking a foot unit within one cell drives onto it when
+// the target's tile gives cover below 40, the way costs 1..24 and it is not the unit's
+// own tile; the attack becomes a leg (stance 3, pace 3) onto the target's place.
+
+struct OverrunCase {
+  const char* name;
+  u8 taskType;
+  u8 targetType;
+  i32 targetX, targetY;  // the unit stands on tile (10, 10)
+  u32 cover;
+  i32 cost;
+  bool overruns;
+};
+void PrintTo(const OverrunCase& c, std::ostream* os) { *os << c.name; }
+
+class ManoeuvreOverrun : public ManoeuvreTest, public ::testing::WithParamInterface<OverrunCase> {};
+
+TEST_P(ManoeuvreOverrun, DrivesOntoAFootUnitInTheOpen) {
+  const OverrunCase& c = GetParam();
+  AiUnit* unit = Unit(10, 10, c.taskType);
+  AiUnit* enemy = Unit(c.targetX, c.targetY, c.targetType, 1);
+  world_.sim().coverAt[world_.Tile(c.targetX, c.targetY)] = c.cover;
+  const i32 cost = c.cost;
+  world_.sim().stepCost = [cost](u8, i32, i32, u8, u8) { return cost; };
+  AiGoal* attack = SAI_NewGoal(unit, GOAL_ATTACK_UNIT);
+  attack->targetUnit = enemy;
+  Ai_LocationCopyInit(attack->destination, enemy->location);
+  AiGoal* task = Keep(SAI_OverrunFoot(unit, attack));
+  ASSERT_NE(task, nullptr);
+  if (!c.overruns) {
+    EXPECT_EQ(task, attack);
+    return;
+  }
+  EXPECT_EQ(task->type, GOAL_MOVE_LEG);
+  EXPECT_TRUE(Ai_SamePlace(task->destination, enemy->location));
+  EXPECT_EQ(task->destination->tileIndex, world_.Tile(c.targetX, c.targetY));
+  EXPECT_EQ(task->stance, 3u);
+  EXPECT_EQ(task->pace, 3u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Manoeuvre, ManoeuvreOverrun,
+    ::testing::Values(OverrunCase{"TankOverNextTile", 12, 1, 11, 10, 0, 10, true},
+                      OverrunCase{"IntoTheNextCell", 11, 2, 12, 11, 39, 24, true},
+                      OverrunCase{"HeavyHeadquarters", 19, 1, 9, 9, 0, 1, true},
+                      OverrunCase{"Cover40", 12, 1, 11, 10, 40, 10, false},
+                      OverrunCase{"Cost25", 12, 1, 11, 10, 0, 25, false},
+                      OverrunCase{"NoWay", 12, 1, 11, 10, 0, 0, false},
+                      OverrunCase{"TwoCellsOff", 12, 1, 16, 10, 0, 10, false},
+                      OverrunCase{"OnItsOwnTile", 12, 1, 10, 10, 0, 10, false},
+                      OverrunCase{"WheeledVehicle", 8, 1, 11, 10, 0, 10, false},
+                      OverrunCase{"VehicleTarget", 12, 12, 11, 10, 0, 10, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A task other than an attack passes unchanged, and so does none.
+TEST_F(ManoeuvreTest, OnlyAnAttackIsOverrun) {
+  AiUnit* unit = Unit(10, 10, 12);
+  AiGoal* hide = Keep(SAI_GoalHide(unit, 3, -1));
+  EXPECT_EQ(SAI_OverrunFoot(unit, hide), hide);
+  EXPECT_EQ(SAI_OverrunFoot(unit, nullptr), nullptr);
+}
+
+// ---------------------------------------------------------------------------
+// The manoeuvre's route request: kind 0 for mover classes 1 and 2, else 4; its cells lose
+// those within one cell of an enemy vehicle next to the unit that the unit cannot hurt,
+// but never the unit's own cell or the goal's destination.
+
+bool Allowed(const AiUnit* unit, i32 x, i32 y) {
+  return Ai_CellBitSetHas(Ai_RouteAllowedCells(unit), x, y);
+}
+
+TEST_F(ManoeuvreTest, TheRouteAvoidsVehiclesItCannotHurt) {
+  AiUnit* unit = Unit(10, 10, 1);  // cell (3, 3)
+  AiGoal* goal = GiveManoeuvre(unit, 2);
+  Ai_LocationInitTile(goal->destination, 16, 13, 5, nullptr);  // cell (5, 4)
+  Unit(13, 10, 12, 1);  // a tank it cannot hurt, cell (4, 3)
+  AiUnit* hurt = Unit(7, 7, 12, 1);                            // cell (2, 2)
+  world_.sim().fireEffect[{unit->team, hurt->team}] = 50;
+  Unit(7, 13, 1, 1);   // a foot unit next to it, cell (2, 4)
+  Unit(11, 11, 8, 1);  // a vehicle in the unit's own cell
+  Unit(22, 4, 8, 1);   // one two cells off, cell (7, 1)
+  SAI_StartManoeuvreRoute(unit);
+  ASSERT_NE(unit->routeRequest, nullptr);
+  EXPECT_EQ(unit->routeRequest->caution, 4);
+  EXPECT_TRUE(Ai_SameCell(unit->routeRequest->finalGoal, goal->destination));
+  for (i32 x = 3; x <= 5; ++x)
+    for (i32 y = 2; y <= 4; ++y) {
+      const bool kept = (x == 3 && y == 3) || (x == 5 && y == 4);
+      EXPECT_EQ(Allowed(unit, x, y), kept) << "cell " << x << ", " << y;
+    }
+  for (auto [x, y] : {std::pair{2, 3}, {6, 3}, {1, 1}, {2, 1}, {1, 4}, {2, 4}, {6, 0}, {8, 2}})
+    EXPECT_TRUE(Allowed(unit, x, y)) << "cell " << x << ", " << y;
+  SAI_FreeMovePlan(unit);
+
+  AiUnit* tank = Unit(25, 25, 12);
+  GiveManoeuvre(tank, 2);
+  SAI_StartManoeuvreRoute(tank);
+  ASSERT_NE(tank->routeRequest, nullptr);
+  EXPECT_EQ(tank->routeRequest->caution, 0);
+  SAI_FreeMovePlan(tank);
+}
+
+// ---------------------------------------------------------------------------
+// Searching and planning the way
+
+// Step 3 finding the unit already at the chosen place goes straight to 6 and frees the
+// list; elsewhere it goes on to the search.
+TEST_F(ManoeuvreTest, RatingAtTheUnitsOwnPlaceHasArrived) {
+  AiUnit* unit = Unit(10, 10, 1);  // the centre of cell (3, 3)
+  AiGoal* goal = GiveManoeuvre(unit, 2);
+  AiLocation centre;
+  Ai_LocationInit(&centre);
+  Ai_LocationSetCell(&centre, 3, 3, -1, 5, nullptr, 0);
+  goal->candidates = Ai_NewCandidate(static_cast<AiCandidate*>(nullptr), &centre);
+  goal->moveStep = 3;
+  EXPECT_EQ(SAI_RunManoeuvre(unit), nullptr);
+  EXPECT_EQ(goal->moveStep, 6);
+  EXPECT_EQ(goal->candidates, nullptr);
+
+  Ai_LocationSetCell(&centre, 6, 3, -1, 5, nullptr, 0);
+  goal->candidates = Ai_NewCandidate(static_cast<AiCandidate*>(nullptr), &centre);
+  goal->moveStep = 3;
+  EXPECT_EQ(SAI_RunManoeuvre(unit), nullptr);
+  EXPECT_EQ(goal->moveStep, 4);
+  EXPECT_EQ(goal->destination->cellX, 6);
+}
+
+// Step 4 searches to the destination and goes on; step 5 plans the legs, each no longer
+// than the manoeuvre (25 steps for foot: six cells at 8 steps a cell would take 48).
+TEST_F(ManoeuvreTest, ASearchedRouteGivesLegsCappedAtTheManoeuvre) {
+  AiUnit* unit = Unit(10, 10, 1);  // cell (3, 3)
+  AiGoal* goal = GiveManoeuvre(unit, 2);
+  SAI_StartManoeuvreRoute(unit);
+  ASSERT_NE(unit->routeRequest, nullptr);
+  AiLocation far;
+  Ai_LocationInitTile(&far, 28, 10, 5, nullptr);  // cell (9, 3)
+  goal->candidates = Ai_NewCandidate(static_cast<AiCandidate*>(nullptr), &far);
+  Ai_LocationCopyInit(goal->destination, &far);
+  goal->moveStep = 4;
+  EXPECT_EQ(SAI_RunManoeuvre(unit), nullptr);
+  ASSERT_EQ(goal->moveStep, 5);
+  AiGoal* legs = Keep(SAI_RunManoeuvre(unit));
+  ASSERT_NE(legs, nullptr);
+  EXPECT_EQ(goal->moveStep, 6);
+  EXPECT_EQ(goal->candidates, nullptr);
+  u16 longest = 0;
+  for (AiGoal* leg = legs; leg; leg = leg->next) {
+    EXPECT_EQ(leg->type, GOAL_MOVE_LEG);
+    EXPECT_LE(leg->duration, 25);
+    longest = std::max(longest, leg->duration);
+  }
+  EXPECT_EQ(longest, 25);
+  unit->taskGoal = nullptr;
+}
+
+// Step 5 without legs: the candidate goes, and the next one's cell alone becomes the
+// destination (not its tile or element); back to step 3.
+TEST_F(ManoeuvreTest, AFailedPlanTakesOnlyTheNextCandidatesCell) {
+  AiUnit* unit = Unit(10, 10, 1);
+  AiGoal* goal = GiveManoeuvre(unit, 2);
+  AiLocation a, b;
+  Ai_LocationInitTile(&a, 22, 22, 5, nullptr);
+  Ai_LocationInitTile(&b, 3, 24, 9, nullptr);  // cell (1, 8), off its centre
+  goal->candidates =
+      Ai_NewCandidate(Ai_NewCandidate(static_cast<AiCandidate*>(nullptr), &b), &a);
+  Ai_LocationCopyInit(goal->destination, &a);
+  SAI_StartManoeuvreRoute(unit);  // never searched: no route to plan
+  ASSERT_NE(unit->routeRequest, nullptr);
+  goal->moveStep = 5;
+  EXPECT_EQ(SAI_RunManoeuvre(unit), nullptr);
+  EXPECT_EQ(goal->moveStep, 3);
+  ASSERT_EQ(Ai_CountCandidates(goal->candidates), 1);
+  EXPECT_EQ(goal->destination->cellX, 1);
+  EXPECT_EQ(goal->destination->cellY, 8);
+  EXPECT_NE(goal->destination->tilePos, 9);
+  EXPECT_NE(goal->destination->tileIndex, world_.Tile(3, 24));
+
+  goal->moveStep = 5;
+  AiGoal* task = Keep(SAI_RunManoeuvre(unit));
+  ASSERT_NE(task, nullptr);
+  EXPECT_EQ(task->type, GOAL_WAIT);
+  EXPECT_EQ(task->duration, 2);
+  EXPECT_EQ(unit->goal, nullptr);
+  EXPECT_EQ(unit->routeRequest, nullptr);
+}
+
+// Step 5 with a request that starts in another cell: the unit has moved, so it starts
+// over.
+TEST_F(ManoeuvreTest, PlanningFromAnotherCellStartsOver) {
+  AiUnit* unit = Unit(10, 10, 1);
+  AiGoal* goal = GiveManoeuvre(unit, 2);
+  Ai_LocationInitTile(goal->destination, 22, 22, 5, nullptr);
+  SAI_StartManoeuvreRoute(unit);
+  ASSERT_NE(unit->routeRequest, nullptr);
+  SAI_OnUnitMoved(unit, world_.Tile(13, 10), 5);
+  goal->moveStep = 5;
+  EXPECT_EQ(SAI_RunManoeuvre(unit), nullptr);
+  EXPECT_EQ(goal->moveStep, 0);
+  SAI_FreeMovePlan(unit);
+}
+
+// ---------------------------------------------------------------------------
+// Whom the headquarters joins: among units of rating below 3 that are not near, the least
+// rating + k, ties to the smaller k; it goes k cells toward it. From cell (1, 1): a unit
+// 12 tiles east has k = 3, one 15 tiles south k = 4 (the radius 40 of size class 6).
+
+struct JoinCase {
+  const char* name;
+  i32 eastMorale;  // the south unit is of rating 0
+  i32 cellX, cellY;
+};
+void PrintTo(const JoinCase& c, std::ostream* os) { *os << c.name; }
+
+class ManoeuvreJoin : public ManoeuvreTest, public ::testing::WithParamInterface<JoinCase> {};
+
+TEST_P(ManoeuvreJoin, GoesTowardTheWeakestNearest) {
+  const JoinCase& c = GetParam();
+  const i16 savedRadius = g_commandRadius[6];
+  g_commandRadius[6] = 40;
+  AiUnit* hq = Unit(4, 4, 17);
+  world_.sim().sizeClass[hq->team] = 6;
+  AiGoal* goal = GiveManoeuvre(hq, 2);
+  Unit(16, 4, 1)->team->avgMorale = c.eastMorale;
+  Unit(4, 19, 1)->team->avgMorale = 100;
+  g_aiClock = 8;
+  ScriptDraw(100, 99);
+  AiGoal* task = Keep(SAI_BehaviourCommand(hq));
+  g_aiClock = 0;
+  g_commandRadius[6] = savedRadius;
+  ASSERT_NE(task, nullptr);
+  EXPECT_EQ(task->type, GOAL_MOVE_LEG);
+  EXPECT_EQ(goal->destination->cellX, c.cellX);
+  EXPECT_EQ(goal->destination->cellY, c.cellY);
+  EXPECT_EQ(hq->routeRequest, nullptr);
+  hq->taskGoal = nullptr;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Manoeuvre, ManoeuvreJoin,
+    ::testing::Values(JoinCase{"LowerSumWins", 230, 1, 5},     // 2 + 3 against 0 + 4
+                      JoinCase{"TieToTheNearer", 200, 4, 1},   // 1 + 3 against 0 + 4
+                      JoinCase{"RatingThreeNever", 260, 1, 5},  // 3 is not below 3
+                      JoinCase{"WeakestNearer", 100, 4, 1}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
