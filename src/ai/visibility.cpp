@@ -10,6 +10,7 @@
 #include "platform/platform.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -104,11 +105,12 @@ bool Ai_CellsSeeEachOther(const AiLocation* a, const AiLocation* b, u32 vehicleA
 // it holds when the line reaches as far as it could.
 bool Ai_TeamsSeeEachOther(Team* a, Team* b) {
   if (!a || !b) return false;
-  u32 reachTile = 0, farTile = 0, sightTiles = 0, hindrance = 0;
+  u32 reachTile = 0, farTile = 0, hindrance = 0;
   u8 reachSub = 0, farSub = 0;
+  // No list of the tiles crossed (it would take 127 of them).
   const bool seen = g_aiSim.checkLineOfSight(a, b, nullptr, 1, 1, b->tile, b->subElement,
                                              &reachTile, &reachSub, &farTile, &farSub,
-                                             &sightTiles, &hindrance);
+                                             nullptr, &hindrance);
   return seen && reachTile == farTile;
 }
 
@@ -181,11 +183,11 @@ bool SightTest(i32 ox, i32 oy, Team* observer, i32 tx, i32 ty, Team* target) {
   target->facing = back;
   bool seen = false;
   if (g_aiSim.placeTeam(target, static_cast<u32>(to.tileIndex), 5, 0)) {
-    u32 reachTile = 0, farTile = 0, sightTiles = 0, hindrance = 0;
+    u32 reachTile = 0, farTile = 0, hindrance = 0;
     u8 reachSub = 0, farSub = 0;
     seen = g_aiSim.checkLineOfSight(observer, target, nullptr, 1, 1, target->tile,
                                     target->subElement, &reachTile, &reachSub, &farTile,
-                                    &farSub, &sightTiles, &hindrance);
+                                    &farSub, nullptr, &hindrance);
     g_aiSim.liftTeam(target);
   }
   g_aiSim.liftTeam(observer);
@@ -320,15 +322,23 @@ bool ReadTable(const std::string& losPath) {
   return ok;
 }
 
-// The map's path with the cache suffix: a bare map name lies in the maps folder, as the
-// map's own file does.
+// The map's path with the cache suffix. A bare map name lies beside the file the loaded
+// map of that name came from, else in the maps folder, where the game keeps its maps.
 std::string CachePath(const char* mapPath) {
   std::string path = mapPath ? mapPath : "";
-  if (path.find_first_of("\\/") == std::string::npos) {
-    const char* folder = Path_GetBuffer(1);
-    if (folder) path = folder + path;
-  }
-  return path + ".los";
+  if (path.empty() || path.find_first_of("\\/") != std::string::npos) return path + ".los";
+  const std::string loaded = g_mapFilePath;
+  const size_t cut = loaded.find_last_of("\\/");
+  const std::string folder = cut == std::string::npos ? "" : loaded.substr(0, cut + 1);
+  std::string stem = loaded.substr(folder.size());
+  stem = stem.substr(0, stem.rfind('.'));
+  const auto lower = [](unsigned char c) { return static_cast<char>(std::tolower(c)); };
+  std::string a = stem, b = path;
+  std::transform(a.begin(), a.end(), a.begin(), lower);
+  std::transform(b.begin(), b.end(), b.begin(), lower);
+  if (!loaded.empty() && a == b) return folder + path + ".los";
+  const char* maps = Path_GetBuffer(1);
+  return (maps ? maps : "") + path + ".los";
 }
 
 }  // namespace

@@ -698,6 +698,9 @@ i32 Map_StepPosition(i8 direction, i32* tile, u8* element, i32 resolution);
 void Map_AddTileFire(i32 tile, i8 delta, i8 burning);
 // 1, or a fatal data error (-1 when the fatal error returns).
 i32 Map_LoadMapTileData(const char* path);
+// The file the loaded map came from (empty when none is loaded): its visibility cache lies
+// beside it.
+extern char g_mapFilePath[260];
 void Map_FreeMapTiles();
 // The terrain line of sight between two positions: 1 when it is clear.
 u8 Map_TraceTerrainLine(u32 tileA, u8 elementA, u8 stanceA, u32 vehicleA, u8 onGroundA,

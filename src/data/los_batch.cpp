@@ -46,7 +46,10 @@ i16 WeaponItemCount(const std::vector<SetupRecord>& records) {
 i32 Battle_LosBatchTool(void (*onFailed)(const char* mapName)) {
   const u16 trial = g_placementTrial;
   const u8 firstStep = g_firstStepPending, settingUp = g_battleSettingUp;
+  const u8 regionsOpen = g_regionsAllOpen;
   g_placementTrial = 1;
+  // The sample teams must stand in every cell of the map, whoever's zone it is.
+  g_regionsAllOpen = 1;
   g_firstStepPending = 1;
   g_battleSettingUp = 1;
   g_losRebuild = 1;
@@ -93,5 +96,6 @@ i32 Battle_LosBatchTool(void (*onFailed)(const char* mapName)) {
   g_placementTrial = trial;
   g_firstStepPending = firstStep;
   g_battleSettingUp = settingUp;
+  g_regionsAllOpen = regionsOpen;
   return failed;
 }

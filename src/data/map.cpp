@@ -405,8 +405,11 @@ void Map_SetRegionPresence(const Battle* battle) {
   }
 }
 
+char g_mapFilePath[260] = {};
+
 i32 Map_LoadMapTileData(const char* path) {
   Map_FreeMapTiles();
+  g_mapFilePath[0] = '\0';
   std::FILE* file = File_FOpenOptional(path, "r");
   if (!file) return FatalPath(kOpenFailedText, path);
   i32 result = -1;
@@ -439,6 +442,7 @@ i32 Map_LoadMapTileData(const char* path) {
         SCN_ReadTextLine(line, sizeof line, file);
         if (Map_ParseTileSection(file, path, true) == 1) {
           Map_RecomputeAllTiles();
+          Str_CopyN(g_mapFilePath, path, sizeof g_mapFilePath - 1);
           result = 1;
         }
       }
