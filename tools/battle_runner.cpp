@@ -433,10 +433,11 @@ BattleOutcome BattleRunner_Run(const BattleRunOptions& options) {
                                (s.kind == BattleScriptLine::Order ? "order" : "call") +
                                " of script line " + std::to_string(next + 1) + " was refused");
     }
-    // Both sides get the runner's standing orders as player orders (recorded), until
-    // the computer's units plan their own manoeuvres.
+    // A side left to the computer manoeuvres on its own; a side that is not gets the
+    // runner's standing orders as player orders (recorded, so a replay repeats them).
     if (!options.replay)
-      for (u8 side = 0; side < 2; ++side) Runner_IssueStandingOrders(side);
+      for (u8 side = 0; side < 2; ++side)
+        if (!live->sideByComputer[side]) Runner_IssueStandingOrders(side);
     Cmd_ProcessPending(battle);
     SAI_Tick(1);
     if (g_gameState) g_gameState->battleRealTime = 1;

@@ -27,6 +27,8 @@ constexpr int16_t kCourtyard = 39;
 constexpr int16_t kCobbles = 40;
 constexpr int16_t kBrickWall = 33;
 constexpr int16_t kBrickFloor = 35;
+constexpr int16_t kMinefield = 43;
+constexpr int16_t kMinedRoad = 44;
 constexpr int16_t kFord = 112;
 constexpr int16_t kStoneBridge = 124;
 constexpr int16_t kWoodenBridge = 156;
@@ -134,7 +136,7 @@ MapDraft MapWriter_TestMap() {
 }
 
 // 90 x 60 tiles: a river with a bridge and a ford, a main road, a walled village, woods,
-// two hills (one terraced in steep steps) and farm land.
+// two hills (one terraced in steep steps), farm land and a minefield before the ford.
 MapDraft MapWriter_BattleMap() {
   MapDraft map("Velmont Crossing", 90, 60, kGrass, 20);
   const int w = 360, h = 240;
@@ -174,6 +176,10 @@ MapDraft MapWriter_BattleMap() {
       map.Set(x, y, kFord);
       map.SetHeight(x, y, 16);
     }
+  // The ford's west approach is mined, the road and the fields on both sides of it, short
+  // of the river bank.
+  map.Fill(216, 192, 235, 215, kMinefield);
+  map.Fill(216, 200, 235, 203, kMinedRoad);
   // A footbridge of wood north of the road.
   for (int x = 238; x <= 262; ++x)
     for (int y = 60; y <= 61; ++y) {

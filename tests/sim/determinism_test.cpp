@@ -21,8 +21,8 @@ constexpr i32 kScriptPeriod = 20;
 // Worked out once from the run and reviewed: any change to a rule's draws or arithmetic
 // moves them. A deliberate change of the rules updates them in the same commit.
 constexpr std::array<u64, kSteps / kEvery> kDigests = {
-    0xc821f4b9f1f7da25ull, 0xb07ab1784a87688dull, 0xdd75e15b73c72493ull,
-    0xed737fb1773b2edeull, 0x8bfbef82e590c34bull, 0xf09070cedcb558dfull,
+    0xa5b369f796d0dfa1ull, 0xa01a6a19267238faull, 0x089509d21fa2dcc9ull,
+    0x6aa9e831adce5bf4ull, 0x97de81f3d984f8b4ull, 0x4258cde198b87e58ull,
 };
 
 // The first soldier of the other side who can still act, counted from `from`.
@@ -252,8 +252,8 @@ class DecidingBattle : public Determinism {
 
 // Worked out once from the run and reviewed like those above.
 constexpr std::array<u64, kSteps / kEvery> kDecidingDigests = {
-    0x0b80b1141de88e36ull, 0xc2acdfa7d33cdaeeull, 0xc57c17a94e4d18e7ull,
-    0x8e405ef75b9c1c93ull, 0x78e5d3e83e5edc2eull, 0xc3dc2e94884455feull,
+    0x72c2070b1d432076ull, 0x559a82fea40abaeeull, 0x81f745cdd207d8c3ull,
+    0xae0664023804247cull, 0x39b23b904625609full, 0x9deed47806eb7607ull,
 };
 
 TEST_F(DecidingBattle, TheDecidingBattleGivesTheCommittedDigestsTwiceInOneProcess) {

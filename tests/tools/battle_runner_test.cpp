@@ -10,9 +10,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -209,10 +212,11 @@ TEST_F(BattleRunner, AReplayRepeatsTheLiveRunAndItsTrace) {
   EXPECT_EQ(recorded.clock, 3000);
   EXPECT_TRUE(recorded.warnings.empty()) << BattleRunner_Report(recorded);
   ASSERT_EQ(recorded.digestLines.size(), 31u);  // clocks 0, 100, ..., 3000
-  // The script's orders went through the command queue, which recorded them after the
-  // standing orders of the first step.
+  // The script's orders went through the command queue, which recorded them; both sides
+  // are left to the computer, so no standing order joins them.
   EXPECT_EQ(OrdersOfPlayer(live.recording + ".orders", 0, 200), 3);
-  EXPECT_GT(OrdersOfPlayer(live.recording + ".orders", 0), 3);
+  EXPECT_EQ(OrdersOfPlayer(live.recording + ".orders", 0), 3);
+  EXPECT_EQ(OrdersOfPlayer(live.recording + ".orders", 1), 0);
   const std::string liveTrace = tqvm_test::ReadFile(Trace());
   const fs::path kept = inst_->root.path() / "live.dbg";
   fs::copy_file(Trace(), kept, fs::copy_options::overwrite_existing);
@@ -407,8 +411,9 @@ TEST(BattleScript, ReadsOrdersAndCallsInTheirUnits) {
 }
 
 // ---------------------------------------------------------------------------
-// The strategic layer in the runner: the meeting engagement with the commander on side 1,
-// its standing orders on both sides as player orders.
+// The strategic layer in the runner: the meeting engagement with the commander on side 1
+// (side 0 on the runner's standing orders, as player orders) or with both sides left to
+// the computer, whose units manoeuvre on their own.
 
 std::vector<std::string> TraceLines(const std::string& text) {
   std::vector<std::string> lines;
@@ -431,9 +436,9 @@ std::string Event(const std::string& line) {
 
 class StrategicRun : public BattleRunner {
  protected:
-  static BattleRunOptions Meeting(u32 seed) {
+  static BattleRunOptions Meeting(u32 seed, i32 commanderSide = 1) {
     BattleRunOptions options = Options("VelmontMeeting", seed);
-    options.commanderSide = 1;
+    options.commanderSide = commanderSide;
     options.endClock = 3000;
     options.digestInterval = 100;
     options.trace = BattleRunOptions::TraceRecord;
@@ -453,7 +458,8 @@ TEST_F(StrategicRun, StandingOrdersGoOutAsLegsAndArrivalsDefend) {
   std::string last;
   for (const std::string& line : lines) {
     const std::string e = Event(line);
-    if (e.rfind("goal ", 0) == 0 && e.find(" type 1 ") != std::string::npos)
+    // Side 0's teams: side 1's are the computer's, whose legs take their own orders.
+    if (e.rfind("goal 0:", 0) == 0 && e.find(" type 1 ") != std::string::npos)
       (e.find(" order 14 ") != std::string::npos ? legs : otherMoves) += 1;
     // A move that ended done right after its unit's defend goal was made: an arrival.
     if (e.rfind("ai goal ", 0) == 0 && e.find(" g2 ended 0") != std::string::npos) {
@@ -473,9 +479,54 @@ TEST_F(StrategicRun, StandingOrdersGoOutAsLegsAndArrivalsDefend) {
   EXPECT_EQ(arrivalsEnded, 0);
 }
 
-// Two runs of a seed, and a run and its replay, give the same digests and traces.
-TEST_F(StrategicRun, RepeatsFromItsSeedAndInItsReplay) {
-  const BattleRunOptions live = Meeting(7);
+// The units of a side manoeuvre ("ai goal uN g8 made") when the side is left to the
+// computer; the meeting's sides have five teams (units u0..u4) and six (u5..u10).
+struct ComputerCase {
+  const char* name;
+  i32 commanderSide;
+  i32 ordersOfPlayer0;  // -1: some
+  std::vector<i32> manoeuvring;
+};
+void PrintTo(const ComputerCase& c, std::ostream* os) { *os << c.name; }
+
+class ComputerSides : public StrategicRun, public ::testing::WithParamInterface<ComputerCase> {};
+
+TEST_P(ComputerSides, GetNoStandingOrdersAndManoeuvreOnTheirOwn) {
+  const ComputerCase& c = GetParam();
+  BattleRunOptions options = Meeting(1, c.commanderSide);
+  options.endClock = 1000;
+  const BattleOutcome outcome = Run(options);
+  EXPECT_EQ(outcome.clock, 1000);
+  const std::string orders = options.recording + ".orders";
+  if (c.ordersOfPlayer0 < 0)
+    EXPECT_GT(OrdersOfPlayer(orders, 0), 0);
+  else
+    EXPECT_EQ(OrdersOfPlayer(orders, 0), c.ordersOfPlayer0);
+  EXPECT_EQ(OrdersOfPlayer(orders, 1), 0);
+  std::vector<i32> manoeuvring;
+  for (const std::string& line : TraceLines(tqvm_test::ReadFile(Trace()))) {
+    const std::string e = Event(line);
+    if (e.rfind("ai goal u", 0) != 0 || e.find(" g8 made") == std::string::npos) continue;
+    const i32 unit = std::atoi(e.c_str() + 9);
+    if (std::find(manoeuvring.begin(), manoeuvring.end(), unit) == manoeuvring.end())
+      manoeuvring.push_back(unit);
+  }
+  std::sort(manoeuvring.begin(), manoeuvring.end());
+  EXPECT_EQ(manoeuvring, c.manoeuvring);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Meeting, ComputerSides,
+    ::testing::Values(ComputerCase{"BothSides", 0, 0, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10}},
+                      ComputerCase{"Side1Only", 1, -1, {5, 6, 7, 8, 9, 10}}),
+    [](const ::testing::TestParamInfo<ComputerCase>& info) { return std::string(info.param.name); });
+
+// Two runs of a seed, and a run and its replay, give the same digests and traces, with
+// side 0 on standing orders or left to the computer too.
+class StrategicRepeat : public StrategicRun, public ::testing::WithParamInterface<i32> {};
+
+TEST_P(StrategicRepeat, RepeatsFromItsSeedAndInItsReplay) {
+  const BattleRunOptions live = Meeting(7, GetParam());
   const BattleOutcome first = Run(live);
   const std::string firstTrace = tqvm_test::ReadFile(Trace());
   ASSERT_EQ(first.digestLines.size(), 31u);
@@ -489,5 +540,10 @@ TEST_F(StrategicRun, RepeatsFromItsSeedAndInItsReplay) {
   EXPECT_EQ(replayed.digestEnd, first.digestEnd);
   EXPECT_TRUE(tqvm_test::ReadFile(Trace()) == firstTrace);
 }
+
+INSTANTIATE_TEST_SUITE_P(Commander, StrategicRepeat, ::testing::Values(1, 0),
+                         [](const ::testing::TestParamInfo<i32>& info) {
+                           return info.param == 1 ? std::string("OnSide1") : std::string("ComputerBothSides");
+                         });
 
 }  // namespace
