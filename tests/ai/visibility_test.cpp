@@ -545,6 +545,18 @@ TEST_F(VisibilityBuild, AFileOfTheRightSizeIsReadInFileOrder) {
   EXPECT_EQ(Bits(0, 0, 0, 0), 0);
 }
 
+// A bare map name (as the start placement gives it) finds its cache beside the file the
+// loaded map came from.
+TEST_F(VisibilityBuild, ABareNameLiesBesideTheLoadedMapsFile) {
+  Make(9, 9);
+  const std::string saved = g_mapFilePath;
+  std::snprintf(g_mapFilePath, sizeof g_mapFilePath, "%s", (dir_.path() / "Small.txt").c_str());
+  const bool loaded = Ai_LoadStrategicGrid("Small");
+  std::snprintf(g_mapFilePath, sizeof g_mapFilePath, "%s", saved.c_str());
+  ASSERT_TRUE(loaded);
+  EXPECT_EQ(fs::file_size(dir_.path() / "Small.los"), 72u);
+}
+
 // A Maps folder that cannot be written keeps the built table in memory.
 TEST_F(VisibilityBuild, AReadOnlyFolderKeepsTheTableInMemory) {
   Make(9, 9);
