@@ -177,8 +177,8 @@ void SAI_SetBestDirectionAnswer(i8 answer);
 // The strategic route search from start to goal for a mover of the task type at caution k
 // (0 fastest .. 4 most careful), smoothed: a chain of heap locations from start to goal,
 // null when none is found. The caller frees the chain (Ai_LocationFreeChain, then delete the
-// head). A test switch: while a chain is set with SAI_SetRouteAnswer, every search answers a
-// copy of it (the chain stays the setter's); null goes back to searching.
+// head). A test switch: a heap chain set with SAI_SetRouteAnswer is the next search's answer,
+// handed over to its caller; the search then runs again (null: no answer waiting).
 AiLocation* SAI_FindRoute(AiLocation* start, AiLocation* goal, i8 side, u8 taskType, i32 k);
 void SAI_SetRouteAnswer(AiLocation* chain);
 

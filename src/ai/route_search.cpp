@@ -468,17 +468,6 @@ bool SearchLeg(RouteRequest* r) {
   return EndLeg(r);
 }
 
-AiLocation* CopyChain(const AiLocation* chain) {
-  AiLocation* head = nullptr;
-  AiLocation** at = &head;
-  for (const AiLocation* l = chain; l; l = l->next) {
-    *at = Ai_NewLocationCopy(l);
-    if (!*at) break;
-    at = &(*at)->next;
-  }
-  return head;
-}
-
 const TeamType* TeamTypeOf(const Team* team) {
   if (!team || team->side > 1 || !g_teamTypes[team->side]) return nullptr;
   if (team->teamType < 0 || team->teamType >= g_teamTypeCount[team->side]) return nullptr;
@@ -577,7 +566,10 @@ bool Ai_TileWalledIn(const AiLocation* location, i32 moverClass) {
 AiLocation* SAI_FindRoute(AiLocation* start, AiLocation* goal, i8 side, u8 taskType, i32 k) {
   Ai_Hook("hook SAI_FindRoute %d %d %d %u %d", start ? start->tileIndex : -1,
           goal ? goal->tileIndex : -1, side, taskType, k);
-  if (g_routeAnswer) return CopyChain(g_routeAnswer);
+  if (AiLocation* answer = g_routeAnswer) {
+    g_routeAnswer = nullptr;
+    return answer;
+  }
   const i32 moverClass = Ai_MoverClass(taskType);
   if (!start || !goal || moverClass < 0 || !g_aiCells || g_aiGridWidth <= 0 ||
       g_aiGridHeight <= 0)

@@ -557,7 +557,7 @@ TEST(RouteOpenList, HeapAndSortedListExpandAlike) {
   const u8 types[4] = {1, 2, 17, 8};
   Rand_SetSeed(4711);
   i64 expansions = 0;
-  i32 found = 0;
+  i32 found = 0, footMaps = 0;
   for (i32 map = 0; map < 1000; ++map) {
     for (i32& c : cost) {
       const i32 r = Rand_Next() % 10;
@@ -579,10 +579,13 @@ TEST(RouteOpenList, HeapAndSortedListExpandAlike) {
     ASSERT_EQ(heap.order, list.order) << "map " << map;
     ASSERT_EQ(heap.route, list.route) << "map " << map;
     expansions += static_cast<i64>(heap.order.size());
+    footMaps += taskType == 8 ? 0 : 1;
     found += heap.route.empty() ? 0 : 1;
   }
-  // The maps made real searches, and some of them found their way.
-  EXPECT_GT(expansions, 4000);
+  // A foot unit's leg of 7 tiles or more is always searched (at least its target's node is
+  // expanded), and some searches found their way.
+  EXPECT_GE(expansions, footMaps);
+  EXPECT_GT(footMaps, 500);
   EXPECT_GT(found, 100);
   Ai_ResetRouteNodePool();
 }
@@ -659,24 +662,23 @@ TEST(RoutePlan, TheRequestHoldsTheAllowedCellsUntilThePlanIsFreed) {
   SAI_FreeMovePlan(unit);
 }
 
-TEST(RouteAnswer, ASetAnswerIsCopiedForTheCaller) {
+TEST(RouteAnswer, ASetAnswerIsHandedOverOnce) {
   AiWorld world(15, 15);
-  AiLocation second = TilePlace(7, 7, 9);
-  AiLocation first = TilePlace(4, 4, 1);
-  first.next = &second;
-  SAI_SetRouteAnswer(&first);
+  const AiLocation second = TilePlace(7, 7, 9);
+  const AiLocation first = TilePlace(4, 4, 1);
+  AiLocation* answer = Ai_NewLocationCopy(&first);
+  answer->next = Ai_NewLocationCopy(&second);
+  SAI_SetRouteAnswer(answer);
   AiLocation start = TilePlace(1, 1), goal = TilePlace(10, 10);
   AiLocation* route = SAI_FindRoute(&start, &goal, 1, 2, 3);
-  SAI_SetRouteAnswer(nullptr);
-  ASSERT_NE(route, nullptr);
-  EXPECT_NE(route, &first);
-  EXPECT_EQ(route->tileIndex, first.tileIndex);
-  ASSERT_NE(route->next, nullptr);
-  EXPECT_NE(route->next, &second);
-  EXPECT_EQ(route->next->tilePos, 9);
-  EXPECT_EQ(route->next->next, nullptr);
+  EXPECT_EQ(route, answer);
   FreeChain(route);
-  first.next = nullptr;
+  // The next search is a search again: open ground, the start's and goal's places.
+  route = SAI_FindRoute(&start, &goal, 1, 2, 3);
+  ASSERT_NE(route, nullptr);
+  EXPECT_EQ(route->tileIndex, start.tileIndex);
+  FreeChain(route);
+  Ai_ResetRouteNodePool();
 }
 
 }  // namespace

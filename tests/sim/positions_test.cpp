@@ -327,25 +327,22 @@ TEST_F(Positions, ACrewTeamSearchesAsMoverOne) {
 
 class FoundRoute : public Positions {
  protected:
-  // A chain of n locations on tiles 100, 101, ...; location 1 has no element (255). The
-  // search answers a heap copy of it, which the planning frees whole; the chain stays the
-  // test's.
+  // A heap chain of n locations on tiles 100, 101, ...; location 1 has no element (255).
+  // The search hands it to the planning, which frees it whole, head and all, as the route
+  // search's caller does.
   AiLocation* Chain(i32 n) {
     AiLocation* next = nullptr;
-    for (i32 i = n - 1; i >= 1; --i) {
+    for (i32 i = n - 1; i >= 0; --i) {
       AiLocation* at = new AiLocation{};
       Ai_LocationInitTileIndex(at, 100 + i, static_cast<u8>(i == 1 ? 255 : i % 16), next);
       next = at;
     }
-    Ai_LocationInitTileIndex(&head_, 100, 0, next);
-    return &head_;
+    return next;
   }
   void TearDown() override {
-    Ai_LocationFreeChain(&head_);
     SAI_SetRouteAnswer(nullptr);
     Positions::TearDown();
   }
-  AiLocation head_{};
 };
 
 TEST_F(FoundRoute, ItsLocationsInOrder) {
