@@ -63,9 +63,6 @@ i64 CrossingCost(const AiLocation* prev, const AiLocation* a, const AiLocation* 
          ew * Ai_LocExposureCost(t, a, b);
 }
 
-// Frees a chain of nodes that may end anywhere, bounded.
-void FreeChain(u16 head) { Ai_FreeRouteNodes(head); }
-
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -197,7 +194,7 @@ u16 Ai_TrimTilePath(u16 head, u16 cur, u16 next, const i8* tiles, bool final) {
           cut = firstCost == kAiNoWay || a <= reached + b;
         }
         if (cut) {
-          FreeChain(after);
+          Ai_FreeRouteNodes(after);
           n->next = kNone;
           break;
         }
@@ -366,21 +363,21 @@ u32 Ai_TileSearch(u16 prev, u16 cur, u16 next) {
     }
     i32 count = 0;
     visited = Ai_RouteListReversePath(reached, visited, &count, 2);
-    FreeChain(open);
-    FreeChain(visited);
+    Ai_FreeRouteNodes(open);
+    Ai_FreeRouteNodes(visited);
     const u16 head = Ai_TrimTilePath(reached, cur, next, tiles, final);
     result = Ai_SpliceTilePath(head, prev, cur);
     if (result == 0) {
       // What hangs from prev goes, and prev leads to cur again.
       p = NodeAt(prev);
       c = NodeAt(cur);
-      if (p->next != AsField(cur)) FreeChain(AsIndex(p->next));
+      if (p->next != AsField(cur)) Ai_FreeRouteNodes(AsIndex(p->next));
       p->next = AsField(cur);
       c->parent = AsField(prev);
     }
   } else {
-    FreeChain(open);
-    FreeChain(visited);
+    Ai_FreeRouteNodes(open);
+    Ai_FreeRouteNodes(visited);
   }
   Ai_FreeVisitedCells(cells);
   Ai_LocationFreeChain(&goal);

@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <map>
 #include <ostream>
+#include <random>
 #include <set>
 #include <string>
 #include <utility>
@@ -311,7 +313,8 @@ INSTANTIATE_TEST_SUITE_P(
         CutCase{"DearerThanTheFirstTile", {17, 15}, 10, 40, false, false, false, false},
         CutCase{"TheCostSoFarMakesUpTheDifference", {17, 15}, 15, 40, false, false, false, true},
         CutCase{"TheOtherRimTile", {17, 17}, 0, 10, false, false, false, true},
-        CutCase{"TheFirstTileHasNoWayOn", {17, 15}, 0, 40, false, true, false, true},
+        // (5000 + 10) / 2 = 2505 would lose even to the no-way cost of 2000.
+        CutCase{"TheFirstTileHasNoWayOn", {17, 15}, 0, 5000, false, true, false, true},
         CutCase{"NoWayOnFromTheNode", {17, 15}, 100, 10, true, false, false, false},
         CutCase{"NotAnEntryTile", {16, 15}, 100, 10, false, false, false, false},
         CutCase{"TheFinalLegNeverCuts", {17, 15}, 0, 10, false, false, true, false}),
@@ -490,9 +493,11 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 // Bridge and marked cells take the tile search instead, for the middle cell and again for
-// the last step out of it; a straight search ends on cur's first entry tile, E.
+// the last step out of it (or into a last cell of that kind); a straight search ends on
+// cur's first entry tile, E.
 struct GroundCase {
   const char* name;
+  TileXY at;  // the special tile: (6, 5) of the middle cell, or (10, 5) of the last
   bool bridge, marked;
   u8 ignoreMarks;
   i8 subTile;
@@ -505,8 +510,8 @@ class SpecialGround : public TileRefine, public ::testing::WithParamInterface<Gr
 TEST_P(SpecialGround, DecidesBetweenTileChoiceAndTileSearch) {
   const GroundCase& c = GetParam();
   Search(1, 0, c.ignoreMarks);
-  if (c.bridge) Sim().bridges.insert(T(6, 5));
-  if (c.marked) g_mapTiles[T(6, 5)].mined = 1;
+  if (c.bridge) Sim().bridges.insert(T(c.at.first, c.at.second));
+  if (c.marked) g_mapTiles[T(c.at.first, c.at.second)].mined = 1;
   Ground();
   const std::vector<u16> n = Chain({CellPlace(1, 1), CellPlace(2, 1), CellPlace(3, 1)});
   EXPECT_EQ(Ai_RefineCellPath(n[0], false), 20u);
@@ -520,10 +525,13 @@ TEST_P(SpecialGround, DecidesBetweenTileChoiceAndTileSearch) {
 
 INSTANTIATE_TEST_SUITE_P(
     TileRefine, SpecialGround,
-    ::testing::Values(GroundCase{"PlainGround", false, false, 0, -1, 0},
-                      GroundCase{"ABridgeCell", true, false, 0, 2, 2},
-                      GroundCase{"AMarkedCell", false, true, 0, 2, 2},
-                      GroundCase{"MarksIgnored", false, true, 1, -1, 0}),
+    ::testing::Values(GroundCase{"PlainGround", {6, 5}, false, false, 0, -1, 0},
+                      GroundCase{"ABridgeCell", {6, 5}, true, false, 0, 2, 2},
+                      GroundCase{"AMarkedCell", {6, 5}, false, true, 0, 2, 2},
+                      GroundCase{"MarksIgnored", {6, 5}, false, true, 1, -1, 0},
+                      GroundCase{"ALastBridgeCell", {10, 5}, true, false, 0, -1, 1},
+                      GroundCase{"ALastMarkedCell", {10, 5}, false, true, 0, -1, 1},
+                      GroundCase{"LastMarksIgnored", {10, 5}, false, true, 1, -1, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(TileRefine, ABridgeCellsTileSearchSplicesItsTurnsBetweenTheFirstAndSecondNode) {
@@ -562,6 +570,187 @@ TEST_F(TileRefine, AFailedTileSearchFailsTheRefinement) {
   EXPECT_EQ(Ai_RefineCellPath(n[0], false), 0u);
   EXPECT_EQ(Order(n[0]), n);
   EXPECT_EQ(NodesInUse(), 3);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(TileRefine, TheSearchStepsOntoPrevsTileThoughItsClassCannotCrossIt) {
+  // The first node stands on a tile whose own crossing has no way (a vehicle caught in a
+  // building, say); steps onto it still have one.
+  BlockStep({4, 4}, {4, 4});
+  Sim().bridges.insert(T(7, 3));
+  Ground();
+  ASSERT_EQ(Ai_CellAt(1, 1)->tileCost[0][0], kAiNoWay);
+  const std::vector<u16> n = Chain({CellPlace(1, 1), CellPlace(2, 1), CellPlace(3, 1)});
+  EXPECT_GT(Ai_RefineCellPath(n[0], false), 0u);
+  EXPECT_EQ(Tiles(n[0]), (std::vector<TileXY>{{4, 4}, {8, 4}, {10, 4}}));
+}
+
+// Seeded rough ground around a chain of cells: whatever the search meets (dearer first
+// arrivals replaced by cheaper ones, dead ends, impassable splices), the chain stays whole
+// and nothing is left in the pool.
+TEST_F(TileRefine, OnRoughGroundTheRefinedChainIsWalkableAndCostsItsSteps) {
+  std::mt19937 random(20261220);
+  auto pick = [&](i32 n) { return static_cast<i32>(random() % static_cast<u32>(n)); };
+  i32 found = 0;
+  for (i32 round = 0; round < 300; ++round) {
+    cost_.clear();
+    blocked_.clear();
+    Sim().bridges.clear();
+    for (i32 y = 0; y < 18; ++y)
+      for (i32 x = 0; x < 18; ++x) {
+        SetCost(x, y, pick(8) == 0 ? 0 : 5 + pick(60));
+        g_mapTiles[T(x, y)].mined = pick(20) == 0 ? 1 : 0;
+        if (pick(12) == 0) Sim().bridges.insert(T(x, y));
+      }
+    Ground();
+    Search(static_cast<i16>(1 + pick(5)), static_cast<i16>(pick(4)), static_cast<u8>(pick(2)));
+    // Three to five cells, each a step from the last, inside cells 0..5.
+    std::vector<AiLocation> places{CellPlace(2 + pick(2), 2 + pick(2))};
+    const i32 length = 3 + pick(3);
+    while (static_cast<i32>(places.size()) < length) {
+      const i32 d = pick(8);
+      const i32 x = places.back().cellX + Ai_DirDx(d), y = places.back().cellY + Ai_DirDy(d);
+      if (x < 0 || y < 0 || x > 5 || y > 5) continue;
+      places.push_back(CellPlace(x, y));
+    }
+    const std::vector<u16> n = Chain(places);
+    const bool walledIn = pick(4) == 0;
+    const u32 total = Ai_RefineCellPath(n[0], walledIn);
+    const std::vector<u16> order = Order(n[0]);
+    // A failure may leave the tile nodes of earlier cells in the chain: the cell search
+    // takes the chain back whole.
+    EXPECT_EQ(NodesInUse(), static_cast<i32>(order.size())) << "round " << round;
+    EXPECT_EQ(order.back(), n.back()) << "round " << round;
+    ExpectParentsFollow(n[0]);
+    if (total != 0 && (total != kAiNoWay || n.size() != 2)) {
+      ++found;
+      // From the node the walk began at, every step has a way and the steps add up.
+      size_t from = 0;
+      while (walledIn && order[from] != n[1]) ++from;
+      u32 sum = 0;
+      for (size_t i = from; i + 1 < order.size(); ++i) {
+        const u32 c = Ai_LocMoveCost(1, &Node(order[i]).location, &Node(order[i + 1]).location,
+                                     true);
+        EXPECT_GT(c, 0u) << "round " << round << " step " << i;
+        sum += c;
+      }
+      EXPECT_EQ(sum, total) << "round " << round;
+    }
+    Ai_ReleaseAllRouteNodes();
+  }
+  EXPECT_GT(found, 100);
+}
+
+}  // namespace
+
+namespace {
+
+// One search that meets a node of its path back in the open list: the first node stands at
+// (4, 4), cur on (8, 4). Only the listed steps have a way; a step between tiles that are not
+// neighbours (as the trimmed path makes them) costs 1. The dear way S, A, E, Y reaches E
+// first and expands it; the cheap way round below, S (8, 5) (8, 6) (7, 6) (6, 6) (6, 5), then
+// gets to E for less, which puts E back on the open list, before Y (the child of E's first
+// arrival) is expanded and finds the first node.
+TEST_F(TileRefine, APathThroughANodeBackOnTheOpenListComesOutWhole) {
+  const std::map<std::pair<TileXY, TileXY>, i32> steps = {
+      {{{8, 4}, {7, 4}}, 7},  {{{7, 4}, {6, 4}}, 77}, {{{6, 4}, {5, 4}}, 42},
+      {{{5, 4}, {4, 4}}, 7},  {{{8, 4}, {8, 5}}, 7},  {{{8, 5}, {8, 6}}, 7},
+      {{{8, 6}, {7, 6}}, 7},  {{{7, 6}, {6, 6}}, 7},  {{{6, 6}, {6, 5}}, 7},
+      {{{6, 5}, {6, 4}}, 14}};
+  Sim().stepCost = [steps](u8, i32 from, i32 to, u8, u8) {
+    if (from == to) return 1;
+    const TileXY a{from % 30, from / 30}, b{to % 30, to / 30};
+    if (std::abs(a.first - b.first) > 1 || std::abs(a.second - b.second) > 1) return 1;
+    const auto found = steps.find({a, b});
+    return found == steps.end() ? 0 : found->second;
+  };
+  Ground();
+  const std::vector<u16> n = Chain({CellPlace(1, 1), CellPlace(2, 1, 2)});
+  // The path E, Y, ... trims to the turning points E (6, 4), (6, 6), (8, 6) and the end,
+  // whose place cur takes: four steps of 1.
+  EXPECT_EQ(Ai_TileSearch(n[0], n[1], kAiNoNode), 4u);
+  EXPECT_EQ(Tiles(n[0]), (std::vector<TileXY>{{4, 4}, {6, 4}, {6, 6}, {8, 6}, {8, 4}}));
+  EXPECT_EQ(Order(n[0]).back(), n[1]);
+  ExpectParentsFollow(n[0]);
+  EXPECT_EQ(NodesInUse(), 5);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(TileRefine, TheSearchTakesNoStepThatHasNoWay) {
+  // Every step from column 6 to column 5 has no way, though the way back east has one.
+  Sim().stepCost = [this](u8, i32 from, i32 to, u8, u8) {
+    return from % 30 == 6 && to % 30 == 5 ? 0 : StepCost(from, to);
+  };
+  Ground();
+  const std::vector<u16> n = Chain({CellPlace(1, 1), CellPlace(2, 1), CellPlace(3, 1)});
+  EXPECT_EQ(Ai_TileSearch(n[0], n[1], n[2]), 0u);
+  EXPECT_EQ(Order(n[0]), n);
+  EXPECT_EQ(NodesInUse(), 3);
+}
+
+// A corridor one tile wide along row 1 of a 120 x 3 map, closed at its east end (119, 1): the
+// search from cur at (118, 1) west to the first node inserts one node per corridor tile
+// between them, after its start's one.
+struct CorridorCase {
+  const char* name;
+  i32 between;  // corridor tiles between the first node and cur
+  u32 cost;
+};
+void PrintTo(const CorridorCase& c, std::ostream* os) { *os << c.name; }
+
+class Corridor : public ::testing::TestWithParam<CorridorCase> {
+ protected:
+  Corridor() : world_(120, 3) {
+    Ai_ResetRouteNodePool();
+    g_routeNodes.taskType = 1;
+    g_routeNodes.moverClass = 0;
+    g_routeNodes.moveWeight = 1;
+    g_routeNodes.exposureWeight = 0;
+    g_routeNodes.ignoreMarks = 0;
+    for (i32 x = 0; x < 120; ++x) {
+      Sim().tileCostAt[world_.Tile(x, 0)] = 0;
+      Sim().tileCostAt[world_.Tile(x, 2)] = 0;
+    }
+    Sim().tileCostAt[world_.Tile(119, 1)] = 0;
+    Ai_ComputeCellData();
+  }
+  ~Corridor() override { Ai_ResetRouteNodePool(); }
+  AiWorld world_;
+};
+
+TEST_P(Corridor, TheSearchGivesUpAtOneHundredInsertions) {
+  const CorridorCase& c = GetParam();
+  const AiLocation first = TilePlace(117 - c.between, 1), cur = CellPlace(39, 0);
+  const std::vector<u16> n = Chain({first, cur});
+  EXPECT_EQ(Ai_TileSearch(n[0], n[1], kAiNoNode), c.cost);
+  EXPECT_EQ(Order(n[0]), n);
+  EXPECT_EQ(NodesInUse(), 2);
+}
+
+// 98 tiles between: the last one is expanded at the 99th insertion and finds the first node;
+// one more and the count reaches 100 first. A straight way trims to its ends: one step of 10.
+INSTANTIATE_TEST_SUITE_P(TileRefine, Corridor,
+                         ::testing::Values(CorridorCase{"NinetyEightTilesBetween", 98, 10},
+                                           CorridorCase{"NinetyNineTilesBetween", 99, 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+
+namespace {
+
+TEST_F(TileRefine, TheTileBeforeTheLastNodeIsScoredTowardItsOwnTile) {
+  // The last node stands on the NE tile (11, 3) of its cell; from the centre (7, 4) there is
+  // no way to it (though there is to its cell's centre), so the first of the others, N, wins.
+  const std::vector<u16> n = Chain({CellPlace(1, 1), CellPlace(2, 1), CellPlace(3, 1, 1)});
+  BlockStep({7, 4}, {11, 3});
+  EXPECT_EQ(Ai_RefineCellPath(n[0], false), 20u);
+  EXPECT_EQ(Node(n[1]).location.subTile, 0);
 }
 
 }  // namespace
