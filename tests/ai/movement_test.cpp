@@ -1074,3 +1074,20 @@ TEST_F(Movement, AFailedSearchEndsTheMoveWithTen) {
 }
 
 }  // namespace
+
+namespace {
+
+// A unit next to its destination without a route has arrived: the move ends once, with 0,
+// not a second time as a failed plan.
+TEST_F(Movement, ArrivingWithoutARouteIsNoFailure) {
+  AiUnit* unit = OrderedUnit(2, 1, 0);
+  unit->goal->moveStep = 2;
+  GiveNoRoute(unit, 1, 1);
+  AiGoal* wait = SAI_UpdateMovement(unit);
+  EXPECT_EQ(unit->goal, nullptr);
+  EXPECT_EQ(Count(Trace(), "ai goal u0 g2 ended 0"), 1);
+  EXPECT_EQ(Count(Trace(), "ai goal u0 g2 ended 10"), 0);
+  SAI_FreeGoal(wait);
+}
+
+}  // namespace
