@@ -1005,3 +1005,89 @@ TEST_F(Replan, ALegWithoutARouteIsPlannedAgainOnOpenGround) {
 }
 
 }  // namespace
+
+namespace {
+
+// ---------------------------------------------------------------------------
+// The move's steps through the route search, on open ground.
+
+TEST_F(Movement, StepZeroRequestsStepOneSearchesStepTwoHandsOutTheLegs) {
+  AiUnit* unit = OrderedUnit(6, 4, 0);
+  AiGoal* move = unit->goal;
+  EXPECT_EQ(SAI_UpdateMovement(unit), nullptr);
+  EXPECT_EQ(move->moveStep, 1);
+  ASSERT_NE(unit->routeRequest, nullptr);
+  EXPECT_EQ(unit->routeRequest->caution, static_cast<i16>(move->routeSpeed));
+  EXPECT_EQ(SAI_UpdateMovement(unit), nullptr);
+  EXPECT_EQ(move->moveStep, 2);
+  AiGoal* first = SAI_UpdateMovement(unit);
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(move->moveStep, 0);
+  const std::vector<AiGoal*> legs = Legs(first);
+  ASSERT_FALSE(legs.empty());
+  EXPECT_TRUE(Ai_SamePlace(legs.back()->destination, move->destination));
+  EXPECT_NE(legs.back()->flags & AIG_PLAYER_ORDER, 0u);
+  for (size_t i = 1; i < legs.size(); ++i) EXPECT_GT(legs[i]->duration, legs[i - 1]->duration);
+  EXPECT_EQ(unit->legCount, legs.size());
+  unit->taskGoal = first;
+}
+
+// A player's route: one leg of the search per step, the request owning the waypoints.
+TEST_F(Movement, WaypointsTakeAStepEach) {
+  AiUnit* unit = OrderedUnit(7, 7, 0);
+  AiGoal* move = unit->goal;
+  const AiLocation via = Place(7, 1), end = Place(7, 7);
+  move->waypoints = Ai_NewLocationCopy(&via);
+  move->waypoints->next = Ai_NewLocationCopy(&end);
+  SAI_UpdateMovement(unit);
+  EXPECT_EQ(move->waypoints, nullptr);
+  SAI_UpdateMovement(unit);
+  EXPECT_EQ(move->moveStep, 1);  // a waypoint is still to be reached
+  SAI_UpdateMovement(unit);
+  EXPECT_EQ(move->moveStep, 2);
+  AiGoal* first = SAI_UpdateMovement(unit);
+  ASSERT_NE(first, nullptr);
+  bool passesVia = false;
+  for (AiGoal* leg : Legs(first)) passesVia = passesVia || Ai_SameCell(leg->destination, &via);
+  EXPECT_TRUE(passesVia);
+  unit->taskGoal = first;
+}
+
+// A destination nobody can reach: the search fails, the move ends with 10.
+TEST_F(Movement, AFailedSearchEndsTheMoveWithTen) {
+  world_.sim().stepCost = [](u8, i32 from, i32 to, u8, u8) {
+    for (const i32 t : {from, to})
+      if (t % 30 >= 15) return 0;  // the east half is no ground at all
+    return 10;
+  };
+  Ai_ComputeCellData();
+  AiUnit* unit = OrderedUnit(8, 1, 0);
+  SAI_UpdateMovement(unit);
+  AiGoal* wait = SAI_UpdateMovement(unit);
+  ASSERT_NE(wait, nullptr);
+  EXPECT_EQ(wait->type, GOAL_WAIT);
+  EXPECT_EQ(wait->duration, 1);
+  EXPECT_EQ(unit->goal, nullptr);
+  EXPECT_EQ(unit->routeRequest, nullptr);
+  EXPECT_EQ(Count(Trace(), "ai goal u0 g2 ended 10"), 1);
+  SAI_FreeGoal(wait);
+}
+
+}  // namespace
+
+namespace {
+
+// A unit next to its destination without a route has arrived: the move ends once, with 0,
+// not a second time as a failed plan.
+TEST_F(Movement, ArrivingWithoutARouteIsNoFailure) {
+  AiUnit* unit = OrderedUnit(2, 1, 0);
+  unit->goal->moveStep = 2;
+  GiveNoRoute(unit, 1, 1);
+  AiGoal* wait = SAI_UpdateMovement(unit);
+  EXPECT_EQ(unit->goal, nullptr);
+  EXPECT_EQ(Count(Trace(), "ai goal u0 g2 ended 0"), 1);
+  EXPECT_EQ(Count(Trace(), "ai goal u0 g2 ended 10"), 0);
+  SAI_FreeGoal(wait);
+}
+
+}  // namespace
