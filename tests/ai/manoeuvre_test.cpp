@@ -1070,7 +1070,8 @@ class ManoeuvreEngage : public ManoeuvreTest {
   static bool Engages(const AiGoal* task, const AiUnit* enemy) {
     if (!task) return false;
     if (task->type == GOAL_ATTACK_UNIT) return task->targetUnit == enemy;
-    return task->type == GOAL_FIRE_AT_LOCATION && Ai_SameCell(task->targetLocation, enemy->location);
+    return task->type == GOAL_FIRE_AT_LOCATION &&
+           Ai_SameCell(task->targetLocation, enemy->location);
   }
 };
 
