@@ -1046,3 +1046,149 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+namespace {
+
+// ---------------------------------------------------------------------------
+// Selectors that engage. The enemy is a target of the unit: in contact, within reach of
+// every cell around it, and hit at firepower 60.
+
+class ManoeuvreEngage : public ManoeuvreTest {
+ protected:
+  AiUnit* Enemy(AiUnit* unit, i32 x, i32 y, u8 taskType, bool seen) {
+    AiUnit* enemy = Unit(x, y, taskType, 1);
+    enemy->senseFlags |= AIS_IN_CONTACT;
+    unit->senseFlags &= ~AIS_TASK_BIT;
+    for (i32 d = 0; d < 8; ++d) {
+      Ai_SetCellFireRange(enemy->location, d, 200);
+      Ai_SetCellFireRange(unit->location, d, 200);
+    }
+    world_.sim().firepower[{unit->team, enemy->team}] = 60;
+    if (seen) world_.sim().SeeEachOther(unit->team, enemy->team);
+    return enemy;
+  }
+  static bool Engages(const AiGoal* task, const AiUnit* enemy) {
+    if (!task) return false;
+    if (task->type == GOAL_ATTACK_UNIT) return task->targetUnit == enemy;
+    return task->type == GOAL_FIRE_AT_LOCATION &&
+           Ai_SameCell(task->targetLocation, enemy->location);
+  }
+};
+
+// A gun that cannot move engages its target at the first step; the manoeuvre ends with 9.
+TEST_F(ManoeuvreEngage, AGunThatCannotMoveEngages) {
+  AiUnit* gun = Unit(10, 10, 14);
+  AiUnit* enemy = Enemy(gun, 16, 10, 1, true);
+  GiveManoeuvre(gun, 2);
+  AiGoal* task = Keep(SAI_RunManoeuvre(gun));
+  EXPECT_TRUE(Engages(task, enemy));
+  EXPECT_EQ(gun->goal, nullptr);
+  EXPECT_TRUE(TraceHas("g8 ended 9"));
+}
+
+// Vehicle, heavy and gun selectors engage only for an enemy of their kind in sight; a
+// vehicle any, a heavy unit the heavy task types, a gun mover class 3.
+struct SightedCase {
+  const char* name;
+  u8 taskType;
+  u8 enemyType;
+  bool seen;
+  bool engages;
+};
+void PrintTo(const SightedCase& c, std::ostream* os) { *os << c.name; }
+
+class ManoeuvreSighted : public ManoeuvreEngage,
+                         public ::testing::WithParamInterface<SightedCase> {};
+
+TEST_P(ManoeuvreSighted, EngagesAnEnemyOfItsKindInSight) {
+  const SightedCase& c = GetParam();
+  AiUnit* unit = Unit(10, 10, c.taskType);
+  AiUnit* enemy = Enemy(unit, 16, 13, c.enemyType, c.seen);
+  AiGoal* task = nullptr;
+  if (Ai_IsGunTaskType(c.taskType)) {
+    task = Keep(SAI_BehaviourGun(unit));
+  } else if (Ai_IsClass1TaskType(c.taskType)) {
+    task = Keep(SAI_BehaviourHeavy(unit));
+  } else {
+    task = Keep(SAI_BehaviourVehicle(unit));
+  }
+  EXPECT_EQ(Engages(task, enemy), c.engages);
+  if (!c.engages) {
+    EXPECT_EQ(task, nullptr);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Manoeuvre, ManoeuvreSighted,
+    ::testing::Values(SightedCase{"VehicleAnyEnemy", 8, 1, true, true},
+                      SightedCase{"VehicleUnseen", 8, 1, false, false},
+                      SightedCase{"HeavyAtTank", 12, 11, true, true},
+                      SightedCase{"HeavyAtAntiTankFoot", 12, 4, true, true},
+                      SightedCase{"HeavyAtRifles", 12, 1, true, false},
+                      SightedCase{"GunAtGun", 15, 16, true, true},
+                      SightedCase{"GunAtTank", 15, 12, true, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The foot selector engages when fired at this AI step on defence 52 or less, or, with an
+// enemy in contact, when its TeamType's behaviour code is 3.
+struct FootEngageCase {
+  const char* name;
+  u8 taskType;
+  bool firedAt;
+  u32 defence;
+  i32 behaviourCode;
+  bool engages;
+};
+void PrintTo(const FootEngageCase& c, std::ostream* os) { *os << c.name; }
+
+class ManoeuvreFootEngage : public ManoeuvreEngage,
+                            public ::testing::WithParamInterface<FootEngageCase> {};
+
+TEST_P(ManoeuvreFootEngage, FiredAtOrBoldEngages) {
+  const FootEngageCase& c = GetParam();
+  world_.TypeOf(0, c.taskType).value74[5] = c.behaviourCode;
+  AiUnit* unit = Unit(10, 10, c.taskType);
+  AiUnit* enemy = Enemy(unit, 16, 13, 1, true);
+  world_.sim().defenceAt[world_.Tile(10, 10)] = c.defence;
+  g_aiClock = 9;
+  if (c.firedAt) unit->lastContactTime = 9;
+  AiGoal* task = Keep(SAI_BehaviourFoot(unit));
+  g_aiClock = 0;
+  EXPECT_EQ(Engages(task, enemy), c.engages);
+  if (!c.engages) {
+    EXPECT_EQ(task, nullptr);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Manoeuvre, ManoeuvreFootEngage,
+    ::testing::Values(FootEngageCase{"FiredAtInTheOpen", 1, true, 0, 0, true},
+                      FootEngageCase{"FiredAtOnDefence52", 2, true, 52, 0, true},
+                      FootEngageCase{"FiredAtOnDefence53", 2, true, 53, 0, false},
+                      FootEngageCase{"NotFiredAt", 1, false, 0, 0, false},
+                      FootEngageCase{"FireUnitFiredAt", 7, true, 0, 0, false},
+                      FootEngageCase{"BehaviourCode3", 3, false, 60, 3, true},
+                      FootEngageCase{"BehaviourCode2", 3, false, 60, 2, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Arrived, a task type 4 unit does not shoot beyond the next cell: it hides one step.
+TEST_F(ManoeuvreEngage, AnAntiTankTeamHidesRatherThanShootFar) {
+  for (u8 taskType : {4, 1}) {
+    AiUnit* unit = Unit(10, 10, taskType);
+    AiUnit* enemy = Enemy(unit, 16, 13, 1, true);  // two cells off
+    AiGoal* goal = GiveManoeuvre(unit, 2);
+    goal->moveStep = 6;
+    AiGoal* task = Keep(SAI_RunManoeuvre(unit));
+    ASSERT_NE(task, nullptr);
+    if (taskType == 4) {
+      EXPECT_EQ(task->type, GOAL_HIDE);
+      EXPECT_EQ(task->duration, 1);
+    } else {
+      EXPECT_TRUE(Engages(task, enemy));
+    }
+    Ai_DeleteUnit(enemy);
+    Ai_RebuildUnitLists();
+  }
+}
+
+}  // namespace
