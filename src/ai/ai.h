@@ -178,7 +178,8 @@ void SAI_SetBestDirectionAnswer(i8 answer);
 // (0 fastest .. 4 most careful), smoothed: a chain of heap locations from start to goal,
 // null when none is found. The caller frees the chain (Ai_LocationFreeChain, then delete the
 // head). A test switch: a heap chain set with SAI_SetRouteAnswer is the next search's answer,
-// handed over to its caller; the search then runs again (null: no answer waiting).
+// handed over to its caller; the search then runs again (null: no answer waiting). A set
+// answer belongs to the layer: setting another frees one that no search took.
 AiLocation* SAI_FindRoute(AiLocation* start, AiLocation* goal, i8 side, u8 taskType, i32 k);
 void SAI_SetRouteAnswer(AiLocation* chain);
 

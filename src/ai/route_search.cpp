@@ -616,7 +616,11 @@ AiLocation* SAI_FindRoute(AiLocation* start, AiLocation* goal, i8 side, u8 taskT
   return chain;
 }
 
-void SAI_SetRouteAnswer(AiLocation* chain) { g_routeAnswer = chain; }
+// An answer no search took is the layer's to free.
+void SAI_SetRouteAnswer(AiLocation* chain) {
+  if (g_routeAnswer != chain) Ai_FreeLocation(g_routeAnswer);
+  g_routeAnswer = chain;
+}
 
 // ---------------------------------------------------------------------------
 // Task-type predicates and what the position choice asks of a unit's request

@@ -835,10 +835,8 @@ INSTANTIATE_TEST_SUITE_P(Movement, CeaseFire,
 
 class Replan : public Movement {
  protected:
-  ~Replan() override {
-    SAI_SetRouteAnswer(nullptr);
-    Ai_FreeLocation(answer_);
-  }
+  // The search takes a set answer over; one it never took goes with the reset.
+  ~Replan() override { SAI_SetRouteAnswer(nullptr); }
   // The route found: the unit's place and then the stop's (the search answers a copy).
   void Answer(const AiLocation& stop) {
     answer_ = Ai_NewLocationCopy(unit_->location);
