@@ -101,9 +101,8 @@ TEST_F(ManoeuvreE2e, AFootUnitMovesIntoTheOnlyBuildingAndHides) {
       sawChoice = true;
       chosen = goal->scoreParts[3];
       const AiCandidate* own = Ai_FindCandidateAt(goal->candidates, unit->location);
-      if (own) {
-        EXPECT_GT(chosen, own->finalScore);
-      }
+      ASSERT_NE(own, nullptr) << "its own cell stays among the candidates";
+      EXPECT_GT(chosen, own->finalScore);
       EXPECT_EQ(goal->destination->cellX, 4);
       EXPECT_EQ(goal->destination->cellY, 1);
     }
