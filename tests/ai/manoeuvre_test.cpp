@@ -1192,3 +1192,66 @@ TEST_F(ManoeuvreEngage, AnAntiTankTeamHidesRatherThanShootFar) {
 }
 
 }  // namespace
+
+namespace {
+
+// ---------------------------------------------------------------------------
+// The selector by task type, with an enemy contact mark known far off (so no hold roll)
+// at AI clock 0: foot types defend in place one step (no reserves: bad morale), fire
+// units hold while the clock is below 15 (5 steps, the first hold), vehicles with a
+// weapon of kind 2 choose as fire units, and vehicles, heavy units and guns see nobody.
+
+struct DispatchCase {
+  const char* name;
+  u8 taskType;
+  bool kind2;
+  u32 type;  // 0: nothing
+  u16 duration;
+};
+void PrintTo(const DispatchCase& c, std::ostream* os) { *os << c.name; }
+
+class ManoeuvreDispatch : public ManoeuvreTest,
+                          public ::testing::WithParamInterface<DispatchCase> {};
+
+TEST_P(ManoeuvreDispatch, TheTaskTypeChoosesTheSelector) {
+  const DispatchCase& c = GetParam();
+  AiUnit* unit = Unit(10, 10, c.taskType);
+  unit->goodMorale = 0;
+  unit->vehicleValue = 1;
+  if (c.kind2) world_.sim().weaponRange[{unit->team, 2}] = 480;
+  Ai_RefreshUnitReach(unit);
+  ASSERT_EQ(Ai_UnitHasWeaponKind(unit, 2), c.kind2);
+  GiveManoeuvre(unit, 2);
+  AiLocation far;
+  Ai_LocationInitTile(&far, 28, 28, 5, nullptr);
+  Ai_NewUnit("mark", 1, 1, &far, nullptr, 0, 1, 0);
+  Ai_RebuildUnitLists();
+  const i32 seed = Rand_GetSeed();
+  AiGoal* task = Keep(SAI_ChooseBehaviour(unit));
+  EXPECT_EQ(DrawsSince(seed), 0);
+  if (c.type == 0) {
+    EXPECT_EQ(task, nullptr);
+    return;
+  }
+  ASSERT_NE(task, nullptr);
+  EXPECT_EQ(task->type, c.type);
+  EXPECT_EQ(task->duration, c.duration);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Manoeuvre, ManoeuvreDispatch,
+    ::testing::Values(DispatchCase{"Type0Foot", 0, false, GOAL_DEFEND, 1},
+                      DispatchCase{"Type6Foot", 6, false, GOAL_DEFEND, 1},
+                      DispatchCase{"HeadquartersFoot", 17, false, GOAL_DEFEND, 1},
+                      DispatchCase{"FireUnit", 7, false, GOAL_HIDE, 5},
+                      DispatchCase{"FireVehicle", 20, false, GOAL_DEFEND, 5},
+                      DispatchCase{"Vehicle", 8, false, 0, 0},
+                      DispatchCase{"VehicleWithKind2", 10, true, GOAL_DEFEND, 5},
+                      DispatchCase{"CommandVehicleWithKind2", 18, true, GOAL_DEFEND, 5},
+                      DispatchCase{"Heavy", 13, false, 0, 0},
+                      DispatchCase{"HeavyWithKind2", 11, true, 0, 0},
+                      DispatchCase{"HeavyHeadquarters", 19, false, 0, 0},
+                      DispatchCase{"Gun", 16, false, 0, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
