@@ -1255,3 +1255,67 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+namespace {
+
+// The fire unit's selector: out of contact (or of a vehicle task type) and outside a
+// building it holds while the AI clock is below 15; else nothing.
+struct FireUnitCase {
+  const char* name;
+  u8 taskType;
+  bool inContact;
+  bool inBuilding;
+  i32 clock;
+  bool holds;
+};
+void PrintTo(const FireUnitCase& c, std::ostream* os) { *os << c.name; }
+
+class ManoeuvreFireUnit : public ManoeuvreTest,
+                          public ::testing::WithParamInterface<FireUnitCase> {};
+
+TEST_P(ManoeuvreFireUnit, HoldsEarlyOutsideBuildings) {
+  const FireUnitCase& c = GetParam();
+  AiUnit* unit = Unit(10, 10, c.taskType);
+  if (c.inContact) unit->senseFlags |= AIS_IN_CONTACT;
+  if (c.inBuilding) world_.sim().buildingAt[world_.Tile(10, 10)] = 2;
+  g_aiClock = c.clock;
+  AiGoal* task = Keep(SAI_BehaviourFireUnit(unit));
+  g_aiClock = 0;
+  EXPECT_EQ(task != nullptr, c.holds);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Manoeuvre, ManoeuvreFireUnit,
+    ::testing::Values(FireUnitCase{"Clock14", 7, false, false, 14, true},
+                      FireUnitCase{"Clock15", 7, false, false, 15, false},
+                      FireUnitCase{"FootInContact", 7, true, false, 0, false},
+                      FireUnitCase{"VehicleInContact", 20, true, false, 0, true},
+                      FireUnitCase{"InABuilding", 7, false, true, 0, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The headquarters fired at this step while exposed engages; later in the battle, with
+// nobody to join, type 17 holds and the vehicle types do nothing.
+TEST_F(ManoeuvreEngage, TheHeadquartersUnderFireEngages) {
+  AiUnit* hq = Unit(10, 10, 17);
+  AiUnit* enemy = Enemy(hq, 16, 13, 1, true);
+  GiveManoeuvre(hq, 2);
+  g_aiClock = 9;
+  hq->lastContactTime = 9;
+  EXPECT_TRUE(Engages(Keep(SAI_BehaviourCommand(hq)), enemy));
+  g_aiClock = 0;
+}
+
+TEST_F(ManoeuvreTest, AHeadquartersWithNobodyToJoin) {
+  g_aiClock = 9;
+  for (u8 t : {17, 18, 19}) {
+    AiUnit* hq = Unit(10, 10, t);
+    GiveManoeuvre(hq, 2);
+    AiGoal* task = Keep(SAI_BehaviourCommand(hq));
+    EXPECT_EQ(task != nullptr, t == 17) << "task type " << static_cast<i32>(t);
+    Ai_DeleteUnit(hq);
+    Ai_RebuildUnitLists();
+  }
+  g_aiClock = 0;
+}
+
+}  // namespace
