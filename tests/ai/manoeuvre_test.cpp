@@ -1293,16 +1293,31 @@ INSTANTIATE_TEST_SUITE_P(
                       FireUnitCase{"InABuilding", 7, false, true, 0, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// The headquarters fired at this step while exposed engages; later in the battle, with
-// nobody to join, type 17 holds and the vehicle types do nothing.
+// The headquarters fired at this step while exposed engages rather than join a unit far
+// off (which it does when not fired at); later in the battle, with nobody to join, type
+// 17 holds and the vehicle types do nothing.
 TEST_F(ManoeuvreEngage, TheHeadquartersUnderFireEngages) {
-  AiUnit* hq = Unit(10, 10, 17);
-  AiUnit* enemy = Enemy(hq, 16, 13, 1, true);
-  GiveManoeuvre(hq, 2);
-  g_aiClock = 9;
-  hq->lastContactTime = 9;
-  EXPECT_TRUE(Engages(Keep(SAI_BehaviourCommand(hq)), enemy));
-  g_aiClock = 0;
+  for (bool firedAt : {true, false}) {
+    AiUnit* hq = Unit(10, 10, 17);
+    AiUnit* enemy = Enemy(hq, 16, 13, 1, true);
+    AiUnit* far = Unit(10, 28, 1);
+    far->team->avgMorale = 100;
+    GiveManoeuvre(hq, 2);
+    g_aiClock = 9;
+    if (firedAt) hq->lastContactTime = 9;
+    ScriptDraw(100, 99);
+    AiGoal* task = SAI_BehaviourCommand(hq);
+    g_aiClock = 0;
+    ASSERT_NE(task, nullptr);
+    if (firedAt) {
+      EXPECT_TRUE(Engages(task, enemy));
+    } else {
+      EXPECT_EQ(task->type, GOAL_MOVE_LEG);
+    }
+    SAI_FreeGoal(task);
+    for (AiUnit* u : {hq, enemy, far}) Ai_DeleteUnit(u);
+    Ai_RebuildUnitLists();
+  }
 }
 
 TEST_F(ManoeuvreTest, AHeadquartersWithNobodyToJoin) {
@@ -1310,8 +1325,9 @@ TEST_F(ManoeuvreTest, AHeadquartersWithNobodyToJoin) {
   for (u8 t : {17, 18, 19}) {
     AiUnit* hq = Unit(10, 10, t);
     GiveManoeuvre(hq, 2);
-    AiGoal* task = Keep(SAI_BehaviourCommand(hq));
+    AiGoal* task = SAI_BehaviourCommand(hq);
     EXPECT_EQ(task != nullptr, t == 17) << "task type " << static_cast<i32>(t);
+    SAI_FreeGoal(task);
     Ai_DeleteUnit(hq);
     Ai_RebuildUnitLists();
   }
