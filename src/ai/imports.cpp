@@ -87,6 +87,20 @@ AiSimImports SimulationTable() {
   t.callMortarStrike = COM_CallMortarStrike;
   t.rollDice512 = COM_RollDice512;
   t.pumpDuringStep = INT_PumpDuringStep;
+  t.placementTrials = [](bool on) {
+    static u16 trial = 0;
+    static u8 open = 0;
+    static i32 depth = 0;
+    if (on && depth++ == 0) {
+      trial = g_placementTrial;
+      open = g_regionsAllOpen;
+      g_placementTrial = 1;
+      g_regionsAllOpen = 1;
+    } else if (!on && depth > 0 && --depth == 0) {
+      g_placementTrial = trial;
+      g_regionsAllOpen = open;
+    }
+  };
   t.tracing = [] { return g_combatLogTracing != 0; };
   t.traceLine = [](const char* text) { COM_TraceText(__FILE__, __LINE__, text); };
   return t;

@@ -49,6 +49,9 @@ struct AiSimImports {
                            u32* hindrance);
   i32 (*placeTeam)(Team* team, u32 tile, u8 subElement, u8 flags);
   void (*liftTeam)(Team* team);
+  // Placement trials (the visibility build's): while on, a placement gives no order and
+  // changes no total, and every region is open to every side; off puts both back.
+  void (*placementTrials)(bool on);
   u32 (*vehicleCrewSeatOf)(Soldier* soldier, Vehicle* vehicle);
 
   // Terrain queries

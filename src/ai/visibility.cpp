@@ -15,6 +15,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -343,9 +345,49 @@ std::string CachePath(const char* mapPath) {
 
 }  // namespace
 
+namespace {
+
+// What the build's placements change of a sample team (its record, its members' and its
+// vehicle's), put back afterwards: at a battle start the teams still go to their own
+// places.
+class SampleSnapshot {
+ public:
+  explicit SampleSnapshot(const SampleTeams& s) {
+    for (Team* team : {s.foot[0], s.foot[1], s.vehicle[0], s.vehicle[1]}) Keep(team);
+  }
+  ~SampleSnapshot() {
+    for (auto& [team, record] : teams_) *team = record;
+    for (auto& [soldier, record] : soldiers_) *soldier = record;
+    for (auto& [vehicle, record] : vehicles_) *vehicle = record;
+  }
+  SampleSnapshot(const SampleSnapshot&) = delete;
+  SampleSnapshot& operator=(const SampleSnapshot&) = delete;
+
+ private:
+  void Keep(Team* team) {
+    for (const auto& kept : teams_)
+      if (kept.first == team) return;
+    teams_.emplace_back(team, *team);
+    const u8 p = team->player;
+    if (p >= kMaxPlayers) return;
+    for (u16 member : team->members)
+      if (g_soldiers[p] && member < g_soldierCount[p])
+        soldiers_.emplace_back(&g_soldiers[p][member], g_soldiers[p][member]);
+    if (g_vehicles[p] && team->vehicle < g_vehicleCount[p])
+      vehicles_.emplace_back(&g_vehicles[p][team->vehicle], g_vehicles[p][team->vehicle]);
+  }
+  std::vector<std::pair<Team*, Team>> teams_;
+  std::vector<std::pair<Soldier*, Soldier>> soldiers_;
+  std::vector<std::pair<Vehicle*, Vehicle>> vehicles_;
+};
+
+}  // namespace
+
 bool Ai_BuildVisibilityTable(const char* losPath) {
   SampleTeams s;
   if (!FindSampleTeams(&s) || !AllocateEmptySets()) return false;
+  const SampleSnapshot snapshot(s);
+  if (g_aiSim.placementTrials) g_aiSim.placementTrials(true);
   const i32 w = g_aiGridWidth, h = g_aiGridHeight;
   for (i32 y = 0; y < h; ++y) {
     SAI_YieldToFrame();
@@ -360,6 +402,7 @@ bool Ai_BuildVisibilityTable(const char* losPath) {
       for (const SetJob& job : jobs) BuildCellVisibility(x, y, job);
     }
   }
+  if (g_aiSim.placementTrials) g_aiSim.placementTrials(false);
   SAI_YieldToFrame();
   if (losPath) {
     KeepOldTable(losPath);

@@ -77,6 +77,7 @@ AiSimImports DoubleTable() {
   };
   t.placeTeam = [](Team* team, u32 tile, u8 sub, u8) {
     Sim().placed.emplace_back(team, tile);
+    if (!Sim().inTrials) ++Sim().placementsOutsideTrials;
     if (Sim().cannotPlace.count(team)) return 0;
     if (Sim().placeSetsTile && Sim().placeResult && team) {
       team->tile = tile;
@@ -85,6 +86,7 @@ AiSimImports DoubleTable() {
     }
     return Sim().placeResult;
   };
+  t.placementTrials = [](bool on) { Sim().inTrials = on; };
   t.liftTeam = [](Team* team) {
     ++Sim().lifts;
     Sim().onMap.erase(team);

@@ -81,6 +81,8 @@ struct SimDouble {
   std::vector<SightCheck> sightChecks;
   std::map<const Team*, u32> onMap;  // team -> tile, while placed
   std::set<const Team*> cannotPlace;  // placements of these fail
+  bool inTrials = false;                // between placementTrials(true) and (false)
+  i32 placementsOutsideTrials = 0;
 };
 
 // The double in use; its answers are read while the table is installed.

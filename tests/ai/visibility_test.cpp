@@ -361,6 +361,22 @@ TEST_F(VisibilityBuild, TeamsFaceEachOtherFromTheSubTilesBetweenThem) {
   EXPECT_TRUE(has(2 * 9 + 2, 6 * 9 + 6));
 }
 
+// The build places its samples only as trials and puts each team back as it found it:
+// at a battle start they still go to their own places afterwards.
+TEST_F(VisibilityBuild, PlacesOnlyInTrialsAndPutsTheTeamsBack) {
+  Make(9, 9);
+  foot0_->facing = 6;
+  vehicle1_->facing = 1;
+  ASSERT_TRUE(Ai_LoadStrategicGrid(Path("three").c_str()));
+  EXPECT_GT(Sim().placed.size(), 0u);
+  EXPECT_EQ(Sim().placementsOutsideTrials, 0);
+  EXPECT_FALSE(Sim().inTrials);
+  EXPECT_EQ(foot0_->tile, static_cast<u32>(world_->Tile(0, 0)));
+  EXPECT_EQ(foot0_->facing, 6);
+  EXPECT_EQ(vehicle1_->tile, static_cast<u32>(world_->Tile(1, 1)));
+  EXPECT_EQ(vehicle1_->facing, 1);
+}
+
 // A foot team that sees a foot team settles the other three sets of the pair, and a pair
 // seen from one side is not tested from the other.
 TEST_F(VisibilityBuild, FootToFootSightSettlesTheOtherSetsWithoutATest) {
