@@ -140,16 +140,24 @@ void BM_TickReviewOfFortyUnits(benchmark::State& state) {
 BENCHMARK(BM_TickReviewOfFortyUnits)->Iterations(10000)->UseManualTime()->Unit(
     benchmark::kMicrosecond);
 
-// The battle map with the simulation's terrain and the strategic grid over it; false when
-// it cannot be had.
+// The battle map with the simulation's terrain and the strategic cells over it, their data
+// from the simulation; the searches read nothing else of the grid, so the visibility sets
+// stay unbuilt. False when it cannot be had.
 bool LoadBattleGrid(benchmark::State& state) {
   Tbl_LoadDataTables();
   const std::string map = std::string(Path_GetBuffer(1)) + "VelmontCrossing";
   Map_LoadMapTileData((map + ".txt").c_str());
-  if (!Ai_LoadStrategicGrid(map.c_str()) || g_aiGridWidth != 30 || g_aiGridHeight != 20) {
+  Ai_FreeStrategicGrid();
+  const i32 width = g_mapWidth / 3, height = g_mapHeight / 3;
+  g_aiCells = static_cast<AiCell*>(
+      std::calloc(static_cast<size_t>(std::max(width * height, 1)), sizeof(AiCell)));
+  if (!g_aiCells || width != 30 || height != 20) {
     state.SkipWithError("the grid of the battle map is not 30 x 20 cells");
     return false;
   }
+  g_aiGridWidth = width;
+  g_aiGridHeight = height;
+  Ai_ComputeCellData();
   return true;
 }
 

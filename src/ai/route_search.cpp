@@ -299,16 +299,28 @@ u32 TryPath(Leg& leg, u16 c) {
   Ai_LocationAssign(&cn->location, leg.r->from);
   i32 count = 0;
   leg.visited = Ai_RouteListReversePath(c, leg.visited, &count, kPath);
+  // The refinement moves the cell nodes to the tiles it picks and splices tile nodes in
+  // before it may still fail: the tree is put back as it stood, not as it was left.
+  struct Saved {
+    u16 node;
+    AiLocation location;
+  };
+  std::vector<Saved> saved;
+  for (const u16 n : ChainOf(c)) saved.push_back({n, Node(n)->location});
   const u32 r = count > 0 ? Ai_RefineCellPath(c, leg.startWalledIn) : 0;
   if (r > 0) return r;
 
-  const std::vector<u16> chain = ChainOf(c);
-  for (size_t i = 1; i < chain.size(); ++i) {
-    RouteNode* n = Node(chain[i]);
-    n->parent = n->next;
+  for (const u16 n : ChainOf(c)) {
+    bool original = false;
+    for (const Saved& k : saved) original = original || k.node == n;
+    if (!original) Ai_ReleaseRouteNode(n);
   }
-  for (size_t i = 1; i < chain.size(); ++i)
-    leg.visited = Ai_RouteListInsert(chain[i], leg.visited, kVisited, false);
+  for (size_t i = 1; i < saved.size(); ++i) {
+    RouteNode* n = Node(saved[i].node);
+    Ai_LocationAssign(&n->location, &saved[i].location);
+    n->parent = i + 1 < saved.size() ? AsField(saved[i + 1].node) : kNone;
+    leg.visited = Ai_RouteListInsert(saved[i].node, leg.visited, kVisited, false);
+  }
   Unclaim(c);
   Ai_ReleaseRouteNode(c);
   return 0;

@@ -499,7 +499,8 @@ INSTANTIATE_TEST_SUITE_P(
 // The heap against the plain sorted list: on seeded 18 x 18-tile maps of walls and two
 // kinds of ground (so that equal keys are common), foot units at caution 1 to 4 and a
 // vehicle, the ends at least 7 tiles apart, both expand the same nodes in the same order
-// and give the same route.
+// and give the same route; and the refinements that fail on the walls leave the search
+// tree as it stood.
 
 struct Expansion {
   i32 cellX, cellY;
@@ -509,9 +510,20 @@ struct Expansion {
 };
 
 std::vector<Expansion> g_order;
+i32 g_offCentre = 0;  // expanded nodes with an ancestor off its cell's centre
 void Record(u16 node) {
   const RouteNode& n = Node(node);
   g_order.push_back({n.location.cellX, n.location.cellY, n.key, n.totalCost});
+  // The search tree is made of cell nodes on the cells' centres below the target's node,
+  // also after a refinement that moved them or spliced tiles in before it failed.
+  for (i16 p = n.parent; p != -1 && Node(static_cast<u16>(p)).parent != -1;
+       p = Node(static_cast<u16>(p)).parent) {
+    const AiLocation& l = Node(static_cast<u16>(p)).location;
+    if (l.subTile != -1 || l.tilePos != 5) {
+      ++g_offCentre;
+      break;
+    }
+  }
 }
 
 struct Outcome {
@@ -547,15 +559,26 @@ TEST(RouteOpenList, HeapAndSortedListExpandAlike) {
   constexpr i32 W = 18;
   AiWorld world(W, W);
   std::vector<i32> cost(W * W, 10);
+  // A step walks its tiles, diagonals first, and costs what they cost; a wall on the way
+  // bars it.
   world.sim().stepCost = [&cost](u8, i32 from, i32 to, u8, u8) {
-    const i32 a = cost[static_cast<size_t>(from)], b = cost[static_cast<size_t>(to)];
-    if (a == 0 || b == 0) return 0;
-    if (from == to) return a;
-    const i32 d = std::max(std::abs(from % W - to % W), std::abs(from / W - to / W));
-    return (a + b) / 2 * d;
+    i32 x = from % W, y = from / W;
+    const i32 tx = to % W, ty = to / W;
+    i32 sum = cost[static_cast<size_t>(from)];
+    if (sum == 0 || from == to) return sum;
+    sum = 0;
+    while (x != tx || y != ty) {
+      x += (tx > x) - (tx < x);
+      y += (ty > y) - (ty < y);
+      const i32 c = cost[static_cast<size_t>(y * W + x)];
+      if (c == 0) return 0;
+      sum += c;
+    }
+    return sum;
   };
   const u8 types[4] = {1, 2, 17, 8};
   Rand_SetSeed(4711);
+  g_offCentre = 0;
   i64 expansions = 0;
   i32 found = 0, footMaps = 0;
   for (i32 map = 0; map < 1000; ++map) {
@@ -576,6 +599,7 @@ TEST(RouteOpenList, HeapAndSortedListExpandAlike) {
     const AiLocation start = TilePlace(s % W, s / W), goal = TilePlace(g % W, g / W);
     const Outcome heap = SearchOnce(false, taskType, k, start, goal);
     const Outcome list = SearchOnce(true, taskType, k, start, goal);
+    ASSERT_EQ(g_offCentre, 0) << "map " << map;
     ASSERT_EQ(heap.order, list.order) << "map " << map;
     ASSERT_EQ(heap.route, list.route) << "map " << map;
     expansions += static_cast<i64>(heap.order.size());
