@@ -521,6 +521,46 @@ INSTANTIATE_TEST_SUITE_P(
                       ComputerCase{"Side1Only", 1, -1, {5, 6, 7, 8, 9, 10}}),
     [](const ::testing::TestParamInfo<ComputerCase>& info) { return std::string(info.param.name); });
 
+// Both sides left to the computer, seed 1 to clock 5000 (the first shots of each side fall
+// after 3800 and 4500): each side's units take legs of their own (order 18 fast, 14
+// normal or 11 sneaking) and fire; a second run of the seed and the replay repeat the
+// digests and the trace.
+TEST_F(StrategicRun, ComputerSidesMoveFireAndRepeat) {
+  BattleRunOptions live = Meeting(1, 0);
+  live.endClock = 5000;
+  const BattleOutcome first = Run(live);
+  ASSERT_EQ(first.clock, 5000) << BattleRunner_Report(first);
+  const std::string trace = tqvm_test::ReadFile(Trace());
+  bool legs[2] = {}, shots[2] = {};
+  for (const std::string& line : TraceLines(trace)) {
+    const std::string e = Event(line);
+    for (i32 p = 0; p < 2; ++p) {
+      const std::string player = std::to_string(p) + ":";
+      if (e.rfind("shot " + player, 0) == 0) shots[p] = true;
+      const size_t order = e.find(" type 1 order ");
+      if (e.rfind("goal " + player, 0) == 0 && order != std::string::npos) {
+        const i32 kind = std::atoi(e.c_str() + order + 14);
+        if (kind == 18 || kind == 14 || kind == 11) legs[p] = true;
+      }
+    }
+  }
+  EXPECT_EQ(OrdersOfPlayer(live.recording + ".orders", 0), 0);
+  EXPECT_EQ(OrdersOfPlayer(live.recording + ".orders", 1), 0);
+  for (i32 p = 0; p < 2; ++p) {
+    EXPECT_TRUE(legs[p]) << "player " << p;
+    EXPECT_TRUE(shots[p]) << "player " << p;
+  }
+
+  const BattleOutcome second = Run(live);
+  EXPECT_EQ(second.digestLines, first.digestLines);
+  EXPECT_EQ(second.digestEnd, first.digestEnd);
+  EXPECT_TRUE(tqvm_test::ReadFile(Trace()) == trace);
+  const BattleOutcome replayed = Run(ReplayOf(live, BattleRunOptions::TraceRecord));
+  EXPECT_EQ(replayed.digestLines, first.digestLines);
+  EXPECT_EQ(replayed.digestEnd, first.digestEnd);
+  EXPECT_TRUE(tqvm_test::ReadFile(Trace()) == trace);
+}
+
 // Two runs of a seed, and a run and its replay, give the same digests and traces, with
 // side 0 on standing orders or left to the computer too.
 class StrategicRepeat : public StrategicRun, public ::testing::WithParamInterface<i32> {};
