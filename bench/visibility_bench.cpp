@@ -4,8 +4,7 @@
 // placements, the check, both lifts) timed over fixed pairs; the build against 1.2 x checks
 // x that time and against 10 s; and whether the built file equals the kept
 // data/maps/VelmontCrossing.los.
-#include "ai/ai_local.h"
-#include "ai/imports.h"
+#include "ai/ai_world.h"  // the layer's internals, as its tests reach them
 #include "data/data.h"
 #include "sample_installation.h"
 #include "support/install_fixture.h"
