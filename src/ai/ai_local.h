@@ -300,6 +300,10 @@ bool Ai_UnitMayReact(const AiUnit* unit);
 // sample of its task type, a null place for the unit's own.
 u32 Ai_UnitFirepowerLevel(const AiUnit* a, u8 taskTypeA, const AiLocation* placeA,
                           const AiUnit* b, u8 taskTypeB, const AiLocation* placeB);
+// The same with b null at each of the places, as many calls would give.
+void Ai_UnitFirepowerLevels(const AiUnit* a, u8 taskTypeA, const AiLocation* placeA,
+                            u8 taskTypeB, const AiLocation* const* placesB, i32 count,
+                            u32* levels);
 // The enemy counts as in sight (the engagement's test).
 bool Ai_EnemyInSight(const AiUnit* unit, const AiUnit* enemy);
 

@@ -5,6 +5,7 @@
 #include "data/data.h"
 
 #include <new>
+#include <vector>
 
 namespace {
 
@@ -338,22 +339,38 @@ bool Ai_UnitMayReact(const AiUnit* unit) {
   return unit->controlMode == 0;
 }
 
+namespace {
+
+Team* FiringTeam(const AiUnit* u) { return u && u->isReal ? u->team : nullptr; }
+
+i32 FiringTile(const AiUnit* u, const AiLocation* place) {
+  if (!place && u) place = u->location;
+  if (!place) return -1;
+  if (place->tileIndex >= 0) return place->tileIndex;
+  AiLocation derived{};
+  Ai_LocationInitCell(&derived, place->cellX, place->cellY, place->subTile, place->tilePos,
+                      nullptr);
+  return derived.tileIndex;
+}
+
+u8 FiringType(u8 taskType) { return taskType == 255 ? u8{1} : taskType; }
+
+}  // namespace
+
 u32 Ai_UnitFirepowerLevel(const AiUnit* a, u8 taskTypeA, const AiLocation* placeA,
                           const AiUnit* b, u8 taskTypeB, const AiLocation* placeB) {
-  auto teamOf = [](const AiUnit* u) { return u && u->isReal ? u->team : nullptr; };
-  auto tileOf = [](const AiUnit* u, const AiLocation* place) {
-    if (!place && u) place = u->location;
-    if (!place) return -1;
-    if (place->tileIndex >= 0) return place->tileIndex;
-    AiLocation derived{};
-    Ai_LocationInitCell(&derived, place->cellX, place->cellY, place->subTile, place->tilePos,
-                        nullptr);
-    return derived.tileIndex;
-  };
-  const u8 typeA = taskTypeA == 255 ? u8{1} : taskTypeA;
-  const u8 typeB = taskTypeB == 255 ? u8{1} : taskTypeB;
-  return g_aiSim.firepowerLevelAt(teamOf(a), typeA, tileOf(a, placeA), teamOf(b), typeB,
-                                  tileOf(b, placeB));
+  return g_aiSim.firepowerLevelAt(FiringTeam(a), FiringType(taskTypeA), FiringTile(a, placeA),
+                                  FiringTeam(b), FiringType(taskTypeB), FiringTile(b, placeB));
+}
+
+void Ai_UnitFirepowerLevels(const AiUnit* a, u8 taskTypeA, const AiLocation* placeA,
+                            u8 taskTypeB, const AiLocation* const* placesB, i32 count,
+                            u32* levels) {
+  if (!placesB || !levels || count <= 0) return;
+  std::vector<i32> tiles(static_cast<size_t>(count));
+  for (i32 i = 0; i < count; ++i) tiles[static_cast<size_t>(i)] = FiringTile(nullptr, placesB[i]);
+  g_aiSim.firepowerLevelsAt(FiringTeam(a), FiringType(taskTypeA), FiringTile(a, placeA),
+                            FiringType(taskTypeB), tiles.data(), count, levels);
 }
 
 bool Ai_EnemyInSight(const AiUnit* unit, const AiUnit* enemy) {

@@ -81,6 +81,7 @@ AiSimImports SimulationTable() {
   t.pathStepCost = INT_PathStepCost;
   t.pathStepCostFine = INT_PathStepCostFine;
   t.firepowerLevelAt = INT_FirepowerLevelAt;
+  t.firepowerLevelsAt = INT_FirepowerLevelsAt;
   t.isRegionOpenToSide = COM_IsRegionOpenToSide;
   t.reportOrderResult = INT_ReportOrderResult;
   t.callOnCallStrike = COM_CallOnCallStrike;

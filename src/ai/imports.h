@@ -62,6 +62,9 @@ struct AiSimImports {
   i32 (*pathStepCost)(u8 taskType, i32 fromTile, i32 toTile, u8 fromPos, u8 toPos);
   u32 (*pathStepCostFine)(u8 taskType, i32 fromTile, i32 toTile, u8 fromPos, u8 toPos);
   u32 (*firepowerLevelAt)(Team* a, u8 taskTypeA, i32 tileA, Team* b, u8 taskTypeB, i32 tileB);
+  // firepowerLevelAt with b null at each of the tiles, a's team read once for them all.
+  void (*firepowerLevelsAt)(Team* a, u8 taskTypeA, i32 tileA, u8 taskTypeB, const i32* tilesB,
+                            i32 count, u32* levels);
   bool (*isRegionOpenToSide)(i32 column, i32 row, i8 slot, u8 side);
 
   // Orders, fire and support

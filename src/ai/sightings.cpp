@@ -2,7 +2,7 @@
 // values, the fading of fire-direction marks and the cell rectangles.
 #include "ai/ai_local.h"
 
-
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -127,44 +127,87 @@ void SAI_FadeFireMarks(const AiLocation* location, i32 side) {
 }
 
 bool Ai_UpdateGridOccupancy() {
+  // Units outer and cells inner, so that each unit's fire is asked for all the cells it
+  // sees in one go; every cell still folds the units in list order.
+  struct CellThreat {
+    AiCell* cell;
+    AiLocation centre;
+    u32 threat;
+    bool markCounted;
+  };
+  std::vector<CellThreat> cells;
+  cells.reserve(static_cast<size_t>(std::max(0, g_aiGridWidth * g_aiGridHeight)));
   for (i32 x = 0; x < g_aiGridWidth; ++x)
     for (i32 y = 0; y < g_aiGridHeight; ++y) {
       AiCell* cell = Ai_CellAt(x, y);
       if (!cell) continue;
-      AiLocation centre;
-      Ai_LocationInitCell(&centre, x, y, -1, 5, nullptr);
-      u32 threat = cell->threat & kThreatKeptBits;
+      CellThreat& c = cells.emplace_back();
+      c.cell = cell;
+      Ai_LocationInitCell(&c.centre, x, y, -1, 5, nullptr);
+      c.threat = cell->threat & kThreatKeptBits;
+      c.markCounted = false;
       for (i32 side = 0; side < 2; ++side) {
-        StoreThreat(&threat, side, 0, static_cast<i32>(cell->avgExposure[0]));
-        StoreThreat(&threat, side, 1, static_cast<i32>(cell->avgExposure[1]));
+        StoreThreat(&c.threat, side, 0, static_cast<i32>(cell->avgExposure[0]));
+        StoreThreat(&c.threat, side, 1, static_cast<i32>(cell->avgExposure[1]));
       }
-      bool markCounted = false;
-      for (const AiUnit* u = g_aiUnits; u; u = u->next) {
-        if (!ValidSide(u->side) || !u->location) continue;
-        const bool mark = !u->isReal;
-        if (!mark && !InContact(u)) continue;
-        if (mark && markCounted) continue;
-        if (!Ai_CellsSeeEachOther(u->location, &centre, u->isVehicle, 1)) continue;
-        i32 f = static_cast<i32>(
-            Ai_UnitFirepowerLevel(u, u->taskType, u->location, nullptr, 1, &centre));
-        if (u->taskType == 4 && (u->senseFlags & AIS_PRESUMED_MARK)) f = 0;
-        if (mark) {
-          f /= 2;
-          if (f == 0) continue;
-          markCounted = true;
-        }
-        if (StandsOnBuilding(u)) f /= 2;
-        const i32 other = 1 - u->side;
-        StoreThreat(&threat, other, 0,
-                    Ai_CombineThreat(f, static_cast<i32>(ThreatOf(threat, other, 0))));
-        const i32 g = static_cast<i32>(
-            Ai_UnitFirepowerLevel(u, u->taskType, u->location, nullptr, 12, &centre));
-        StoreThreat(&threat, other, 1,
-                    Ai_CombineThreat(g, static_cast<i32>(ThreatOf(threat, other, 1))));
-      }
-      if (cell->cellFlags2 & 0x10u) threat &= kThreatKeptBits;
-      cell->threat = threat;
     }
+  std::vector<CellThreat*> seen;
+  std::vector<const AiLocation*> places;
+  std::vector<u32> foot(cells.size()), armour(cells.size());
+  for (const AiUnit* u = g_aiUnits; u; u = u->next) {
+    if (!ValidSide(u->side) || !u->location) continue;
+    const bool mark = !u->isReal;
+    if (!mark && !InContact(u)) continue;
+    seen.clear();
+    places.clear();
+    for (CellThreat& c : cells) {
+      if (mark && c.markCounted) continue;
+      if (!Ai_CellsSeeEachOther(u->location, &c.centre, u->isVehicle, 1)) continue;
+      seen.push_back(&c);
+      places.push_back(&c.centre);
+    }
+    const i32 count = static_cast<i32>(seen.size());
+    Ai_UnitFirepowerLevels(u, u->taskType, u->location, 1, places.data(), count, foot.data());
+    // A mark whose halved fire is 0 brings nothing, its armour fire unasked.
+    if (mark) {
+      i32 kept = 0;
+      for (i32 i = 0; i < count; ++i) {
+        i32 f = static_cast<i32>(foot[static_cast<size_t>(i)]);
+        if (u->taskType == 4 && (u->senseFlags & AIS_PRESUMED_MARK)) f = 0;
+        if (f / 2 == 0) continue;
+        seen[static_cast<size_t>(kept)] = seen[static_cast<size_t>(i)];
+        places[static_cast<size_t>(kept)] = places[static_cast<size_t>(i)];
+        foot[static_cast<size_t>(kept)] = foot[static_cast<size_t>(i)];
+        ++kept;
+      }
+      seen.resize(static_cast<size_t>(kept));
+      places.resize(static_cast<size_t>(kept));
+    }
+    const i32 fired = static_cast<i32>(seen.size());
+    Ai_UnitFirepowerLevels(u, u->taskType, u->location, 12, places.data(), fired,
+                           armour.data());
+    const i32 other = 1 - u->side;
+    const bool onBuilding = StandsOnBuilding(u);
+    for (i32 i = 0; i < fired; ++i) {
+      CellThreat& c = *seen[static_cast<size_t>(i)];
+      i32 f = static_cast<i32>(foot[static_cast<size_t>(i)]);
+      if (u->taskType == 4 && (u->senseFlags & AIS_PRESUMED_MARK)) f = 0;
+      if (mark) {
+        f /= 2;
+        c.markCounted = true;
+      }
+      if (onBuilding) f /= 2;
+      StoreThreat(&c.threat, other, 0,
+                  Ai_CombineThreat(f, static_cast<i32>(ThreatOf(c.threat, other, 0))));
+      const i32 g = static_cast<i32>(armour[static_cast<size_t>(i)]);
+      StoreThreat(&c.threat, other, 1,
+                  Ai_CombineThreat(g, static_cast<i32>(ThreatOf(c.threat, other, 1))));
+    }
+  }
+  for (CellThreat& c : cells) {
+    if (c.cell->cellFlags2 & 0x10u) c.threat &= kThreatKeptBits;
+    c.cell->threat = c.threat;
+  }
   g_aiListsDirty = 0;
   return true;
 }

@@ -3,6 +3,7 @@
 #include "sim/sim_local.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -348,4 +349,52 @@ u32 INT_FirepowerLevelAt(Team* firer, u8 firerClass, i32 firerTile, Team* target
   }
   return INT_TraitToLevel(TAI_FireEffectAt(firer, static_cast<u32>(firerTile), target,
                                            static_cast<u32>(targetTile)));
+}
+
+void INT_FirepowerLevelsAt(Team* firer, u8 firerClass, i32 firerTile, u8 targetClass,
+                           const i32* targetTiles, i32 count, u32* levels) {
+  if (!targetTiles || !levels || count <= 0) return;
+  if (!firer) {
+    for (i32 i = 0; i < count; ++i)
+      levels[i] = INT_FirepowerLevelAt(nullptr, firerClass, firerTile, nullptr, targetClass,
+                                       targetTiles[i]);
+    return;
+  }
+  struct Member {
+    Soldier* soldier;
+    ReadyWeapon ready[kReadyWeaponsMax];
+    i32 readyCount;
+  };
+  std::vector<Member> members;
+  u8 cursor = 0;
+  while (Soldier* s = TAI_NextTeamMember(firer, &cursor)) {
+    Member& m = members.emplace_back();
+    m.soldier = s;
+    m.readyCount = SOL_ReadyWeapons(s, m.ready);
+  }
+  const i32 kind = IsArmouredClass(targetClass) ? 1 : 0;
+  // Only the range changes from tile to tile, and many tiles share one.
+  std::vector<i32> ranges(static_cast<size_t>(count));
+  i32 longest = 0;
+  for (i32 i = 0; i < count; ++i) {
+    ranges[static_cast<size_t>(i)] = Map_PositionDistance(firerTile, 5, targetTiles[i], 5, 1);
+    longest = std::max(longest, ranges[static_cast<size_t>(i)]);
+  }
+  constexpr u32 kUnknown = 0xFFFFFFFFu;
+  std::vector<u32> byRange(static_cast<size_t>(longest) + 1, kUnknown);
+  for (i32 i = 0; i < count; ++i) {
+    const i32 range = ranges[static_cast<size_t>(i)];
+    u32& level = byRange[static_cast<size_t>(range < 0 ? 0 : range)];
+    if (range < 0 || level == kUnknown) {
+      i32 sum = 0;
+      for (const Member& m : members)
+        sum += SOL_BestOfReadyWeaponsAt(m.soldier, m.ready, m.readyCount, range, kind);
+      if (range < 0) {
+        levels[i] = INT_TraitToLevel(sum);
+        continue;
+      }
+      level = INT_TraitToLevel(sum);
+    }
+    levels[i] = level;
+  }
 }

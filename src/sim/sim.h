@@ -228,6 +228,10 @@ bool INT_IsBridgeTile(i32 tile);
 // Level 0..127 of the firer's fire on the target; either team may be null.
 u32 INT_FirepowerLevelAt(Team* firer, u8 firerClass, i32 firerTile, Team* target,
                          u8 targetClass, i32 targetTile);
+// The same with no target team, at each of `count` target tiles at once: the firer's
+// soldiers and weapons are read once for them all.
+void INT_FirepowerLevelsAt(Team* firer, u8 firerClass, i32 firerTile, u8 targetClass,
+                           const i32* targetTiles, i32 count, u32* levels);
 
 // ===========================================================================
 // What the battle start runs of the simulation (battle_start.cpp in src/data/)

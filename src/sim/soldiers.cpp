@@ -176,21 +176,34 @@ bool SOL_CanFireAtRange(Soldier* s, u8 slot, i32 targetTile) {
   return false;
 }
 
-i32 SOL_BestFirepowerAt(Soldier* s, i32 range, i32 targetKind) {
-  i32 best = 0;
+i32 SOL_ReadyWeapons(Soldier* s, ReadyWeapon* ready) {
+  i32 count = 0;
   for (i32 slot = 0; slot < 4; ++slot) {
     const WeaponItem* item = team_access::ItemInSlot(*s, slot);
     const WeaponType* type = team_access::WeaponTypeOf(item);
     if (!type || (item->flags & 4)) continue;
-    for (i32 a = 0; a < 5; ++a) {
-      if (!team_access::Supplied(*s, slot, *item, a) || !Weap_CanReach(*type, -1, a, range))
-        continue;
-      best = std::max(best, s->attrE * Weap_EffectAtRange(*type, range, targetKind, a) / 340);
-    }
+    for (i32 a = 0; a < 5; ++a)
+      if (team_access::Supplied(*s, slot, *item, a)) ready[count++] = {type, a};
   }
+  return count;
+}
+
+i32 SOL_BestOfReadyWeaponsAt(const Soldier* s, const ReadyWeapon* ready, i32 count, i32 range,
+                             i32 targetKind) {
   if (s->moraleState < 4) return 0;
+  i32 best = 0;
+  for (i32 i = 0; i < count; ++i) {
+    const ReadyWeapon& w = ready[i];
+    if (!Weap_CanReach(*w.type, -1, w.ammo, range)) continue;
+    best = std::max(best, s->attrE * Weap_EffectAtRange(*w.type, range, targetKind, w.ammo) / 340);
+  }
   // A record that was never filled has suppression 0; it counts as unsuppressed.
   return best / std::max<i32>(1, s->suppression);
+}
+
+i32 SOL_BestFirepowerAt(Soldier* s, i32 range, i32 targetKind) {
+  ReadyWeapon ready[kReadyWeaponsMax];
+  return SOL_BestOfReadyWeaponsAt(s, ready, SOL_ReadyWeapons(s, ready), range, targetKind);
 }
 
 i32 SOL_SetupFirepowerAt(const SoldierSetup& e, i32 range, i32 targetKind) {

@@ -21,6 +21,17 @@ i32 SOL_HitChance(Soldier* firer, SoldierTarget* shot);
 // slot 255: any of slots 0..3; targetTile -1: none.
 bool SOL_CanFireAtRange(Soldier* soldier, u8 slot, i32 targetTile);
 i32 SOL_BestFirepowerAt(Soldier* soldier, i32 range, i32 targetKind);
+// The weapon and ammunition pairs the soldier can fire now, whatever the range: at most
+// kReadyWeaponsMax. SOL_BestFirepowerAt is SOL_BestOfReadyWeaponsAt over them, so a caller
+// asking about many ranges reads the soldier's weapons once.
+struct ReadyWeapon {
+  const WeaponType* type;
+  i32 ammo;
+};
+constexpr i32 kReadyWeaponsMax = 4 * 5;
+i32 SOL_ReadyWeapons(Soldier* soldier, ReadyWeapon* ready);
+i32 SOL_BestOfReadyWeaponsAt(const Soldier* soldier, const ReadyWeapon* ready, i32 count,
+                             i32 range, i32 targetKind);
 // slot -1: any of slots 0..3.
 bool SOL_HasAmmo(Soldier* soldier, i8 slot);
 bool SOL_SlotHasAmmo(Vehicle* vehicle, i8 mount, i8 place);

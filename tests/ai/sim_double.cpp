@@ -125,6 +125,12 @@ AiSimImports DoubleTable() {
     Sim().firepowerAsked.push_back({typeA, tileA, typeB, tileB});
     return Find(Sim().firepower, std::pair<const Team*, const Team*>{a, b}, u32{0});
   };
+  // One question per tile, through the table, so that a test's own answer holds for both.
+  t.firepowerLevelsAt = [](Team* a, u8 typeA, i32 tileA, u8 typeB, const i32* tiles, i32 count,
+                           u32* levels) {
+    for (i32 i = 0; i < count; ++i)
+      levels[i] = g_aiSim.firepowerLevelAt(a, typeA, tileA, nullptr, typeB, tiles[i]);
+  };
   t.isRegionOpenToSide = [](i32, i32, i8, u8) { return true; };
   t.reportOrderResult = [](Team* team, u32 result) { Sim().orderResults.emplace_back(team, result); };
   t.callOnCallStrike = [](i8, i32, i32) { return 0; };
