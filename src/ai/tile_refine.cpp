@@ -311,7 +311,11 @@ u32 Ai_TileSearch(u16 prev, u16 cur, u16 next) {
         break;
       }
       RouteNode& cc = *Ai_RouteNodeAt(cn);
-      if (cc.moveCost == 0) {
+      // The search runs toward prev but the route is walked from it, and a step's cost
+      // need not be the same both ways (a vehicle may leave a tile it cannot enter): the
+      // step must also be walkable the way the route will take it, or the splice below
+      // refuses the path that was found.
+      if (cc.moveCost == 0 || FineCost(&to, &Ai_RouteNodeAt(n)->location) == 0) {
         Ai_ReleaseRouteNode(cn);
         continue;
       }

@@ -649,8 +649,8 @@ TEST_F(TileRefine, OnRoughGroundTheRefinedChainIsWalkableAndCostsItsSteps) {
 namespace {
 
 // One search that meets a node of its path back in the open list: the first node stands at
-// (4, 4), cur on (8, 4). Only the listed steps have a way; a step between tiles that are not
-// neighbours (as the trimmed path makes them) costs 1. The dear way S, A, E, Y reaches E
+// (4, 4), cur on (8, 4). Only the listed steps have a way (both ways); a step between tiles
+// that are not neighbours (as the trimmed path makes them) costs 1. The dear way S, A, E, Y reaches E
 // first and expands it; the cheap way round below, S (8, 5) (8, 6) (7, 6) (6, 6) (6, 5), then
 // gets to E for less, which puts E back on the open list, before Y (the child of E's first
 // arrival) is expanded and finds the first node.
@@ -664,7 +664,8 @@ TEST_F(TileRefine, APathThroughANodeBackOnTheOpenListComesOutWhole) {
     if (from == to) return 1;
     const TileXY a{from % 30, from / 30}, b{to % 30, to / 30};
     if (std::abs(a.first - b.first) > 1 || std::abs(a.second - b.second) > 1) return 1;
-    const auto found = steps.find({a, b});
+    auto found = steps.find({a, b});
+    if (found == steps.end()) found = steps.find({b, a});
     return found == steps.end() ? 0 : found->second;
   };
   Ground();
