@@ -532,6 +532,9 @@ RouteRequest* SAI_NewRouteRequest(const AiLocation* start, i16 k, u8* allowedCel
 
 bool SAI_SearchRoute(RouteRequest* r) {
   if (!r) return false;
+  // The pool's first creation clears the search parameters: it must not happen under the
+  // search's first node.
+  if (!g_routeNodes.nodes) Ai_ResetRouteNodePool();
   g_routeNodes.taskType = r->taskType;
   g_routeNodes.moverClass = static_cast<i8>(r->moverClass);
   g_routeNodes.moveWeight = r->moveWeight;

@@ -1,6 +1,6 @@
 // Vehicle routes: the tile search takes only steps the route can be walked along (a step's
-// cost need not be the same both ways), and on the battle map a vehicle gets a route from
-// corner to corner.
+// cost need not be the same both ways), the first search of the program runs with its own
+// parameters, and on the battle map a vehicle gets a route from corner to corner.
 #include "ai/ai_world.h"
 #include "data/map_fixture.h"
 #include "sim/sim.h"
@@ -123,6 +123,34 @@ INSTANTIATE_TEST_SUITE_P(
         // No tile leads into it: the search finds nothing and leaves the chain as it was.
         EntryCase{"FromNowhere", [](i32, i32) { return false; }, false}),
     [](const ::testing::TestParamInfo<EntryCase>& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------------------
+// The pool comes into being with the program's first node: a search begun before it holds
+// its own task type, class and weights all the same.
+
+TEST(FirstSearch, RunsWithItsOwnParametersThoughThePoolIsNotYetMade) {
+  AiWorld world(15, 3);
+  Ai_ResetRouteNodePool();
+  delete[] g_routeNodes.nodes;
+  g_routeNodes = RouteNodePool{};  // as at program start: no pool
+
+  const AiLocation start = CellPlace(0, 0), goal = CellPlace(4, 0);
+  u8* allowed = Ai_NewCellBitSet();
+  RouteRequest* r = SAI_NewRouteRequest(&start, 2, allowed, 0,
+                                        static_cast<u8>(Ai_MoverClass(12)), 12, &goal, nullptr,
+                                        0);
+  ASSERT_NE(r, nullptr);
+  EXPECT_TRUE(SAI_SearchRoute(r));
+  EXPECT_EQ(g_routeNodes.taskType, 12);
+  EXPECT_EQ(g_routeNodes.moverClass, 1);
+  EXPECT_EQ(g_routeNodes.moveWeight, 3);      // 5 - k
+  EXPECT_EQ(g_routeNodes.exposureWeight, 2);  // k
+  EXPECT_EQ(g_routeNodes.ignoreMarks, 0);     // a vehicle heeds marks
+  EXPECT_EQ(g_routeNodes.count, 2000);
+  Ai_FreeRouteRequest(r, true);
+  Ai_FreeCellBitSet(allowed);
+  Ai_ResetRouteNodePool();
+}
 
 // ---------------------------------------------------------------------------
 // The battle map's own ground through the simulation: from the north-west cell's centre to
