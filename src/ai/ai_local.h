@@ -435,6 +435,13 @@ u16 SAI_NewCellRouteNode(const AiLocation* location, u16 parent, const AiLocatio
                          u8 level);
 u16 SAI_NewTileRouteNode(const AiLocation* location, u16 parent, const AiLocation* goal,
                          u8 level, u8 dir);
+// While a cell search runs (between Ai_CellNodeMemoEnter and the matching leave) a cell
+// node's terms that follow from its place, its parent's and the goal's alone are remembered
+// per cell; Ai_CellNodeMemoForget empties the memo, as must happen whenever the frame may
+// have run (the cells' costs may have changed), and so does the outermost enter.
+void Ai_CellNodeMemoEnter();
+void Ai_CellNodeMemoLeave();
+void Ai_CellNodeMemoForget();
 
 // Each returns the list's new head (65535 for an empty list).
 u16 Ai_RouteListInsert(u16 node, u16 head, i16 tag, bool sorted);
@@ -592,6 +599,15 @@ u32 Ai_RefineCellPath(u16 first, bool startWalledIn);
 // The local tile search between prev and cur (next the node after cur, 65535 none); the
 // spliced path's cost, 0 on failure.
 u32 Ai_TileSearch(u16 prev, u16 cur, u16 next);
+
+// The fine step cost of a to b for the search's task type (g_routeNodes.taskType). While a
+// refinement runs (between Ai_StepMemoEnter and the matching Ai_StepMemoLeave) the answers
+// are remembered; Ai_StepMemoForget empties the memo, as must happen whenever the frame may
+// have run, and so does the outermost enter. Outside, straight to the simulation.
+u32 Ai_RefineStepCost(const AiLocation* a, const AiLocation* b);
+void Ai_StepMemoEnter();
+void Ai_StepMemoLeave();
+void Ai_StepMemoForget();
 
 // The tile nodes one tile search has met, per strategic cell.
 struct VisitedCell {

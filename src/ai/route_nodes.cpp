@@ -6,6 +6,7 @@
 #include "front/front.h"
 
 #include <new>
+#include <vector>
 
 RouteNodePool g_routeNodes = {};
 
@@ -60,6 +61,59 @@ RouteNode* InUse(i32 i) {
 
 i64 Truncate7(i64 v) { return v / 7; }  // C++ division truncates toward zero
 
+// The cell node memo. Every field of a place is in its key, so that only the very same
+// question finds an answer.
+struct PlaceKey {
+  i32 f[7];
+  bool operator==(const PlaceKey&) const = default;
+};
+
+PlaceKey KeyOf(const AiLocation* l) {
+  return PlaceKey{{l->cellX, l->cellY, l->subTile, l->tileX, l->tileY, l->tileIndex, l->tilePos}};
+}
+
+struct GoalTerms {
+  PlaceKey at, goal;
+  i8 moverClass;
+  i16 moveWeight, exposureWeight;
+  u32 stamp;
+  u8 dirToGoal;
+  u32 estimateCost;
+  i16 estimate;
+};
+
+struct ParentDir {
+  PlaceKey parent, at;
+  u32 stamp;
+  u8 dir;
+};
+
+struct CellMemo {
+  GoalTerms goal;
+  ParentDir fromParent[9];  // by the parent's cell offset
+};
+
+std::vector<CellMemo> g_cellMemo;
+u32 g_cellMemoStamp = 1;
+i32 g_cellMemoDepth = 0;
+
+CellMemo* CellMemoOf(const AiLocation* l) {
+  if (g_cellMemoDepth <= 0 || !Ai_CellOf(l)) return nullptr;
+  const size_t i = static_cast<size_t>(l->cellY) * static_cast<size_t>(g_aiGridWidth) +
+                   static_cast<size_t>(l->cellX);
+  return i < g_cellMemo.size() ? &g_cellMemo[i] : nullptr;
+}
+
+u8 DirFromParent(CellMemo* memo, const AiLocation* parent, const AiLocation* at) {
+  const i32 dx = parent->cellX - at->cellX, dy = parent->cellY - at->cellY;
+  if (!memo || dx < -1 || dx > 1 || dy < -1 || dy > 1) return Ai_DirectionTo(parent, at);
+  ParentDir& e = memo->fromParent[(dy + 1) * 3 + dx + 1];
+  const PlaceKey p = KeyOf(parent), a = KeyOf(at);
+  if (e.stamp != g_cellMemoStamp || !(e.parent == p) || !(e.at == a))
+    e = ParentDir{p, a, g_cellMemoStamp, Ai_DirectionTo(parent, at)};
+  return e.dir;
+}
+
 // The common part of both creators; dir is the tile-level step direction, or -1 at cell
 // level.
 u16 NewNode(const AiLocation* location, u16 parent, const AiLocation* goal, u8 level,
@@ -69,14 +123,35 @@ u16 NewNode(const AiLocation* location, u16 parent, const AiLocation* goal, u8 l
   RouteNodePool& pool = g_routeNodes;
   RouteNode& n = pool.nodes[index];
   Ai_LocationAssign(&n.location, location);
-  n.dirToGoal = goal ? Ai_DirectionTo(&n.location, goal) : 255;
+  CellMemo* memo = tileLevel ? nullptr : CellMemoOf(&n.location);
+  GoalTerms* terms = nullptr;
+  if (memo && goal) {
+    terms = &memo->goal;
+    const PlaceKey at = KeyOf(&n.location), to = KeyOf(goal);
+    if (terms->stamp != g_cellMemoStamp || !(terms->at == at) || !(terms->goal == to) ||
+        terms->moverClass != pool.moverClass || terms->moveWeight != pool.moveWeight ||
+        terms->exposureWeight != pool.exposureWeight) {
+      *terms = GoalTerms{};
+      terms->at = at;
+      terms->goal = to;
+      terms->moverClass = pool.moverClass;
+      terms->moveWeight = pool.moveWeight;
+      terms->exposureWeight = pool.exposureWeight;
+      terms->dirToGoal = Ai_DirectionTo(&n.location, goal);
+      terms->estimateCost = Ai_StraightLineCost(&n.location, goal, pool.moverClass,
+                                                pool.moveWeight, pool.exposureWeight, false);
+      terms->estimate = static_cast<i16>(Ai_CellOctileDistance(&n.location, goal));
+      terms->stamp = g_cellMemoStamp;
+    }
+  }
+  n.dirToGoal = terms ? terms->dirToGoal : goal ? Ai_DirectionTo(&n.location, goal) : 255;
   const RouteNode* p = parent == index ? nullptr : At(parent);
   if (!p) {
     n.moveCost = n.exposureCost = n.stepCost = n.totalCost = 0;
     n.steps = 0;
     n.dirFromParent = 255;
   } else {
-    n.dirFromParent = tileLevel ? dir : Ai_DirectionTo(&p->location, &n.location);
+    n.dirFromParent = tileLevel ? dir : DirFromParent(memo, &p->location, &n.location);
     i64 s = 7;
     if (Ai_IsClass1TaskType(pool.taskType) && n.dirFromParent == p->dirFromParent)
       s = tileLevel ? 5 : 6;
@@ -95,8 +170,7 @@ u16 NewNode(const AiLocation* location, u16 parent, const AiLocation* goal, u8 l
     }
     i64 move = 0;
     if (tileLevel) {
-      move = static_cast<i64>(pool.moveWeight) *
-             Ai_LocMoveCost(pool.taskType, &p->location, &n.location, true) * s;
+      move = static_cast<i64>(pool.moveWeight) * Ai_RefineStepCost(&p->location, &n.location) * s;
     } else if (cell && n.dirFromParent < 8 && pool.moverClass >= 0 && pool.moverClass < 4) {
       // The node's own cell toward the step's direction, though the leg will be walked
       // the other way.
@@ -111,7 +185,10 @@ u16 NewNode(const AiLocation* location, u16 parent, const AiLocation* goal, u8 l
     n.totalCost = p->totalCost + n.stepCost;
     n.steps = static_cast<i16>(p->steps + 1);
   }
-  if (goal) {
+  if (terms) {
+    n.estimateCost = terms->estimateCost;
+    n.estimate = terms->estimate;
+  } else if (goal) {
     n.estimateCost = Ai_StraightLineCost(&n.location, goal, pool.moverClass, pool.moveWeight,
                                          pool.exposureWeight, tileLevel);
     const i32 e = !Ai_CellOf(&n.location) ? 0
@@ -249,6 +326,30 @@ u16 SAI_NewCellRouteNode(const AiLocation* location, u16 parent, const AiLocatio
 u16 SAI_NewTileRouteNode(const AiLocation* location, u16 parent, const AiLocation* goal,
                          u8 level, u8 dir) {
   return NewNode(location, parent, goal, level, true, dir);
+}
+
+void Ai_CellNodeMemoEnter() {
+  if (g_cellMemoDepth++ > 0) return;
+  const size_t cells = g_aiGridWidth > 0 && g_aiGridHeight > 0
+                           ? static_cast<size_t>(g_aiGridWidth) * static_cast<size_t>(g_aiGridHeight)
+                           : 0;
+  if (g_cellMemo.size() != cells) g_cellMemo.assign(cells, CellMemo{});
+  Ai_CellNodeMemoForget();
+}
+
+void Ai_CellNodeMemoLeave() {
+  if (g_cellMemoDepth > 0) --g_cellMemoDepth;
+}
+
+void Ai_CellNodeMemoForget() {
+  if (++g_cellMemoStamp == 0) {
+    // The stamp wrapped: old entries could pass for new ones.
+    for (CellMemo& m : g_cellMemo) {
+      m.goal.stamp = 0;
+      for (ParentDir& d : m.fromParent) d.stamp = 0;
+    }
+    g_cellMemoStamp = 1;
+  }
 }
 
 // ---------------------------------------------------------------------------

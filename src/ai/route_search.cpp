@@ -456,6 +456,9 @@ bool SearchLeg(RouteRequest* r) {
   }
 
   SAI_YieldToFrame();
+  // The frame may have changed the ground and the cells' costs.
+  Ai_StepMemoForget();
+  Ai_CellNodeMemoForget();
   while (!g_open.Empty() && insertions < g_routeMaxOpen) {
     const u16 n = g_open.Pop();
     leg.visited = Ai_RouteListInsert(n, leg.visited, kVisited, false);
@@ -541,7 +544,12 @@ bool SAI_SearchRoute(RouteRequest* r) {
   g_routeNodes.exposureWeight = r->exposureWeight;
   g_routeNodes.ignoreMarks = r->ignoreMarks;
   if (!r->allowedCells || !r->waypoints || !r->target || !r->start) return FailLeg(r);
-  return SearchLeg(r);
+  Ai_CellNodeMemoEnter();
+  Ai_StepMemoEnter();
+  const bool done = SearchLeg(r);
+  Ai_StepMemoLeave();
+  Ai_CellNodeMemoLeave();
+  return done;
 }
 
 void Ai_FreeRouteRequest(RouteRequest* r, bool freeSelf) {

@@ -25,8 +25,48 @@ i32 SearchClass() {
   return c >= 0 && c < 4 ? c : 0;
 }
 
-u32 FineCost(const AiLocation* a, const AiLocation* b) {
-  return Ai_LocMoveCost(g_routeNodes.taskType, a, b, true);
+u32 FineCost(const AiLocation* a, const AiLocation* b) { return Ai_RefineStepCost(a, b); }
+
+// The step cost memo: open addressing over a fixed table, emptied by moving the stamp on.
+// The key is every field of both ends the step cost reads.
+struct StepKey {
+  i32 a[6];
+  i32 b[6];
+  u8 taskType;
+  bool operator==(const StepKey&) const = default;
+};
+
+struct StepEntry {
+  StepKey key;
+  u32 cost;
+  u32 stamp;
+};
+
+constexpr u32 kMemoSlots = 1u << 14;
+constexpr u32 kMemoMostUsed = kMemoSlots / 4 * 3;
+
+StepEntry g_memo[kMemoSlots];
+u32 g_memoStamp = 1;
+u32 g_memoUsed = 0;
+i32 g_memoDepth = 0;
+
+void KeyFields(const AiLocation* l, i32* f) {
+  f[0] = l->cellX;
+  f[1] = l->cellY;
+  f[2] = l->tileX;
+  f[3] = l->tileY;
+  f[4] = l->tileIndex;
+  f[5] = l->tilePos;
+}
+
+u32 HashOf(const StepKey& k) {
+  // The tile and the element tell most steps apart.
+  u32 h = k.taskType;
+  for (const i32 f : {k.a[4], k.a[5], k.b[4], k.b[5]}) {
+    h = (h ^ static_cast<u32>(f)) * 0x9E3779B1u;
+    h ^= h >> 16;
+  }
+  return h;
 }
 
 // The tile's cost for the class; no way outside the grid.
@@ -53,17 +93,65 @@ i32 Wrap8(i32 d) { return ((d % 8) + 8) % 8; }
 
 bool MarksCount(const AiCell* cell) { return !g_routeNodes.ignoreMarks && cell->anyMarked; }
 
-// The weighted cost of standing on A between prev and B.
-i64 CrossingCost(const AiLocation* prev, const AiLocation* a, const AiLocation* b, u32 c1) {
+// The weighted cost of standing on A between prev and B when it is below best, with the
+// step onto A in c1; else best or more (and c1 may be 0 then). Either step costs at least 1:
+// when that is already too dear, the simulation is not asked for it.
+i64 CrossingCost(const AiLocation* prev, const AiLocation* a, const AiLocation* b, i64 best,
+                 u32* c1) {
+  *c1 = 0;
   const i64 mw = g_routeNodes.moveWeight, ew = g_routeNodes.exposureWeight;
+  const u8 t = g_routeNodes.taskType;
+  const bool bound = mw >= 0;
+  const i64 exposure = ew * Ai_LocExposureCost(t, prev, a) + ew * Ai_LocExposureCost(t, a, b);
+  if (bound && exposure + 2 * mw >= best) return best;
+  *c1 = FineCost(prev, a);
+  if (*c1 == 0) return best;
+  const i64 known = mw * *c1 + exposure;
+  if (bound && known + mw >= best) return best;
   const u32 u = FineCost(a, b);
   const u32 c2 = u == 0 ? kAiNoWay : u;
-  const u8 t = g_routeNodes.taskType;
-  return mw * c1 + ew * Ai_LocExposureCost(t, prev, a) + mw * c2 +
-         ew * Ai_LocExposureCost(t, a, b);
+  return known + mw * c2;
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------------------
+// The step cost memo
+
+u32 Ai_RefineStepCost(const AiLocation* a, const AiLocation* b) {
+  const u8 taskType = g_routeNodes.taskType;
+  if (g_memoDepth <= 0 || !a || !b) return Ai_LocMoveCost(taskType, a, b, true);
+  StepKey key{};
+  KeyFields(a, key.a);
+  KeyFields(b, key.b);
+  key.taskType = taskType;
+  u32 slot = HashOf(key) & (kMemoSlots - 1);
+  for (; g_memo[slot].stamp == g_memoStamp; slot = (slot + 1) & (kMemoSlots - 1))
+    if (g_memo[slot].key == key) return g_memo[slot].cost;
+  const u32 cost = Ai_LocMoveCost(taskType, a, b, true);
+  if (g_memoUsed < kMemoMostUsed) {
+    g_memo[slot] = StepEntry{key, cost, g_memoStamp};
+    ++g_memoUsed;
+  }
+  return cost;
+}
+
+void Ai_StepMemoEnter() {
+  if (g_memoDepth++ == 0) Ai_StepMemoForget();
+}
+
+void Ai_StepMemoLeave() {
+  if (g_memoDepth > 0) --g_memoDepth;
+}
+
+void Ai_StepMemoForget() {
+  g_memoUsed = 0;
+  if (++g_memoStamp == 0) {
+    // The stamp wrapped: old entries could pass for new ones.
+    for (StepEntry& e : g_memo) e.stamp = 0;
+    g_memoStamp = 1;
+  }
+}
 
 // ---------------------------------------------------------------------------
 // Visited cells
@@ -254,7 +342,16 @@ u32 Ai_SpliceTilePath(u16 head, u16 prev, u16 cur) {
 // ---------------------------------------------------------------------------
 // The local tile search
 
-u32 Ai_TileSearch(u16 prev, u16 cur, u16 next) {
+namespace {
+
+struct StepMemoScope {
+  StepMemoScope() { Ai_StepMemoEnter(); }
+  ~StepMemoScope() { Ai_StepMemoLeave(); }
+  StepMemoScope(const StepMemoScope&) = delete;
+  StepMemoScope& operator=(const StepMemoScope&) = delete;
+};
+
+u32 TileSearch(u16 prev, u16 cur, u16 next) {
   RouteNode* p = NodeAt(prev);
   RouteNode* c = NodeAt(cur);
   if (!p || !c || !Ai_CellOf(&c->location)) return 0;
@@ -290,6 +387,9 @@ u32 Ai_TileSearch(u16 prev, u16 cur, u16 next) {
   }
   i32 insertions = 1;
   SAI_YieldToFrame();
+  // The frame may have changed the ground and the cells' costs.
+  Ai_StepMemoForget();
+  Ai_CellNodeMemoForget();
 
   while (!failed && open != kAiNoNode && insertions < kMaxInsertions) {
     const u16 n = open;
@@ -311,11 +411,23 @@ u32 Ai_TileSearch(u16 prev, u16 cur, u16 next) {
         break;
       }
       RouteNode& cc = *Ai_RouteNodeAt(cn);
+      if (cc.moveCost == 0) {
+        Ai_ReleaseRouteNode(cn);
+        continue;
+      }
+      // A step no cheaper than the tile's own node goes whichever way it can be walked:
+      // the simulation need not be asked about it.
+      const u16 e = atPrev ? kAiNoNode : Ai_FindVisitedNode(cells, &to);
+      RouteNode* en = e != kAiNoNode ? NodeAt(e) : nullptr;
+      if (e != kAiNoNode && (!en || cc.totalCost >= en->totalCost)) {
+        Ai_ReleaseRouteNode(cn);
+        continue;
+      }
       // The search runs toward prev but the route is walked from it, and a step's cost
       // need not be the same both ways (a vehicle may leave a tile it cannot enter): the
       // step must also be walkable the way the route will take it, or the splice below
       // refuses the path that was found.
-      if (cc.moveCost == 0 || FineCost(&to, &Ai_RouteNodeAt(n)->location) == 0) {
+      if (FineCost(&to, &Ai_RouteNodeAt(n)->location) == 0) {
         Ai_ReleaseRouteNode(cn);
         continue;
       }
@@ -324,13 +436,7 @@ u32 Ai_TileSearch(u16 prev, u16 cur, u16 next) {
         break;
       }
       u16 into = cn;
-      const u16 e = Ai_FindVisitedNode(cells, &to);
       if (e != kAiNoNode) {
-        RouteNode* en = NodeAt(e);
-        if (!en || cc.totalCost >= en->totalCost) {
-          Ai_ReleaseRouteNode(cn);
-          continue;
-        }
         if (en->list == 0) open = Ai_RouteListUnlink(e, open, false);
         else visited = Ai_RouteListUnlink(e, visited, false);
         Ai_RouteNodeCopyInto(e, cn);
@@ -391,7 +497,7 @@ u32 Ai_TileSearch(u16 prev, u16 cur, u16 next) {
 // ---------------------------------------------------------------------------
 // Refinement along a cell path
 
-u32 Ai_RefineCellPath(u16 first, bool startWalledIn) {
+u32 RefineCellPath(u16 first, bool startWalledIn) {
   RouteNode* a = NodeAt(first);
   if (!a || !NodeAt(AsIndex(a->next))) return 0;
   u16 prev = first;
@@ -420,9 +526,8 @@ u32 Ai_RefineCellPath(u16 first, bool startWalledIn) {
       for (i32 s = -1; s <= 7; ++s) {
         if (cell->tileCost[s + 1][moverClass] == kAiNoWay) continue;
         const AiLocation at = CellTile(&cn->location, s, kCentrePos);
-        const u32 c1 = FineCost(&pn->location, &at);
-        if (c1 == 0) continue;
-        const i64 t = CrossingCost(&pn->location, &at, &b, c1);
+        u32 c1 = 0;
+        const i64 t = CrossingCost(&pn->location, &at, &b, best, &c1);
         if (t < best) {
           best = t;
           chosen = s;
@@ -431,7 +536,7 @@ u32 Ai_RefineCellPath(u16 first, bool startWalledIn) {
       }
     }
     if (chosen == -2) {
-      const u32 r = Ai_TileSearch(prev, cur, nxt);
+      const u32 r = TileSearch(prev, cur, nxt);
       if (r < 1) return 0;
       cn = NodeAt(cur);
       chosen = cn->location.subTile;
@@ -454,6 +559,18 @@ u32 Ai_RefineCellPath(u16 first, bool startWalledIn) {
   if (c > 0 && pc && lc && !pc->hasBridge && !lc->hasBridge && !MarksCount(pc) &&
       !MarksCount(lc))
     return total + c;
-  const u32 r = Ai_TileSearch(prev, cur, kAiNoNode);
+  const u32 r = TileSearch(prev, cur, kAiNoNode);
   return r < 1 ? 0 : total + r;
+}
+
+}  // namespace
+
+u32 Ai_TileSearch(u16 prev, u16 cur, u16 next) {
+  const StepMemoScope memo;
+  return TileSearch(prev, cur, next);
+}
+
+u32 Ai_RefineCellPath(u16 first, bool startWalledIn) {
+  const StepMemoScope memo;
+  return RefineCellPath(first, startWalledIn);
 }
