@@ -4,6 +4,7 @@
 #include "ai/ai_local.h"
 
 #include <new>
+#include <vector>
 
 namespace {
 
@@ -351,12 +352,65 @@ struct StepMemoScope {
   StepMemoScope& operator=(const StepMemoScope&) = delete;
 };
 
+// A tile search that found no way, within one search and with no frame run since: asked
+// again from the same places, it would find none again. Everything the search reads of
+// the nodes and the pool is in the key.
+struct FailedSearch {
+  i32 places[3][6];
+  i8 subTiles[3];
+  bool hasNext;
+  u8 level;
+  u8 taskType, ignoreMarks;
+  i8 moverClass;
+  i16 moveWeight, exposureWeight;
+  bool operator==(const FailedSearch&) const = default;
+};
+
+std::vector<FailedSearch> g_failedSearches;
+u32 g_failedSearchesStamp = 0;
+
+FailedSearch FailedSearchKey(const RouteNode* p, const RouteNode* c, const RouteNode* n) {
+  FailedSearch k{};
+  const RouteNode* nodes[3] = {p, c, n};
+  for (i32 i = 0; i < 3; ++i) {
+    if (!nodes[i]) continue;
+    KeyFields(&nodes[i]->location, k.places[i]);
+    k.subTiles[i] = nodes[i]->location.subTile;
+  }
+  k.hasNext = n != nullptr;
+  k.level = c->level;
+  k.taskType = g_routeNodes.taskType;
+  k.ignoreMarks = g_routeNodes.ignoreMarks;
+  k.moverClass = g_routeNodes.moverClass;
+  k.moveWeight = g_routeNodes.moveWeight;
+  k.exposureWeight = g_routeNodes.exposureWeight;
+  return k;
+}
+
+bool KnownToFail(const FailedSearch& k) {
+  if (g_memoDepth <= 0 || g_failedSearchesStamp != g_memoStamp) return false;
+  for (const FailedSearch& f : g_failedSearches)
+    if (f == k) return true;
+  return false;
+}
+
+void RecordFailure(const FailedSearch& k) {
+  if (g_memoDepth <= 0) return;
+  if (g_failedSearchesStamp != g_memoStamp) {
+    g_failedSearches.clear();
+    g_failedSearchesStamp = g_memoStamp;
+  }
+  if (g_failedSearches.size() < 1024) g_failedSearches.push_back(k);
+}
+
 u32 TileSearch(u16 prev, u16 cur, u16 next) {
   RouteNode* p = NodeAt(prev);
   RouteNode* c = NodeAt(cur);
   if (!p || !c || !Ai_CellOf(&c->location)) return 0;
   const i32 moverClass = SearchClass();
   const bool final = !NodeAt(next);
+  const FailedSearch key = FailedSearchKey(p, c, NodeAt(next));
+  if (KnownToFail(key)) return 0;
 
   VisitedCell* cells = Ai_NewVisitedCell(&c->location);
   if (!cells) return 0;
@@ -488,6 +542,7 @@ u32 TileSearch(u16 prev, u16 cur, u16 next) {
   } else {
     Ai_FreeRouteNodes(open);
     Ai_FreeRouteNodes(visited);
+    if (!failed) RecordFailure(key);
   }
   Ai_FreeVisitedCells(cells);
   Ai_LocationFreeChain(&goal);

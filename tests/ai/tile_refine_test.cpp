@@ -755,3 +755,57 @@ TEST_F(TileRefine, TheTileBeforeTheLastNodeIsScoredTowardItsOwnTile) {
 }
 
 }  // namespace
+
+namespace {
+
+// cur stands at the centre (7, 4) of cell (2, 1); every other tile of the cell has no way.
+class FailedTileSearch : public TileRefine {
+ protected:
+  void WallIn(i32 cost) {
+    for (i32 x = 6; x <= 8; ++x)
+      for (i32 y = 3; y <= 5; ++y)
+        if (x != 7 || y != 4) SetCost(x, y, cost);
+    Ground();
+  }
+};
+
+TEST_F(FailedTileSearch, IsNotMadeAgainWithinASearchWhileNoFrameRan) {
+  WallIn(0);
+  const std::vector<u16> n = Chain({CellPlace(1, 1), CellPlace(2, 1)});
+  Ai_StepMemoEnter();
+  EXPECT_EQ(Ai_TileSearch(n[0], n[1], kAiNoNode), 0u);
+  const i64 asked = Sim().terrainQueries;
+  EXPECT_EQ(Ai_TileSearch(n[0], n[1], kAiNoNode), 0u);
+  Ai_StepMemoLeave();
+  EXPECT_EQ(Sim().terrainQueries, asked);
+  EXPECT_EQ(Sim().pumps, 1);
+  EXPECT_EQ(Order(n[0]), n);
+  EXPECT_EQ(Node(n[1]).location.subTile, -1);
+  EXPECT_EQ(NodesInUse(), 2);
+}
+
+TEST_F(FailedTileSearch, IsMadeAgainOnceTheFrameMayHaveChangedTheGround) {
+  WallIn(0);
+  const std::vector<u16> n = Chain({CellPlace(1, 1), CellPlace(2, 1)});
+  Ai_StepMemoEnter();
+  EXPECT_EQ(Ai_TileSearch(n[0], n[1], kAiNoNode), 0u);
+  WallIn(10);
+  Ai_StepMemoForget();
+  EXPECT_GT(Ai_TileSearch(n[0], n[1], kAiNoNode), 0u);
+  Ai_StepMemoLeave();
+  EXPECT_EQ(Sim().pumps, 2);
+}
+
+TEST_F(FailedTileSearch, FromAnotherPlaceIsMadeAfresh) {
+  WallIn(0);
+  const std::vector<u16> n = Chain({CellPlace(1, 1), CellPlace(2, 1)});
+  Ai_StepMemoEnter();
+  EXPECT_EQ(Ai_TileSearch(n[0], n[1], kAiNoNode), 0u);
+  // The same cells, but prev on another of its tiles.
+  Ai_LocationSetSubTile(&Node(n[0]).location, 2);
+  EXPECT_EQ(Ai_TileSearch(n[0], n[1], kAiNoNode), 0u);
+  Ai_StepMemoLeave();
+  EXPECT_EQ(Sim().pumps, 2);
+}
+
+}  // namespace
