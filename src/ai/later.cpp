@@ -134,6 +134,11 @@ void SAI_ResetForBattle() {
   g_aiLateReplan1200 = 0;
   g_aiLateReplan3000 = 0;
   Ai_DeleteAllUnits();
+  // The route search's pool and limits outlive a search; a battle starts from fresh ones
+  // so that it plays the same whatever ran before it in the process.
+  Ai_ResetRouteNodePool();
+  g_routeMaxSteps = 90;
+  g_routeMaxOpen = 2000;
   Ai_FreeStrategicGrid();
   Ai_FreeObjectives();
   SAI_ResetCommander();

@@ -53,11 +53,13 @@ bool PrepareUnits(Battle* battle, const char* mapName) {
   if (!Ai_LoadStrategicGrid(name)) return false;
 
   if (battle) {
-    const i32 slot = battle->mapBlock.slot == 0 ? 0 : -1;
     for (i32 i = 0; i < kVictoryLocations; ++i) {
       const VictoryLocation& l = battle->mapBlock.locations[i];
       if (l.value == 0) continue;
-      const u8 owner = battle->holderCodes && slot == 0 ? battle->holderCodes[i] : kNobody;
+      // The Battle keeps the holders of its one slot, 0. The map block's reset leaves its
+      // slot byte 255, so reading it would lose the holders in every battle after a
+      // process's first.
+      const u8 owner = battle->holderCodes ? battle->holderCodes[i] : kNobody;
       SAI_AddObjective(owner, l.x, l.y, static_cast<i16>(l.value));
     }
   }

@@ -254,11 +254,19 @@ TEST_F(StartPlacement, ObjectivesAreTheValuedVictoryLocationsWithTheirHolders) {
   holders[7] = 10;
   u8* saved = battle_.holderCodes;
   battle_.holderCodes = holders;
-  INT_StartPlacement(&battle_, mapName_);
+  // Also with the map block's slot byte as its reset leaves it (every Battle after a
+  // process's first): the Battle keeps one slot's holders all the same.
+  for (const i8 slot : {i8{0}, i8{-1}}) {
+    SCOPED_TRACE(slot);
+    battle_.mapBlock.slot = slot;
+    g_aiHooks.clear();
+    INT_StartPlacement(&battle_, mapName_);
+    EXPECT_EQ(Lines(g_aiHooks, "hook SAI_AddObjective"),
+              (std::vector<std::string>{"hook SAI_AddObjective 0 5 4 100",
+                                        "hook SAI_AddObjective 10 20 8 50"}));
+  }
+  battle_.mapBlock.slot = 0;
   battle_.holderCodes = saved;
-  EXPECT_EQ(Lines(g_aiHooks, "hook SAI_AddObjective"),
-            (std::vector<std::string>{"hook SAI_AddObjective 0 5 4 100",
-                                      "hook SAI_AddObjective 10 20 8 50"}));
 }
 
 // ---------------------------------------------------------------------------
