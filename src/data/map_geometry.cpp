@@ -6,6 +6,7 @@
 #include "core/int_helpers.h"
 #include "core/traits.h"
 
+#include <array>
 #include <cmath>
 #include <cstdlib>
 
@@ -177,14 +178,46 @@ i32 Map_FacingToPosition(i32 tileA, i8 elementA, i8 fxA, i8 fyA, i32 tileB, i8 e
   return Geom_Direction128((10 * xB + fxB) - (10 * xA + fxA), (10 * yB + fyB) - (10 * yA + fyA));
 }
 
+namespace {
+
+u8 DirectionOf(i32 dx, i32 dy, i32* state);
+
+// Without a sweep state the direction depends on the offset alone: near offsets, which the
+// searches round a place ask for again and again, are worked out once.
+constexpr i32 kNearOffset = 15;
+
+u8 NearDirection(i32 dx, i32 dy) {
+  static const auto table = [] {
+    std::array<u8, (2 * kNearOffset + 1) * (2 * kNearOffset + 1)> t{};
+    for (i32 y = -kNearOffset; y <= kNearOffset; ++y)
+      for (i32 x = -kNearOffset; x <= kNearOffset; ++x) {
+        i32 none = -1;
+        t[static_cast<size_t>((y + kNearOffset) * (2 * kNearOffset + 1) + x + kNearOffset)] =
+            DirectionOf(x, y, &none);
+      }
+    return t;
+  }();
+  return table[static_cast<size_t>((dy + kNearOffset) * (2 * kNearOffset + 1) + dx + kNearOffset)];
+}
+
+}  // namespace
+
 u8 Map_DirectionToPosition(i32 tileA, i8 elementA, i32 tileB, i8 elementB, i32* state) {
-  const bool sweep = HasState(*state);
-  if (sweep) *state = 1;
   i32 xA, yA, xB, yB;
   ElementXY(tileA, elementA, &xA, &yA);
   ElementXY(tileB, elementB, &xB, &yB);
   const i32 dx = xB - xA;
   const i32 dy = yB - yA;
+  if (!HasState(*state) && std::abs(dx) <= kNearOffset && std::abs(dy) <= kNearOffset)
+    return NearDirection(dx, dy);
+  return DirectionOf(dx, dy, state);
+}
+
+namespace {
+
+u8 DirectionOf(i32 dx, i32 dy, i32* state) {
+  const bool sweep = HasState(*state);
+  if (sweep) *state = 1;
   if (dx == 0 && dy == 0) return 8;
   if (dx == 0) return dy < 0 ? 0 : 4;
   if (dy == 0) return dx > 0 ? 2 : 6;
@@ -213,6 +246,8 @@ u8 Map_DirectionToPosition(i32 tileA, i8 elementA, i32 tileB, i8 elementB, i32* 
   }
   return static_cast<u8>(direction);
 }
+
+}  // namespace
 
 i32 Map_FacingToDirection(i32 facing) {
   const i32 d = (facing * 8 + 64) / 128;

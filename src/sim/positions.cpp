@@ -297,7 +297,11 @@ i32 COM_PlaceCoverScore(Soldier* soldier, Vehicle* vehicle, u32 fromTile, u8 fro
     i32 cv = 0;
     i32 pv = 0;
     if (vehicle) {
-      Veh_CoverAt(vehicle, tile, sub, i, &cv, &pv);
+      // Without a soldier the vehicle was found to fit here above.
+      if (soldier)
+        Veh_CoverAt(vehicle, tile, sub, i, &cv, &pv);
+      else
+        Veh_CoverAtEntered(vehicle, tile, sub, i, team, &cv, &pv);
       if (vehicleTeam) {
         if (footprint == 0) {
           cv = pv = 0;
