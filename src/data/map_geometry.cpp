@@ -182,22 +182,32 @@ namespace {
 
 u8 DirectionOf(i32 dx, i32 dy, i32* state);
 
-// Without a sweep state the direction depends on the offset alone: near offsets, which the
-// searches round a place ask for again and again, are worked out once.
+// The direction, and a sweep's state after it, depend on the offset alone (a sweep starts
+// from its middle state whatever it was): near offsets, which the searches round a place
+// and the step walks ask for again and again, are worked out once.
 constexpr i32 kNearOffset = 15;
+constexpr i32 kNearSide = 2 * kNearOffset + 1;
 
-u8 NearDirection(i32 dx, i32 dy) {
+struct NearAnswer {
+  u8 direction;
+  i8 state;
+};
+
+NearAnswer NearDirection(i32 dx, i32 dy, bool sweep) {
   static const auto table = [] {
-    std::array<u8, (2 * kNearOffset + 1) * (2 * kNearOffset + 1)> t{};
-    for (i32 y = -kNearOffset; y <= kNearOffset; ++y)
-      for (i32 x = -kNearOffset; x <= kNearOffset; ++x) {
-        i32 none = -1;
-        t[static_cast<size_t>((y + kNearOffset) * (2 * kNearOffset + 1) + x + kNearOffset)] =
-            DirectionOf(x, y, &none);
-      }
+    std::array<NearAnswer, 2 * kNearSide * kNearSide> t{};
+    for (i32 w = 0; w < 2; ++w)
+      for (i32 y = -kNearOffset; y <= kNearOffset; ++y)
+        for (i32 x = -kNearOffset; x <= kNearOffset; ++x) {
+          i32 state = w ? 1 : -1;
+          const u8 d = DirectionOf(x, y, &state);
+          t[static_cast<size_t>((w * kNearSide + y + kNearOffset) * kNearSide + x + kNearOffset)] =
+              {d, static_cast<i8>(state)};
+        }
     return t;
   }();
-  return table[static_cast<size_t>((dy + kNearOffset) * (2 * kNearOffset + 1) + dx + kNearOffset)];
+  return table[static_cast<size_t>(((sweep ? kNearSide : 0) + dy + kNearOffset) * kNearSide + dx +
+                                    kNearOffset)];
 }
 
 }  // namespace
@@ -208,9 +218,11 @@ u8 Map_DirectionToPosition(i32 tileA, i8 elementA, i32 tileB, i8 elementB, i32* 
   ElementXY(tileB, elementB, &xB, &yB);
   const i32 dx = xB - xA;
   const i32 dy = yB - yA;
-  if (!HasState(*state) && std::abs(dx) <= kNearOffset && std::abs(dy) <= kNearOffset)
-    return NearDirection(dx, dy);
-  return DirectionOf(dx, dy, state);
+  if (std::abs(dx) > kNearOffset || std::abs(dy) > kNearOffset) return DirectionOf(dx, dy, state);
+  const bool sweep = HasState(*state);
+  const NearAnswer a = NearDirection(dx, dy, sweep);
+  if (sweep) *state = a.state;
+  return a.direction;
 }
 
 namespace {
