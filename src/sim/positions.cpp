@@ -355,6 +355,8 @@ i32 COM_ScorePosition(Team* team, Soldier* soldier, Vehicle* vehicle, u32* place
                       u8 tightRadius) {
   if (!team || !place || !placeSub || !TileOnMap(centreTile) || g_mapWidth <= 0) return 0;
   const bool settingUp = g_battleSettingUp != 0;
+  // A soldier's scoring only reads the map; a vehicle's entry test touches its own mark.
+  const bool deferStepCost = settingUp && soldier && !vehicle;
   const u32 fromTile = settingUp ? 0xFFFFFFFFu : *place;
   const u8 fromSub = settingUp ? 255 : *placeSub;
 
@@ -431,7 +433,7 @@ i32 COM_ScorePosition(Team* team, Soldier* soldier, Vehicle* vehicle, u32* place
         // A soldier scores nothing on an element taken or one he cannot stand on (the cover
         // score's first tests): the step cost and the sight line are not worked out for it.
         if (soldier && !SoldierMayStand(fromTile, fromSub, t, s, stance)) continue;
-        if (settingUp &&
+        if (settingUp && !deferStepCost &&
             INT_PathStepCost(teamClass, ti, static_cast<i32>(centreTile), s, centreSub) == 0)
           continue;
 
@@ -488,6 +490,11 @@ i32 COM_ScorePosition(Team* team, Soldier* soldier, Vehicle* vehicle, u32* place
         }
         // Outside set-up every positive score draws once, in candidate order.
         if (!settingUp && score > 0) score += Rand_Next() % (score / 32 + 1);
+        // Nothing draws while setting up, so the dear step cost only matters for a place
+        // that would win.
+        if (deferStepCost && score > best &&
+            INT_PathStepCost(teamClass, ti, static_cast<i32>(centreTile), s, centreSub) == 0)
+          continue;
         if (score > best) {
           best = score;
           *place = t;
