@@ -6,6 +6,7 @@
 #include "core/int_helpers.h"
 #include "core/traits.h"
 
+#include <array>
 #include <cmath>
 #include <cstdlib>
 
@@ -177,14 +178,58 @@ i32 Map_FacingToPosition(i32 tileA, i8 elementA, i8 fxA, i8 fyA, i32 tileB, i8 e
   return Geom_Direction128((10 * xB + fxB) - (10 * xA + fxA), (10 * yB + fyB) - (10 * yA + fyA));
 }
 
+namespace {
+
+u8 DirectionOf(i32 dx, i32 dy, i32* state);
+
+// The direction, and a sweep's state after it, depend on the offset alone (a sweep starts
+// from its middle state whatever it was): near offsets, which the searches round a place
+// and the step walks ask for again and again, are worked out once.
+constexpr i32 kNearOffset = 15;
+constexpr i32 kNearSide = 2 * kNearOffset + 1;
+
+struct NearAnswer {
+  u8 direction;
+  i8 state;
+};
+
+NearAnswer NearDirection(i32 dx, i32 dy, bool sweep) {
+  static const auto table = [] {
+    std::array<NearAnswer, 2 * kNearSide * kNearSide> t{};
+    for (i32 w = 0; w < 2; ++w)
+      for (i32 y = -kNearOffset; y <= kNearOffset; ++y)
+        for (i32 x = -kNearOffset; x <= kNearOffset; ++x) {
+          i32 state = w ? 1 : -1;
+          const u8 d = DirectionOf(x, y, &state);
+          t[static_cast<size_t>((w * kNearSide + y + kNearOffset) * kNearSide + x + kNearOffset)] =
+              {d, static_cast<i8>(state)};
+        }
+    return t;
+  }();
+  return table[static_cast<size_t>(((sweep ? kNearSide : 0) + dy + kNearOffset) * kNearSide + dx +
+                                    kNearOffset)];
+}
+
+}  // namespace
+
 u8 Map_DirectionToPosition(i32 tileA, i8 elementA, i32 tileB, i8 elementB, i32* state) {
-  const bool sweep = HasState(*state);
-  if (sweep) *state = 1;
   i32 xA, yA, xB, yB;
   ElementXY(tileA, elementA, &xA, &yA);
   ElementXY(tileB, elementB, &xB, &yB);
   const i32 dx = xB - xA;
   const i32 dy = yB - yA;
+  if (std::abs(dx) > kNearOffset || std::abs(dy) > kNearOffset) return DirectionOf(dx, dy, state);
+  const bool sweep = HasState(*state);
+  const NearAnswer a = NearDirection(dx, dy, sweep);
+  if (sweep) *state = a.state;
+  return a.direction;
+}
+
+namespace {
+
+u8 DirectionOf(i32 dx, i32 dy, i32* state) {
+  const bool sweep = HasState(*state);
+  if (sweep) *state = 1;
   if (dx == 0 && dy == 0) return 8;
   if (dx == 0) return dy < 0 ? 0 : 4;
   if (dy == 0) return dx > 0 ? 2 : 6;
@@ -213,6 +258,8 @@ u8 Map_DirectionToPosition(i32 tileA, i8 elementA, i32 tileB, i8 elementB, i32* 
   }
   return static_cast<u8>(direction);
 }
+
+}  // namespace
 
 i32 Map_FacingToDirection(i32 facing) {
   const i32 d = (facing * 8 + 64) / 128;

@@ -213,6 +213,18 @@ void COM_PlanTeamRoute(Team* team, u32 targetTile) {
   Ai_LocationFreeChain(&to);
 }
 
+namespace {
+
+bool SoldierMayStand(u32 fromTile, u8 fromSub, u32 tile, u8 sub, i8 stance) {
+  if (Map_IsPositionFree(static_cast<i32>(tile), static_cast<i8>(sub), static_cast<i32>(fromTile),
+                         static_cast<i8>(fromSub), 0) != 0)
+    return false;
+  const ElementType* element = ElementAt(tile, sub);
+  return element && element->soldierMove[stance >= 0 && stance < 3 ? stance : 0] != 0;
+}
+
+}  // namespace
+
 i32 COM_PlaceCoverScore(Soldier* soldier, Vehicle* vehicle, u32 fromTile, u8 fromSub,
                         u32 tile, u8 sub, u8 maskA, u8 maskB, i16 weight, u8 a, u8 b, u8 c,
                         u8 d, i32 base, i8 stance, u8 wantInterior) {
@@ -224,11 +236,7 @@ i32 COM_PlaceCoverScore(Soldier* soldier, Vehicle* vehicle, u32 fromTile, u8 fro
   i32 s1 = 100;
   i32 s2 = 100;
   if (soldier) {
-    if (Map_IsPositionFree(static_cast<i32>(tile), static_cast<i8>(sub),
-                           static_cast<i32>(fromTile), static_cast<i8>(fromSub), 0) != 0)
-      return 0;
-    const i32 st = stance >= 0 && stance < 3 ? stance : 0;
-    if (!element || element->soldierMove[st] == 0) return 0;
+    if (!SoldierMayStand(fromTile, fromSub, tile, sub, stance)) return 0;
     team = TeamOfSoldier(*soldier);
     player = soldier->player;
     if (const WeaponItem* item = ItemAt(soldier->weaponSlots[0]))
@@ -297,7 +305,11 @@ i32 COM_PlaceCoverScore(Soldier* soldier, Vehicle* vehicle, u32 fromTile, u8 fro
     i32 cv = 0;
     i32 pv = 0;
     if (vehicle) {
-      Veh_CoverAt(vehicle, tile, sub, i, &cv, &pv);
+      // Without a soldier the vehicle was found to fit here above.
+      if (soldier)
+        Veh_CoverAt(vehicle, tile, sub, i, &cv, &pv);
+      else
+        Veh_CoverAtEntered(vehicle, tile, sub, i, team, &cv, &pv);
       if (vehicleTeam) {
         if (footprint == 0) {
           cv = pv = 0;
@@ -343,6 +355,8 @@ i32 COM_ScorePosition(Team* team, Soldier* soldier, Vehicle* vehicle, u32* place
                       u8 tightRadius) {
   if (!team || !place || !placeSub || !TileOnMap(centreTile) || g_mapWidth <= 0) return 0;
   const bool settingUp = g_battleSettingUp != 0;
+  // A soldier's scoring only reads the map; a vehicle's entry test touches its own mark.
+  const bool deferStepCost = settingUp && soldier && !vehicle;
   const u32 fromTile = settingUp ? 0xFFFFFFFFu : *place;
   const u8 fromSub = settingUp ? 255 : *placeSub;
 
@@ -416,7 +430,10 @@ i32 COM_ScorePosition(Team* team, Soldier* soldier, Vehicle* vehicle, u32* place
         if (radiusByDirection[dir] < 0)
           radiusByDirection[dir] = COM_GoalRadius(team, centreTile, centreSub, t, s, 0);
         if (dc > radiusByDirection[dir]) continue;
-        if (settingUp &&
+        // A soldier scores nothing on an element taken or one he cannot stand on (the cover
+        // score's first tests): the step cost and the sight line are not worked out for it.
+        if (soldier && !SoldierMayStand(fromTile, fromSub, t, s, stance)) continue;
+        if (settingUp && !deferStepCost &&
             INT_PathStepCost(teamClass, ti, static_cast<i32>(centreTile), s, centreSub) == 0)
           continue;
 
@@ -473,6 +490,11 @@ i32 COM_ScorePosition(Team* team, Soldier* soldier, Vehicle* vehicle, u32* place
         }
         // Outside set-up every positive score draws once, in candidate order.
         if (!settingUp && score > 0) score += Rand_Next() % (score / 32 + 1);
+        // Nothing draws while setting up, so the dear step cost only matters for a place
+        // that would win.
+        if (deferStepCost && score > best &&
+            INT_PathStepCost(teamClass, ti, static_cast<i32>(centreTile), s, centreSub) == 0)
+          continue;
         if (score > best) {
           best = score;
           *place = t;

@@ -305,8 +305,12 @@ void Veh_CoverAround(i16 elementType, u32 direction, u32 tile, u32 sub, i32* cov
   *protection = std::max(*protection, bestProtection);
 }
 
-void Veh_CoverAt(Vehicle* vehicle, u32 tile, u32 sub, u32 direction, i32* cover,
-                 i32* protection) {
+namespace {
+
+// entered: the vehicle was found to fit at the place with its hull and with the facing of
+// the crew team `enteredTeam`, on the map as it is now.
+void CoverAt(Vehicle* vehicle, u32 tile, u32 sub, u32 direction, i32* cover, i32* protection,
+             bool entered, const Team* enteredTeam) {
   const ElementType* element = Veh_ElementAt(static_cast<i32>(tile), static_cast<u8>(sub));
   if (!element) return;
   if (element->flags & 4) {
@@ -334,11 +338,15 @@ void Veh_CoverAt(Vehicle* vehicle, u32 tile, u32 sub, u32 direction, i32* cover,
 
   u8 blocked = 0;
   u16 score = 0;
+  // The entry test is dear and, asked again on the same map with the same hull and team
+  // facing, answers as before: it only lifts the vehicle's own mark and puts it back.
+  const bool known = entered && team == enteredTeam && (!team || team->facing < 8);
   const bool mayEnter =
-      Veh_MayEnter(vehicle, static_cast<i32>(tile), static_cast<u8>(sub),
-                   static_cast<u32>(Veh_HullDirection(vehicle)), &blocked, &score) &&
-      (!team || Veh_MayEnter(vehicle, static_cast<i32>(tile), static_cast<u8>(sub), team->facing,
-                             &blocked, &score));
+      known ||
+      (Veh_MayEnter(vehicle, static_cast<i32>(tile), static_cast<u8>(sub),
+                    static_cast<u32>(Veh_HullDirection(vehicle)), &blocked, &score) &&
+       (!team || Veh_MayEnter(vehicle, static_cast<i32>(tile), static_cast<u8>(sub), team->facing,
+                              &blocked, &score)));
   if (!mayEnter) {
     *cover = 1;
     *protection = 0;
@@ -387,6 +395,18 @@ void Veh_CoverAt(Vehicle* vehicle, u32 tile, u32 sub, u32 direction, i32* cover,
       teamType = &g_teamTypes[team->side][team->teamType];
     *cover = COM_ModifyTrait(*cover, teamType && teamType->snowGear ? 50 : -50);
   }
+}
+
+}  // namespace
+
+void Veh_CoverAt(Vehicle* vehicle, u32 tile, u32 sub, u32 direction, i32* cover,
+                 i32* protection) {
+  CoverAt(vehicle, tile, sub, direction, cover, protection, false, nullptr);
+}
+
+void Veh_CoverAtEntered(Vehicle* vehicle, u32 tile, u32 sub, u32 direction, const Team* team,
+                        i32* cover, i32* protection) {
+  CoverAt(vehicle, tile, sub, direction, cover, protection, true, team);
 }
 
 void Veh_Update(Vehicle* vehicle) {

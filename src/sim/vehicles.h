@@ -40,6 +40,10 @@ void Veh_TurnToward(Vehicle* vehicle, i8 mount, i32 facing, u8 goalOnly);
 // Cover
 void Veh_CoverAt(Vehicle* vehicle, u32 tile, u32 sub, u32 direction, i32* cover,
                  i32* protection);
+// The same, for a place the vehicle was just found to fit at (`Veh_MayEnter` true with
+// its hull direction and with the facing of its crew team `team`, the map unchanged since).
+void Veh_CoverAtEntered(Vehicle* vehicle, u32 tile, u32 sub, u32 direction, const Team* team,
+                        i32* cover, i32* protection);
 void Veh_CoverAround(i16 elementType, u32 direction, u32 tile, u32 sub, i32* cover,
                      i32* protection);
 void Veh_Update(Vehicle* vehicle);
