@@ -106,7 +106,7 @@ TEST_F(Zones, EachDeploymentPlaceIsTheNextZoneCell) {
 // ---------------------------------------------------------------------------
 // The battle reset: the unit-name counter 1, the AI clock, tick counter, turn byte and late
 // re-planning marks 0, no unit (the next is number 0), no grid, no objective, the
-// commander at its reset values.
+// commander at its reset values, the route pool and search limits as at program start.
 
 TEST(Reset, LeavesTheEmptyLayer) {
   AiWorld world(30, 21);
@@ -122,8 +122,21 @@ TEST(Reset, LeavesTheEmptyLayer) {
   g_aiCommander.aiSide = 0;
   g_aiCommander.axisDirection[1] = 2;
   g_aiCommander.support[2].lastFired = 40;
+  // A search of the last battle grew the route pool and left its limits.
+  for (i32 i = 0; i < kRouteNodesAtStart + 1; ++i) {
+    const u16 n = Ai_TakeRouteNode();
+    ASSERT_NE(n, 65535);
+    Ai_RouteNodeAt(n)->inUse = 1;
+  }
+  ASSERT_EQ(g_routeNodes.count, kRouteNodesAtStart + kRouteNodesGrowth);
+  g_routeMaxSteps = 270;
+  g_routeMaxOpen = 6000;
   ASSERT_NE(g_aiCells, nullptr);
   SAI_ResetForBattle();
+  EXPECT_EQ(g_routeNodes.count, kRouteNodesAtStart);
+  for (i32 i = 0; i < kRouteNodesAtStart; ++i) EXPECT_EQ(g_routeNodes.nodes[i].inUse, 0) << i;
+  EXPECT_EQ(g_routeMaxSteps, 90);
+  EXPECT_EQ(g_routeMaxOpen, 2000);
   EXPECT_EQ(g_aiUnitNameCounter, 1);
   EXPECT_EQ(g_aiClock, 0);
   EXPECT_EQ(g_aiTickCount, 0u);
