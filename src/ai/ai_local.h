@@ -775,10 +775,6 @@ void SAI_FireSupportAB(i32 kind);
 void SAI_FireSupportC();
 void SAI_FireSupportD();
 
-
-
-
-
 // The commander's: never outgunned; no group action for a unit yet.
 bool Ai_IsOutgunned(i32 player);
 AiGoal* SAI_ChooseUnitAction(AiUnit* unit);

@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <unordered_map>
-#include <vector>
 
 i32 g_aiReplanCalls = 0;
 
