@@ -29,6 +29,12 @@ class AiWorld {
   AiUnit* AddUnitAt(u8 player, i32 tileX, i32 tileY, u8 taskType, i32 teamKind = 0);
   TeamType& TypeOf(u8 side, u8 taskType) { return types_[side][taskType]; }
   i32 Tile(i32 x, i32 y) const { return y * width_ + x; }
+  // The centre tile of cell (x, y), element 5.
+  static AiLocation CellCentre(i32 x, i32 y) {
+    AiLocation place;
+    Ai_LocationInitCell(&place, x, y, -1, 5, nullptr);
+    return place;
+  }
 
   SimDouble& sim() { return Sim(); }
   GameState& gameState() { return *g_gameState; }

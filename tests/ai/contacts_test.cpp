@@ -22,11 +22,7 @@ std::vector<AiUnit*> Marks() {
   return marks;
 }
 
-AiLocation CellCentre(i32 x, i32 y) {
-  AiLocation place;
-  Ai_LocationInitCell(&place, x, y, -1, 5, nullptr);
-  return place;
-}
+AiLocation CellCentre(i32 x, i32 y) { return AiWorld::CellCentre(x, y); }
 
 // The double's exposure answers: 0 out of sight, 1 seen, 2 seen and identified.
 TEST(Contacts, TheBitsFollowTheUnitsSightingAndKeepTheLastStepsCopies) {

@@ -15,11 +15,7 @@ struct World : AiWorld {
   World() : AiWorld(30, 30) {}
   ~World() { Ai_DeleteAllUnits(); }
 
-  static AiLocation Cell(i32 x, i32 y) {
-    AiLocation place;
-    Ai_LocationInitCell(&place, x, y, -1, 5, nullptr);
-    return place;
-  }
+  static AiLocation Cell(i32 x, i32 y) { return CellCentre(x, y); }
   // All nine tiles of cell (x, y).
   std::vector<i32> TilesOf(i32 x, i32 y) const {
     std::vector<i32> tiles;

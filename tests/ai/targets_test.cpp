@@ -16,11 +16,7 @@ struct World : AiWorld {
   World() : AiWorld(30, 30) {}
   ~World() { Ai_DeleteAllUnits(); }
 
-  static AiLocation Cell(i32 x, i32 y) {
-    AiLocation place;
-    Ai_LocationInitCell(&place, x, y, -1, 5, nullptr);
-    return place;
-  }
+  static AiLocation Cell(i32 x, i32 y) { return CellCentre(x, y); }
   // A real unit in contact with the enemy, at full firepower maxArmour.
   AiUnit* Unit(u8 player, i32 cellX, i32 cellY, u8 taskType, i16 maxArmour = 10) {
     AiUnit* u = AddUnitAt(player, 3 * cellX + 1, 3 * cellY + 1, taskType);
