@@ -264,6 +264,7 @@ void Screen_DrawMessagePanel(DrawPort* surface, const char* text) {
   qdGetPort(&previous);
   qdSetPort(port);
   if (qdBeginDraw()) {
+    Text_SetStyle(20);
     const i32 width = Text_GetWidth(text);
     const i32 middle = (panel.top + panel.bottom) / 2;
     Text_DrawShadowedColor(text, panel.left + (320 - width) / 2, middle + 4, 240);

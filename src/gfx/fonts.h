@@ -76,6 +76,5 @@ void qdTextMode(i16 mode);
 i16 qdTextWidth(const char* text, i32 first, i32 count);
 i16 qdStringWidth(const char* text);
 
-void Text_SetStyle(i32 n);
 u16 Text_Style1Size();
 u32 Text_SizeClassOffset(i32 value);

@@ -251,6 +251,8 @@ void Text_InitFontFace();
 // Colours are palette indices: 0 white, 255 black. The shadowed and outlined forms raise
 // x and y to at least 1 first.
 void Text_DrawShadowed(const char* text, i32 x, i32 y);
+// The current port takes text style n of the style table.
+void Text_SetStyle(i32 n);
 void Text_DrawShadowedColor(const char* text, i32 x, i32 y, u32 colour);
 void Text_DrawShadowedBL(const char* text, i32 x, i32 y, u32 colour);
 void Text_DrawOutlined(const char* text, i32 x, i32 y, u32 colour);
