@@ -168,6 +168,18 @@ void SAI_StartBattle();
 // cell), as the computer's deployment choice will.
 void SAI_ChooseDeployLocation(AiUnit* unit, u8 mode, u8 side, u8 player, AiLocation* out,
                               u8 zero, u16 two);
+// The computer's support switches, from the simulation's support driver: A Plane, B CAS,
+// C OnCall, D Mortar, each for the side whose window opened or closed.
+void SAI_EnableSupportA(i8 side);
+void SAI_EnableSupportB(i8 side);
+void SAI_EnableSupportC(i8 side);
+void SAI_EnableSupportD(i8 side);
+void SAI_DisableSupportA(i8 side);
+void SAI_DisableSupportB(i8 side);
+void SAI_DisableSupportC(i8 side);
+void SAI_DisableSupportD(i8 side);
+// The computer's answer to a request to end the battle.
+bool SAI_WantsCeaseFire();
 // Everything of the last battle goes: units, goals, objectives, the grid.
 void SAI_ResetForBattle();
 // The direction 0..7 the cell evaluation gives for the cell as the side sees it; until it

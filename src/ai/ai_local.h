@@ -743,38 +743,356 @@ i32 Ai_SoldiersHeadingTo(i32 player, i32 side, const AiLocation* place, const Ai
 bool Ai_ScoreGreater(i16 a, i16 b);
 
 // ===========================================================================
-// later.cpp: what the later parts of the layer will do, as little as their callers need
+// commander.cpp: the commander's record, its reset and per-battle set-up, the force
+// counts, the points tracker, the lead, the phase and flight, the update and the step,
+// applying an operation, member roles, group centres and the small group operations
+
+constexpr i32 kAiGroups = 5;
+constexpr i32 kAiOperations = 18;
+
+// Per player slot, from the slot's battle group.
+struct CommanderProfile {
+  u8 tempo = 250;
+  i8 boldness = static_cast<i8>(250);
+  i8 daring = static_cast<i8>(250);
+  u8 operationAvailable[kAiOperations] = {};
+};
+
+struct ForceCount {
+  i8 side;
+  i8 player;  // -1 after a reset
+  i16 soldiers;
+  i16 units;
+  i16 steadyUnits;
+  i16 unitsByClass[4];
+  i16 heavyUnits;
+  i16 firepowerArmour;
+  i16 firepowerSoft;
+  i32 meanStrength;
+  i32 forceMorale;
+  i32 countedAt;  // AI clock; -2 after a reset
+};
+
+struct PointsTracker {
+  i32 start[2];
+  i32 current[2];
+  i32 gain[2];
+  i32 startTotal;
+  i32 lastUpdate;  // AI clock; -2 after a reset
+  i32 lastChange;
+};
+
+// One of a slot's five manoeuvre groups.
+struct AiGroup {
+  i8 number;  // 0..4; -1 after a reset
+  i8 memberCount;
+  AiUnit* members[kAiGroups];
+  i8 memberRole[kAiGroups];  // 0 front, 1 centre, 2 left, 3 right, 4 rear; -1 (255) none
+  u8 classPresent[4];
+  AiLocation anchor;
+  AiLocation centre;
+  i8 mission;  // 0..8, pool roles 10, 11, committed reserve 12; -1 (255) none
+  AiLocation* target;  // owned
+  u8 replan;
+  AiLocation* route;      // owned chain
+  AiLocation* routeNext;  // inside route
+  i8 activeMission;       // -1 none
+  AiLocation* stepTarget;  // owned
+  u8 missionEnded;
+  i32 missionStart;  // AI clock; -1 none
+  i32 missionTime;   // AI steps; -1 unlimited
+  u8 memberDone[kAiGroups];
+  u8 reserve;
+};
 
 struct AiCommander {
-  u8 aiSide;  // 255 none
-  u8 posture[kAiPlayers];  // per player 0 .. 4; 2 neutral
-  u8 leadingSide;          // 255 none
+  u8 aiSide;     // 255 none
+  u8 enemySide;  // 2 without an AI side
+  u8 leadingSide;  // 255 level
+  u8 doctrinePosture[2];
+  u8 posture[kAiPlayers];  // 0..4
+  u8 startPosture[kAiPlayers];
+  u8 operation[kAiPlayers];  // 0..17; 255 none chosen
+  u8 battleCopyByte;
+  u8 sideFlag[kAiPlayers];  // 255 unset
+  CommanderProfile profile[kAiPlayers];
+  i32 rosterIndex[kAiPlayers];  // -1 none
+  PointsTracker points;
+  ForceCount startForces[kAiPlayers];
+  ForceCount forces[kAiPlayers];
   u8 axisDirection[kAiPlayers];  // 255 none
+  AiLocation zoneCentre[kAiPlayers + 1];  // entry 10: the cells in no zone
+  u8 phase;  // 0..3; 255 after a reset
+  u8 lastPhase;
+  AiGroup groups[kAiPlayers][kAiGroups];
+  u8 reserveCommitted[kAiPlayers];
+  i16 replanInterval;
+  u8 groupsRole7[kAiPlayers];
+  u8 groupsRole10[kAiPlayers];
+  u8 groupsRole11[kAiPlayers];
   struct SupportSlot {
     u8 enabled;
     u8 armed;
     i32 lastFired;
-  } support[4];  // A, D, B, C
+  } support[4];  // A Plane, D Mortar, B CAS, C OnCall
 };
+// Support slots by kind, as stored.
+constexpr i32 kSupportSlotA = 0, kSupportSlotD = 1, kSupportSlotB = 2, kSupportSlotC = 3;
 extern AiCommander g_aiCommander;
+
+void SAI_CommanderConstruct();
+void SAI_CommanderDestroy();
 void SAI_ResetCommander();
 void SAI_CommanderInit();
-bool SAI_CommanderStep(u8 side);
-void SAI_InitialEvaluation();
-// Counts its calls in g_aiReplanCalls until the commander re-plans.
-void SAI_Replan();
-extern i32 g_aiReplanCalls;
-void SAI_CheckGroupMissions();
+void SAI_CommanderUpdate();
+bool SAI_CommanderStep(u8 slot);
+void SAI_ApplyOperation(i32 slot, i32 otherSide);
+void SAI_PlanOperation(i32 slot, i32 otherSide);
+void Ai_ResetForceCount(ForceCount* count);
+void Ai_CopyForceCount(ForceCount* to, const ForceCount* from);
+void Ai_CountForces(ForceCount* count);
+void Ai_ResetPoints();
+void Ai_StartPoints();
+void Ai_UpdatePoints();
+i32 Ai_PointsSteadyTime();
+i16 Ai_PointsPercent(i32 side);
+i32 Ai_PointsShare(i32 side);
+void SAI_UpdateLeadingSide();
+void SAI_UpdatePhase();
+bool SAI_FleeWhenBeaten();
+bool Ai_SetAxisDirection(i32 slot, i32 side, i32 direction);
+void SAI_AssignMemberRoles(AiGroup* group);
+void SAI_GroupComputeCentre(AiGroup* group);
+// Group operations.
+i8 Ai_GroupFirstHeavyMember(const AiGroup* group);
+i8 Ai_GroupNextMember(const AiGroup* group, i32 moverClass, i32 after);
+i8 Ai_GroupMemberIndex(const AiGroup* group, const AiUnit* unit);
+void Ai_GroupClearRoles(AiGroup* group);
+void Ai_GroupClearClasses(AiGroup* group);
+void Ai_GroupUpdateClasses(AiGroup* group);
+bool Ai_GroupSetAnchor(AiGroup* group, const AiLocation* location);
+bool Ai_GroupSetCentre(AiGroup* group, const AiLocation* location);
+void Ai_GroupFreeRoute(AiGroup* group);
+void Ai_GroupEndMission(AiGroup* group);
+AiLocation* Ai_GroupSetStepTarget(AiGroup* group, const AiLocation* location);
+bool Ai_GroupRecentContact(const AiGroup* group);
+bool Ai_GroupExposed(const AiGroup* group);
+bool Ai_GroupMissionTimeUp(const AiGroup* group);
+bool SAI_SplitAmongGroups(i32 slot, i32 n, i32 parts, i32 (&out)[3]);
+// Accessors.
+u8 Ai_AiSide();
+i32 Ai_GroupMission(i32 side, i32 slot, i32 g);  // -1 out of range
+AiLocation Ai_GroupCentreCopy(i32 side, i32 slot, i32 g);
+AiGroup* Ai_GroupOf(i32 slot, i32 g);  // null out of range
+u8 Ai_DoctrinePostureOf(i32 side);
+u8 Ai_BattleCopyByte();
+AiLocation* Ai_ZoneCentreOf(i32 slot);
+void Ai_SetZoneCentreCell(i32 slot, i32 column, i32 row);
+bool Ai_IsPlayerSlot(i32 v);
+bool Ai_IsDirectionOrNone(i32 v);
+bool Ai_IsGroupIndex(i32 v);
+bool Ai_IsMission(i32 v);
+bool Ai_IsMovingMission(i32 v);
+// A unit's group: the mission, recent contact and exposure of the group the unit is in
+// (-1 and false when it is in none); the manoeuvre asks them.
 i32 Ai_GroupMission(const AiUnit* unit);
 bool Ai_GroupRecentContact(const AiUnit* unit);
 bool Ai_GroupExposed(const AiUnit* unit);
+AiGroup* Ai_UnitGroup(const AiUnit* unit);  // null when it has none
+
+// ===========================================================================
+// sectors.cpp: the sector force table
+
+struct SectorForceTable {
+  u8 filled;
+  i32 cellsByPlayer[kAiPlayers];
+  i32 cells[3][3][2];
+  i32 neutralCells[3];
+  i32 exposure[3][3][2][5];
+  i32 neutralExposure[3][5];
+  i32 tileCost[3][3][2][5];
+  i32 neutralTileCost[3][5];
+  i32 buildingTiles[3][3][2];
+  i32 neutralBuildingTiles[3];
+  i32 objectives[3][3][2];
+  i32 neutralObjectives[3];
+  i32 objectiveValue[3][3][2];
+  i32 neutralObjectiveValue[3];
+};
+extern SectorForceTable g_sectorForces;
+
+void Ai_ResetSectorForceTable();
+void Ai_FillSectorForces(i32 side);
+void Ai_FillSectorForcesNoObjectives(i32 side);
+void Ai_AccumulateSectorCells(i32 side);
+void Ai_AverageSectorCells(i32 side);
+void Ai_SectorClassMeans(i32 side);
+void Ai_AccumulateSectorObjectives(i32 side);
+i32 Ai_SectorCells(i8 f, i8 d, i32 player);
+i32 Ai_SectorFlankCells(i8 f, i32 player);
+i32 Ai_SectorDepthCells(i8 d, i32 player);
+i32 Ai_SectorExposure(i8 f, i8 d, i32 side, i32 k);
+i32 Ai_SectorFlankExposure(i8 f, i32 side, i32 k);
+i32 Ai_SectorDepthExposure(i8 d, i32 side, i32 k);
+i32 Ai_SectorTileCost(i8 f, i8 d, i32 side, i32 k);
+i32 Ai_SectorFlankTileCost(i8 f, i32 side, i32 k);
+i32 Ai_SectorDepthTileCost(i8 d, i32 side, i32 k);
+i32 Ai_SectorBuildings(i8 f, i8 d, i32 side);
+i32 Ai_SectorFlankBuildings(i8 f, i32 side);
+i32 Ai_SectorDepthBuildings(i8 d, i32 side);
+i32 Ai_SectorObjectives(i8 f, i8 d, i32 side);
+i32 Ai_SectorFlankObjectives(i8 f, i32 side);
+i32 Ai_SectorDepthObjectives(i8 d, i32 side);
+i32 Ai_SectorObjectiveValue(i8 f, i8 d, i32 side);
+i32 Ai_SectorFlankObjectiveValue(i8 f, i32 side);
+i32 Ai_SectorDepthObjectiveValue(i8 d, i32 side);
+i32 Ai_SectorCellsOfPlayer(i32 side, i32 p);
+
+// ===========================================================================
+// posture.cpp: the doctrine posture, the posture score, the operation choice, the
+// preference tables and the tie-break
+
+u8 SAI_DoctrinePosture(i32 side);
+u8 SAI_PostureScore(i32 slot, bool firstTime);
+void SAI_ChooseOperation(i32 slot, i32 otherSide, i32 posture);
+u8 SAI_BestScoreIndex(const i8 (&scores)[kAiOperations]);
+u8 SAI_OperationPreference(i32 posture, i32 operation);  // 255 not listed
+u8 SAI_RechoicePreference(i32 posture, i32 operation);
+i16 SAI_FirepowerRatio(i32 slot);
+bool Ai_IsOutgunned(i32 side);
+i16 SAI_SoldierLossPercent(i32 side, i32 slot);
+i16 SAI_FirepowerLossPercent(i32 side, i32 slot);
+i16 SAI_RosterPoolPercent(i32 rosterIndex);
+bool Ai_IsPosture34(i32 posture);
+bool Ai_IsPosture012(i32 posture);
+
+// ===========================================================================
+// operations.cpp: operation evaluation, target and group sectors, next mission, mission
+// target
+
+// The plan's three sector lists: entries 0..4 the groups', 5 the operation's target.
+struct SectorLists {
+  i8 flank[6];
+  i8 depth[6];
+  i8 side[6];
+};
+i8 SAI_EvaluateOperation(i32 slot, i32 other, i32 operation);
+void SAI_AssessSectors(i32 slot, i32 other, SectorLists* lists);
+void SAI_ChooseSectors(i32 slot, i32 other, SectorLists* lists);
+i8 SAI_NextGroupMission(i32 slot, i32 g);
+AiLocation* SAI_MissionTarget(i32 slot, i32 g, i32 mission);  // owned by the caller
+i32 Ai_MirrorFlank(i32 flank);
+
+// ===========================================================================
+// cell_values.cpp: the strategic cell values, their build and evaluation, and the
+// simulation's best direction of a cell
+
+struct AiCellValue {
+  i8 zoneSlot;  // -1 none
+  i8 zoneSide;  // -1 none
+  i16 enemyDistance;
+  i16 enemyCellsInView;
+  i16 openCellsInView;
+  i16 ownCellsInView;
+  u16 placedWeight;
+  u32 flags;  // bit 0 taken, bits 1..3 spotBonus
+  i16 classValue[12];
+};
+constexpr u32 kCellTaken = 0x1;
+constexpr u32 kCellSpotShift = 1;
+constexpr u32 kCellSpotMask = 0xE;
+extern AiCellValue* g_aiCellValues;
+extern i16 g_aiCellSpread;
+extern u16 g_aiSpacing[2];
+
+void Ai_BuildCellValues();
+void Ai_FreeCellValues();
+void Ai_EvaluateAllCells();
+void Ai_EvaluateCell(i32 attitude, const AiLocation* location, bool spotAllowed, i32 bandBonus,
+                     i32 zoneSlot, i32 aiSide, i32 code);
+void Ai_AddCellClassValue(const AiLocation* location, i32 row, i32 player, i32 weight);
+void Ai_AddClassValueInSquare(i32 weight, i32 row, i32 player, const AiLocation* location,
+                              i32 r, bool includeCentre);
+i16 Ai_NearestZoneCell(const AiLocation* location, i32 side, AiLocation* nearest);
+i32 Ai_CountCellsInView(i32 side, const AiLocation* location);
+void Ai_AddTerrainValues(const AiLocation* location, AiCellValue* record, i32 code);
+void Ai_AddObjectiveValues(const i32 (&code)[2]);
+i32 Ai_MeanObjectiveDistance(i32 side);
+// A unit class 0..11 by task type; -1 outside 0..20.
+i32 Ai_TaskTypeClass(i32 taskType);
+AiCellValue* Ai_CellValueAt(const AiLocation* location);  // null off the grid or absent
+i8 Ai_CellZoneSlot(i32 index);
+i16 Ai_CellEnemyDistance(i32 index);
+i16 Ai_CellViewWeight(i32 index, i32 ownFactor, i32 openFactor, i32 enemyFactor);
+
+// ===========================================================================
+// deployment.cpp: deployment choice and the initial placement
+
+i32 SAI_FormationCellScore(i32 axis, i32 mission, i32 role, const AiLocation* anchor,
+                           const AiLocation* candidate, bool cramped);
+i8 SAI_FormationSubTile(AiLocation* location, i32 player, i32 taskType, i32 moverClass,
+                        i32 axis, i32 mission, i32 role, const AiLocation* anchor,
+                        bool cramped);
+i8 SAI_BuildingSubTile(const AiLocation* location, i32 taskType);
+void SAI_MarkCellTaken(AiCellValue* record, const AiLocation* location);
+void SAI_UnmarkCellTaken(AiCellValue* record, const AiLocation* location);
+void SAI_ClearSpotBonuses(i32 player);
+void SAI_ReleaseCompanionPull(AiUnit* unit);
+bool SAI_TestPlacementView(AiUnit* unit, i32 player, AiLocation* location);
+bool SAI_UnitUsesGroupAnchor(const AiUnit* unit);
+void SAI_InitialEvaluation();
+
+// ===========================================================================
+// groups.cpp: manoeuvre groups: members, forming, disbanding, the profile fill
+
+void Ai_GroupConstruct(AiGroup* group);
+void Ai_GroupDestroy(AiGroup* group);
+void Ai_GroupReset(AiGroup* group);
+void Ai_GroupResetNumbered(AiGroup* group, i32 n);
+void Ai_GroupClearMission(AiGroup* group);
+bool Ai_GroupSetMissionAt(AiGroup* group, i32 mission, const AiLocation* location);
+bool Ai_GroupAddMember(AiGroup* group, AiUnit* unit);
+bool Ai_GroupRemoveMember(AiGroup* group, AiUnit* unit);
 void SAI_LeaveGroup(AiUnit* unit);
+void SAI_FormGroups();
+// Empties every group; after the units are deleted, touching no unit.
+void SAI_DisbandGroups(bool unitsGone);
+void Ai_FillProfile(i32 slot);
+// The two carrier questions (Ai_CarrierHasRoom, Ai_FreePassengerSlot) are movement.cpp's.
+
+// ===========================================================================
+// group_plans.cpp: group roles, missions, anchors and targets, re-planning, reserves, the
+// re-choice of an operation, release to the pool, the cease-fire answer
+
+void SAI_AssignGroupRoles(i32 player);
+void SAI_MissionsForOperation(i32 player);
+void SAI_ChooseGroupAnchors(i32 player, const SectorLists* lists);
+void SAI_AssignGroupTargets(i32 player, i32 enemy, const SectorLists* lists);
+void SAI_ChooseGroupMission(i32 player, i32 g);
+// Counts its calls (the tick's tests read it).
+void SAI_Replan();
+extern i32 g_aiReplanCalls;
+bool SAI_ShouldCommitReserve(i32 player);
+void SAI_CommitReserves(i32 player);
+void SAI_RechooseOperation(i32 player, i32 enemy, i32 posture);
+void SAI_ReleaseGroupsToPool(i32 player);
+
+// ===========================================================================
+// missions.cpp: group missions and the unit actions they give
+
+bool SAI_StepGroupMission(AiGroup* group, i32 tempo);
+bool SAI_GroupAdvance(AiGroup* group);
+bool SAI_GroupPlanRoute(AiGroup* group);
+void SAI_CheckGroupMissions();
+AiGoal* SAI_ChooseUnitAction(AiUnit* unit);
+// The manoeuvre's two questions of a unit's group (player: the unit's).
 bool SAI_GroupMissionApplies(i32 player, const AiUnit* unit);
 void SAI_MarkMemberDone(AiUnit* unit);
+
+// ===========================================================================
+// support.cpp: the computer's support fire
+
+void SAI_ArmSupport();
 void SAI_FireSupportAB(i32 kind);
 void SAI_FireSupportC();
 void SAI_FireSupportD();
-
-// The commander's: never outgunned; no group action for a unit yet.
-bool Ai_IsOutgunned(i32 player);
-AiGoal* SAI_ChooseUnitAction(AiUnit* unit);

@@ -28,14 +28,14 @@ class BattleRunner : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     std::string error;
-    if (!inst_) inst_ = tqvm_test::MakeInstallationFromData(false, &error).release();
+    if (!inst_) inst_ = tqvm_test::MakeInstallationFromData(false, &error);
     ASSERT_TRUE(inst_) << error;
     previousFolder_ = sys::current_folder();
     ASSERT_TRUE(BattleRunner_StartUp(inst_->game.string(), &error)) << error;
   }
   // What the start-up made goes again, so that the program's other tests, run in this
   // process, find the frame as they would in a fresh one. The installation stays (the
-  // suites share it) until the process ends.
+  // suites share it) until the process ends, which removes it.
   static void TearDownTestSuite() {
     BattleRunner_ShutDown();
     Path_FreeDataFolders();
@@ -66,11 +66,11 @@ class BattleRunner : public ::testing::Test {
 
   static fs::path Trace() { return inst_->game / "Combat.dbg"; }
 
-  static tqvm_test::Installation* inst_;
+  static std::unique_ptr<tqvm_test::Installation> inst_;
   static std::string previousFolder_;
 };
 
-tqvm_test::Installation* BattleRunner::inst_ = nullptr;
+std::unique_ptr<tqvm_test::Installation> BattleRunner::inst_;
 std::string BattleRunner::previousFolder_;
 
 // Each scenario's time limit; the skirmish keeps the scenario's default of 18000.
