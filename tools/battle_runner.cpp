@@ -405,6 +405,7 @@ BattleOutcome BattleRunner_Run(const BattleRunOptions& options) {
   for (i32 p = 0; p < g_numSides && p < kMaxPlayers; ++p) largest = std::max<i32>(largest, g_soldierCount[p]);
   const u16 slice = static_cast<u16>(largest);
   if (options.replay) Battle_ReplayOrders(-1, battle->ordersStream);
+  if (options.observe) options.observe(g_battleClock);
 
   DigestLines digest;
   COM_StartDigestLines(&digest, options.digestInterval);
@@ -446,6 +447,7 @@ BattleOutcome BattleRunner_Run(const BattleRunOptions& options) {
     VActor_UpdateAircraft();
     const u64 stepEnd = options.timeSteps ? Now() : 0;
     ++out.steps;
+    if (options.observe) options.observe(g_battleClock);
     if (COM_DigestLineIfDue(&digest, line)) out.digestLines.push_back(line);
     if (options.timeSteps) {
       const u64 digestEnd = Now();

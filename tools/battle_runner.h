@@ -6,6 +6,7 @@
 
 #include "core/types.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,9 @@ struct BattleRunOptions {
   enum Trace { TraceOff, TraceRecord, TraceCompare } trace = TraceOff;
   std::vector<BattleScriptLine> script;
   bool timeSteps = false;  // fills the outcome's step times (the benchmark)
+  // Called once the battle has started, before its first step (clock 0), and after every
+  // step with the clock then; a test or benchmark looks at the battle in its own process.
+  std::function<void(i32 clock)> observe;
 };
 
 struct BattleOutcome {
