@@ -2,6 +2,8 @@
 // values, the fading of fire-direction marks and the cell rectangles.
 #include "ai/ai_local.h"
 
+#include "front/front.h"
+
 #include <algorithm>
 #include <vector>
 
@@ -70,7 +72,8 @@ u32 Ai_ThreatValue(const AiCell* cell, i32 side, i32 kind) {
 
 void SAI_UpdateSightings() {
   Ai_Hook("hook SAI_UpdateSightings");
-  // The commander's own update comes with the commander; a boot-camp lesson has none.
+  // A boot-camp lesson has no commander.
+  if (!(g_gameState && g_gameState->gameKind == 4)) SAI_CommanderUpdate();
   for (i32 x = 0; x < g_aiGridWidth; ++x)
     for (i32 y = 0; y < g_aiGridHeight; ++y) {
       const AiCell* cell = Ai_CellAt(x, y);
