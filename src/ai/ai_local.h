@@ -901,7 +901,8 @@ bool Ai_GroupExposed(const AiUnit* unit);
 AiGroup* Ai_UnitGroup(const AiUnit* unit);  // null when it has none
 
 // ===========================================================================
-// sectors.cpp: the sector force table
+// sectors.cpp: the sector force table. The fill reads the cells' zones from g_aiCellValues
+// as they stand (none: every cell in no zone).
 
 struct SectorForceTable {
   u8 filled;
@@ -1053,9 +1054,12 @@ void Ai_GroupClearMission(AiGroup* group);
 bool Ai_GroupSetMissionAt(AiGroup* group, i32 mission, const AiLocation* location);
 bool Ai_GroupAddMember(AiGroup* group, AiUnit* unit);
 bool Ai_GroupRemoveMember(AiGroup* group, AiUnit* unit);
+// The unit leaves the group of its own player slot.
 void SAI_LeaveGroup(AiUnit* unit);
 void SAI_FormGroups();
-// Empties every group; after the units are deleted, touching no unit.
+// unitsGone false: the members of the slots below g_numSides are removed (their
+// groupIndex -1), then the groups reset. True, after the units were deleted: every slot's
+// groups reset without a look at a member.
 void SAI_DisbandGroups(bool unitsGone);
 void Ai_FillProfile(i32 slot);
 // The two carrier questions (Ai_CarrierHasRoom, Ai_FreePassengerSlot) are movement.cpp's.

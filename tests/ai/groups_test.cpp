@@ -108,6 +108,32 @@ TEST_F(Groups, RemovingTheSecondOfThreeMovesTheThirdDownWithItsRole) {
   EXPECT_EQ(g->members[1], c);
 }
 
+// Classes present: those of the members with good morale, after every change.
+TEST_F(Groups, TheClassesPresentFollowEachAdditionAndRemoval) {
+  AiGroup* g = G(1, 2);
+  Ai_GroupResetNumbered(g, 2);
+  AiUnit* foot = Unit(1, 1);     // class 0
+  AiUnit* heavy = Unit(1, 11);   // class 1
+  AiUnit* shaken = Unit(1, 8);   // class 2, morale not good
+  AiUnit* gun = Unit(1, 14);     // class 3
+  foot->goodMorale = heavy->goodMorale = gun->goodMorale = 1;
+  shaken->goodMorale = 0;
+  const auto classes = [g] {
+    return std::vector<u8>(std::begin(g->classPresent), std::end(g->classPresent));
+  };
+  Ai_GroupAddMember(g, heavy);
+  EXPECT_EQ(classes(), (std::vector<u8>{0, 1, 0, 0}));
+  Ai_GroupAddMember(g, shaken);
+  Ai_GroupAddMember(g, foot);
+  EXPECT_EQ(classes(), (std::vector<u8>{1, 1, 0, 0}));
+  Ai_GroupAddMember(g, gun);
+  EXPECT_EQ(classes(), (std::vector<u8>{1, 1, 0, 1}));
+  Ai_GroupRemoveMember(g, heavy);
+  EXPECT_EQ(classes(), (std::vector<u8>{1, 0, 0, 1}));
+  Ai_GroupRemoveMember(g, gun);
+  EXPECT_EQ(classes(), (std::vector<u8>{1, 0, 0, 0}));
+}
+
 TEST_F(Groups, AGroupTakesFiveMembersAndGivesThemItsNumber) {
   AiGroup* g = G(0, 3);
   Ai_GroupResetNumbered(g, 3);
