@@ -517,6 +517,44 @@ TEST_F(Groups, DisbandingAfterTheUnitsWentTouchesNoUnit) {
 }
 
 // ---------------------------------------------------------------------------
+// Carriers
+
+// A carrier of room 10 with 3 soldiers of its own and 4 mounted: 3 more fit, 4 do not; a
+// team with no vehicle carries nobody.
+TEST_F(Groups, ACarrierHasRoomForWhatItsVehicleHoldsBesideItsOwnAndMounted) {
+  std::vector<Vehicle> vehicles(1, Vehicle{});
+  vehicles[0].crewCapacity = 10;
+  Vehicle* savedVehicles = g_vehicles[0];
+  const u8 savedCount = g_vehicleCount[0];
+  g_vehicles[0] = vehicles.data();
+  g_vehicleCount[0] = 1;
+  Team* carrier = world_.AddTeam(0, 5, 5, 8, 22);
+  carrier->vehicle = 0;
+  carrier->memberCount = 3;
+  carrier->passengerCount = 4;
+  Team* passenger = world_.AddTeam(0, 6, 5, 1);
+  for (const auto& [soldiers, fits] : {std::pair{3, true}, std::pair{4, false}, std::pair{0, true}}) {
+    passenger->memberCount = static_cast<i16>(soldiers);
+    EXPECT_EQ(Ai_CarrierHasRoom(carrier, passenger), fits) << soldiers << " soldiers";
+  }
+  passenger->memberCount = 3;
+  carrier->vehicle = 255;
+  EXPECT_FALSE(Ai_CarrierHasRoom(carrier, passenger));
+  carrier->vehicle = 0;
+
+  Team other{};
+  EXPECT_EQ(Ai_FreePassengerSlot(carrier), 0);
+  carrier->passengers[0] = &other;
+  carrier->passengers[1] = &other;
+  EXPECT_EQ(Ai_FreePassengerSlot(carrier), 2);
+  carrier->passengers[2] = carrier->passengers[3] = &other;
+  EXPECT_EQ(Ai_FreePassengerSlot(carrier), -1);
+  for (Team*& p : carrier->passengers) p = nullptr;
+  g_vehicles[0] = savedVehicles;
+  g_vehicleCount[0] = savedCount;
+}
+
+// ---------------------------------------------------------------------------
 // The profile
 
 class Profile : public Groups {
