@@ -828,6 +828,28 @@ TEST_F(MissionTarget, CheapestOpenSubTileOfTheGroupsClass) {
   EXPECT_EQ(SAI_MissionTarget(kSlot, 2, 4), nullptr);
 }
 
+// Mission 0 with an enemy objective of value 40 two cells east: the cells beside it count
+// 3 x 40 = 120 against their score, divided by 8, or by 3 once the slot is late. The own
+// cell scores e - 25 (e the area exposure / 5); (11, 9) e - 15 + 5 while in time, but
+// e - 40 + 5 late, and it is the first of the cells beside the objective.
+TEST_F(MissionTarget, ObjectivesWeighMoreWhenLate) {
+  AiLocation at;
+  Ai_LocationInitCell(&at, 12, 10, -1, 5, nullptr);
+  AiObjective* objective = new AiObjective{};
+  objective->location = Ai_NewLocationCopy(&at);
+  objective->value = 40;
+  objective->owner = kEnemy;
+  g_aiObjectives = objective;
+  EXPECT_EQ(SAI_MissionTarget(kSlot, 2, 0), nullptr);
+  g_aiCommander.points.current[kSlot] = 0;
+  AiLocation* late = SAI_MissionTarget(kSlot, 2, 0);
+  ASSERT_NE(late, nullptr);
+  EXPECT_EQ(late->cellX, 11);
+  EXPECT_EQ(late->cellY, 9);
+  Ai_FreeLocation(late);
+  Ai_FreeObjectives();
+}
+
 TEST(OperationsMirror, FlanksMirrorAndTheRestIsNone) {
   const i32 cases[][2] = {{0, 2}, {2, 0}, {1, 1}, {3, 255}, {-1, 255}, {255, 255}};
   for (const auto& c : cases) EXPECT_EQ(Ai_MirrorFlank(c[0]), c[1]) << c[0];
