@@ -617,6 +617,30 @@ TEST_F(GroupSectors, Operation9RanksForwardFlanksWithTiesAndTheCap) {
   }
 }
 
+// Operation 3: every own sector exposed 500 (50 + 5 d) but (0, 1) at 0 (5), (1, 0) at 100
+// (10) and (2, 2) at 0 (10, found after (1, 0)): sorted forward first S1 (1, 0), S2
+// (0, 1), S3 (2, 2). Line groups 1 and 3 take the sequence first, reserve group 2 goes on.
+TEST_F(GroupSectors, Operation3SpreadsOverTheThreeBestSectors) {
+  for (i32 d = 0; d < 3; ++d) OwnRow(d, 1, 500);
+  Own(0, 1, 1, 0);
+  Own(1, 0, 1, 100);
+  Own(2, 2, 1, 0);
+  Reserve(2);
+  SectorLists l = Choose(3, -1, -1);
+  ExpectPlaces(l, {{1, 0}, {0, 1}, {1, 0}, {2, 2}, {1, 1}});
+  // Groups in role 7: the lead one band forward (already there), the groups from S1 on.
+  g_aiCommander.groupsRole7[kSlot] = 1;
+  l = Choose(3, -1, -1);
+  ExpectPlaces(l, {{1, 0}, {1, 0}, {2, 2}, {0, 1}, {1, 1}});
+  // One sector with cells stands for all three; the rear behind it has none and is
+  // drawn back to the level band by the repair.
+  g_sectorForces = SectorForceTable{};
+  g_aiCommander.groupsRole7[kSlot] = 0;
+  Own(2, 1, 1, 0);
+  l = Choose(3, -1, -1);
+  ExpectPlaces(l, {{2, 1}, {2, 1}, {2, 1}, {2, 1}, {2, 1}});
+}
+
 // Operation 17: the first reserve at the front, then a random flank and its mirror at
 // the back, from one draw.
 TEST_F(GroupSectors, Operation17DrawsOneRandomFlank) {
