@@ -641,6 +641,56 @@ TEST_F(GroupSectors, Operation3SpreadsOverTheThreeBestSectors) {
   ExpectPlaces(l, {{2, 1}, {2, 1}, {2, 1}, {2, 1}, {2, 1}});
 }
 
+// Rows of the group table on ground where every own sector has cells (so no repair),
+// groups 1..3 with the missions and reserve flags given.
+TEST_F(GroupSectors, RowsOfTheTable) {
+  const struct {
+    const char* what;
+    i32 op, f5, d5;
+    bool aiSide, role7;
+    i32 missions[3];
+    bool reserve[3];
+    void (*arrange)();
+    i32 places[5][2];
+  } cases[] = {
+      // Reserves on the centre, then the mirror of flank 0, at dB = 1.
+      {"op 2 on flank 0", 2, 0, 0, false, false, {0, 0, 0}, {false, true, true}, [] {},
+       {{0, 0}, {0, 0}, {1, 1}, {2, 1}, {0, 1}}},
+      // Line: (2, 0), (2, dB1 = 1); the first reserve (1, dB1); the rear (2, dB1).
+      {"op 4 on flank 2", 4, 2, 0, false, false, {0, 0, 0}, {false, false, true}, [] {},
+       {{2, 0}, {2, 0}, {2, 1}, {1, 1}, {2, 1}}},
+      // sL = 0 below sR = 30: fA = 0, fB = 2. The lead on fB, mission 4 on fA, the
+      // second line group on the centre, the first reserve on the centre at dB.
+      {"op 11", 11, 1, 0, true, false, {4, 0, 0}, {false, false, true},
+       [] { Own(2, 0, 1, 300); }, {{2, 0}, {0, 0}, {1, 0}, {1, 1}, {1, 1}}},
+      // fM = 0, fX = 1; with groups in role 7 the lead goes to flank 2 itself.
+      {"op 12 on flank 2", 12, 2, 0, true, true, {5, 0, 0}, {false, false, true}, [] {},
+       {{2, 0}, {2, 0}, {1, 0}, {0, 1}, {1, 1}}},
+      {"op 13 on flank 0", 13, 0, 0, true, false, {5, 1, 0}, {false, false, true}, [] {},
+       {{2, 0}, {0, 0}, {2, 0}, {0, 1}, {0, 1}}},
+      // Own (0, 0) empty: dF = 1 and, not the AI side with cells at (0, 2), dB = 2.
+      {"op 16 on an empty forward flank", 16, 0, 0, false, false, {5, 1, 0},
+       {false, false, true}, [] { Own(0, 0, 0, 0); },
+       {{2, 1}, {0, 1}, {2, 1}, {0, 2}, {0, 2}}},
+  };
+  for (const auto& c : cases) {
+    g_sectorForces = SectorForceTable{};
+    AllOwnCells();
+    c.arrange();
+    g_aiCommander.aiSide = c.aiSide ? kSlot : kEnemy;
+    g_aiCommander.groupsRole7[kSlot] = c.role7 ? 1 : 0;
+    for (i32 g = 1; g <= 3; ++g) {
+      Mission(g, c.missions[g - 1]);
+      g_aiCommander.groups[kSlot][g].reserve = c.reserve[g - 1] ? 1 : 0;
+    }
+    const SectorLists l = Choose(c.op, c.f5, c.d5);
+    for (i32 e = 0; e < 5; ++e) {
+      EXPECT_EQ(l.flank[e], c.places[e][0]) << c.what << ", entry " << e;
+      EXPECT_EQ(l.depth[e], c.places[e][1]) << c.what << ", entry " << e;
+    }
+  }
+}
+
 // Operation 17: the first reserve at the front, then a random flank and its mirror at
 // the back, from one draw.
 TEST_F(GroupSectors, Operation17DrawsOneRandomFlank) {
