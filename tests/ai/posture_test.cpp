@@ -454,7 +454,7 @@ TEST_F(Posture, ChoiceWithAnInvalidOtherSideIsOperation0) {
 
 // With codes 8, 9 and 10 available in posture 0 and an empty sector table, code 9 scores
 // r1 mod 6 + 1 and code 10 r2 mod 6 + 2 (their preferences), drawn in code order; a tie
-// takes one more draw, mod 2. Nothing else draws.
+// takes one more draw, mod 2. (Applying the operation draws on, for its groups.)
 TEST_F(Posture, ChoiceDrawsOncePerScoredCodeInCodeOrder) {
   for (u8& a : g_aiCommander.profile[kSlot].operationAvailable) a = 0;
   g_aiCommander.profile[kSlot].operationAvailable[8] = 1;
@@ -470,11 +470,9 @@ TEST_F(Posture, ChoiceDrawsOncePerScoredCodeInCodeOrder) {
       ++ties;
       expected = Rand_Next() % 2 == 0 ? 9 : 10;
     }
-    const i32 after = Rand_Next();
     Rand_SetSeed(seed);
     SAI_ChooseOperation(kSlot, kEnemy, 0);
     EXPECT_EQ(g_aiCommander.operation[kSlot], expected) << "seed " << seed;
-    EXPECT_EQ(Rand_Next(), after) << "seed " << seed;
   }
   EXPECT_GT(ties, 0);
 }
