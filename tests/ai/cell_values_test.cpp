@@ -102,6 +102,23 @@ i32 SeedWithPercent(i32 index, i32 r) {
   }
 }
 
+// The three band counters the five band draws make when the draws from the seed start at
+// `first`: left, centre, right.
+std::array<i32, 3> Bands(i32 seed, i32 first) {
+  const std::vector<i32> d = Draws(seed, first + 5);
+  std::array<i32, 3> band = {0, 0, 0};
+  for (i32 i = first; i < first + 5; ++i) ++band[static_cast<size_t>(d[static_cast<size_t>(i)] % 3)];
+  return band;
+}
+
+// A seed from `from` on whose three band counters all differ.
+i32 SeedWithDistinctBands(i32 from, i32 first) {
+  for (i32 seed = from;; ++seed) {
+    const std::array<i32, 3> b = Bands(seed, first);
+    if (b[0] != b[1] && b[1] != b[2] && b[0] != b[2]) return seed;
+  }
+}
+
 // ---------------------------------------------------------------------------
 // Unit classes and weight rows
 
@@ -380,6 +397,18 @@ INSTANTIATE_TEST_SUITE_P(
                  {-16, -16, -16, 0, -1, -1, -1, -9, -5, -3, -3, -3}},
         CellCase{"support_5_to_9_nothing", 0, 0, 5, 0, true, 1, 2, 0, true, -1, 255,
                  {3, 3, 3, 6, 4, 4, 4, 3, 7, -3, -3, -3}},
+        CellCase{"h2_good", 0, 0, 0, 4, true, 1, 2, 0, true, -1, 255,
+                 {1, 1, 1, 9, 7, 7, 7, 1, 2, -2, -2, -2}},
+        CellCase{"h3_good", 0, 0, 0, 6, true, 1, 2, 0, true, -1, 255,
+                 {0, 0, 0, 10, 8, 8, 8, 0, -2, 1, 1, 1}},
+        CellCase{"h5_good", 0, 0, 0, 11, true, 1, 2, 0, true, -1, 255,
+                 {-3, -3, -3, 12, 8, 8, 8, -3, -6, 4, 4, 4}},
+        CellCase{"h6_good", 0, 0, 0, 12, true, 1, 2, 0, true, -1, 255,
+                 {-3, -3, -3, 12, 8, 8, 8, -3, -8, 4, 4, 4}},
+        CellCase{"h6_not_good", 0, 0, 0, 13, false, 1, 2, 0, true, -1, 255,
+                 {-10, -10, -10, 12, 8, 8, 8, -10, -8, 4, 4, 4}},
+        CellCase{"h7_good", 0, 0, 0, 14, true, 1, 2, 0, true, -1, 255,
+                 {-4, -4, -4, 10, 7, 7, 7, -4, -10, 4, 4, 4}},
         CellCase{"spot_bonus_3", 0, 0, 0, 14, false, 1, 2, 3, true, -1, 255,
                  {-5, -5, -10, 13, 10, 10, 10, -5, -2, 7, 7, 7}},
         CellCase{"spot_not_allowed", 0, 0, 0, 14, false, 1, 2, 3, false, -1, 255,
@@ -531,7 +560,7 @@ TEST_F(CellValues, EvaluationDrawsInItsOrder) {
   Ai_LocationSetCellOnly(&g_aiCommander.zoneCentre[0], 2, 0);
   g_aiCommander.axisDirection[0] = 4;
 
-  const i32 seed = 4242;
+  const i32 seed = SeedWithDistinctBands(4242, 6);
   const std::vector<i32> d = Draws(seed, 131);
   Ai_EvaluateAllCells();
   EXPECT_EQ(Rand_GetSeed(), StateAfter(seed, 131));
@@ -566,6 +595,49 @@ TEST_F(CellValues, EvaluationDrawsInItsOrder) {
       EXPECT_EQ(spotBonus, c > 0 ? static_cast<u32>((c + 2) % 8) : 0u) << "cell " << x;
     }
 }
+
+struct BandCase {
+  const char* name;
+  u8 axis;
+  const char* bands;  // L, C or R for the probes (0, 2) (4, 2) (2, 0) (2, 4) (0, 0) (4, 0) (1, 2) (3, 3)
+};
+void PrintTo(const BandCase& c, std::ostream* os) { *os << c.name; }
+
+class CellBands : public CellValues, public ::testing::WithParamInterface<BandCase> {};
+
+// Every cell of a 5 x 5 zone of the computer (centre (2, 2)) is alike but for its band: with
+// no enemy zone, no view and no terrain, class 3 is its base + c + 10. Side 0 has code 2 (two
+// draws), side 1 none; then the spread, the bands (draws 3..7) and twelve per cell from 8.
+TEST_P(CellBands, TheLateralOffsetAcrossTheAxisPicksTheCounter) {
+  const BandCase& c = GetParam();
+  Build({"00000", "00000", "00000", "00000", "00000"});
+  g_aiCommander.aiSide = 0;
+  g_aiCommander.doctrinePosture[0] = 2;
+  g_aiCommander.doctrinePosture[1] = 255;
+  Ai_LocationSetCellOnly(&g_aiCommander.zoneCentre[0], 2, 2);
+  g_aiCommander.axisDirection[0] = c.axis;
+  const i32 seed = SeedWithDistinctBands(100, 3);
+  const std::vector<i32> d = Draws(seed, 8 + 12 * 25);
+  const std::array<i32, 3> band = Bands(seed, 3);
+  Ai_EvaluateAllCells();
+  const i32 spread = g_aiCellSpread;
+  const i32 probes[8][2] = {{0, 2}, {4, 2}, {2, 0}, {2, 4}, {0, 0}, {4, 0}, {1, 2}, {3, 3}};
+  for (i32 i = 0; i < 8; ++i) {
+    const i32 x = probes[i][0], y = probes[i][1];
+    const i32 base3 = d[static_cast<size_t>(8 + 12 * (y * 5 + x) + 3)] % spread;
+    const char b = c.bands[i];
+    const i32 expected = band[b == 'L' ? 0 : b == 'C' ? 1 : 2];
+    EXPECT_EQ(At(x, y).classValue[3] - 10 - base3, expected) << "probe " << x << ", " << y;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, CellBands,
+    ::testing::Values(BandCase{"north", 0, "LRCCLRCC"}, BandCase{"north_east", 1, "LRLRLCCR"},
+                      BandCase{"east", 2, "CCLRLLCC"}, BandCase{"south_east", 3, "RLLRCLCC"},
+                      BandCase{"south", 4, "RLCCRLCC"}, BandCase{"south_west", 5, "RLRLRCCL"},
+                      BandCase{"west", 6, "CCRLRRCC"}, BandCase{"north_west", 7, "LRRLCRCC"},
+                      BandCase{"no_axis", 255, "CCCCCCCC"}));
 
 TEST_F(CellValues, WithoutZonesNothingIsEvaluated) {
   MakeMap({"....", "....", "...."});
