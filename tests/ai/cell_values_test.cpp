@@ -304,6 +304,24 @@ TEST_F(CellValues, BuildMeasuresDistancesAndMutualView) {
   EXPECT_EQ(At(3, 2).openCellsInView, 1);
 }
 
+// Slot 0: (0, 0), (1, 0), (0, 1), centre (1 / 3, 1 / 3) = (0, 0); slot 1: column 4, centre
+// (4, 1); the nine cells in no zone: (17 / 9, 11 / 9) = (1, 1); slot 2 has no cell. The
+// axis of player 0 runs from (0, 0) to (4, 1): east; player 1's back: west.
+TEST_F(CellValues, BuildSetsZoneCentresAndAxes) {
+  Build({"00..1", "0...1", "....1"});
+  const auto centre = [](i32 slot) {
+    return std::make_pair(g_aiCommander.zoneCentre[slot].cellX,
+                          g_aiCommander.zoneCentre[slot].cellY);
+  };
+  EXPECT_EQ(centre(0), std::make_pair(0, 0));
+  EXPECT_EQ(centre(1), std::make_pair(4, 1));
+  EXPECT_EQ(centre(10), std::make_pair(1, 1));
+  EXPECT_EQ(centre(2).first, -1);
+  EXPECT_EQ(g_aiCommander.axisDirection[0], 2);
+  EXPECT_EQ(g_aiCommander.axisDirection[1], 6);
+  EXPECT_EQ(g_aiCommander.axisDirection[2], 255);  // no third player
+}
+
 TEST_F(CellValues, ABuildStartsFromAClearedGrid) {
   Build({"0.", ".1"});
   At(0, 0).flags = 0xF0F;
