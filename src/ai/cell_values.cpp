@@ -231,14 +231,15 @@ void Ai_BuildCellValues() {
       v.placedWeight = 0;
     }
   for (i32 slot = 0; slot <= kAiPlayers; ++slot)
-    if (count[slot] > 0) Ai_SetZoneCentreCell(slot, sumX[slot] / count[slot], sumY[slot] / count[slot]);
+    if (count[slot] > 0)
+      Ai_SetZoneCentreCell(slot, sumX[slot] / count[slot], sumY[slot] / count[slot]);
 
   for (i32 row = 0; row < g_valueRows; ++row)
     for (i32 column = 0; column < g_valueColumns; ++column) {
       AiCellValue& v = *RecordAt(column, row);
       const AiLocation cell = CellOnly(column, row);
-      v.enemyDistance =
-          v.zoneSide == 0 || v.zoneSide == 1 ? Ai_NearestZoneCell(&cell, 1 - v.zoneSide, nullptr) : 0;
+      const bool inZone = v.zoneSide == 0 || v.zoneSide == 1;
+      v.enemyDistance = inZone ? Ai_NearestZoneCell(&cell, 1 - v.zoneSide, nullptr) : 0;
     }
   const i32 players = std::clamp(g_numSides, 0, kAiPlayers);
   for (i32 p = 0; p < players; ++p) {

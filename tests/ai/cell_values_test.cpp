@@ -107,7 +107,8 @@ i32 SeedWithPercent(i32 index, i32 r) {
 std::array<i32, 3> Bands(i32 seed, i32 first) {
   const std::vector<i32> d = Draws(seed, first + 5);
   std::array<i32, 3> band = {0, 0, 0};
-  for (i32 i = first; i < first + 5; ++i) ++band[static_cast<size_t>(d[static_cast<size_t>(i)] % 3)];
+  for (i32 i = first; i < first + 5; ++i)
+    ++band[static_cast<size_t>(d[static_cast<size_t>(i)] % 3)];
   return band;
 }
 
@@ -617,7 +618,8 @@ TEST_F(CellValues, EvaluationDrawsInItsOrder) {
 struct BandCase {
   const char* name;
   u8 axis;
-  const char* bands;  // L, C or R for the probes (0, 2) (4, 2) (2, 0) (2, 4) (0, 0) (4, 0) (1, 2) (3, 3)
+  // L, C or R for the probes (0, 2) (4, 2) (2, 0) (2, 4) (0, 0) (4, 0) (1, 2) (3, 3).
+  const char* bands;
 };
 void PrintTo(const BandCase& c, std::ostream* os) { *os << c.name; }
 
@@ -775,12 +777,16 @@ TEST_P(CellAttitude, FirstDrawByCode) {
 INSTANTIATE_TEST_SUITE_P(
     Table, CellAttitude,
     ::testing::Values(AttitudeCase{"code0_74_bold", 0, 74, 2}, AttitudeCase{"code0_75", 0, 75, 1},
-                      AttitudeCase{"code1_94", 1, 94, 1}, AttitudeCase{"code1_95_cautious", 1, 95, 0},
+                      AttitudeCase{"code1_94", 1, 94, 1},
+                      AttitudeCase{"code1_95_cautious", 1, 95, 0},
                       AttitudeCase{"code2_39_bold", 2, 39, 2}, AttitudeCase{"code2_40", 2, 40, 1},
-                      AttitudeCase{"code2_74", 2, 74, 1}, AttitudeCase{"code2_75_cautious", 2, 75, 0},
+                      AttitudeCase{"code2_74", 2, 74, 1},
+                      AttitudeCase{"code2_75_cautious", 2, 75, 0},
                       AttitudeCase{"code3_9_bold", 3, 9, 2}, AttitudeCase{"code3_10", 3, 10, 1},
-                      AttitudeCase{"code3_49", 3, 49, 1}, AttitudeCase{"code3_50_cautious", 3, 50, 0},
-                      AttitudeCase{"code4_19", 4, 19, 1}, AttitudeCase{"code4_20_cautious", 4, 20, 0}));
+                      AttitudeCase{"code3_49", 3, 49, 1},
+                      AttitudeCase{"code3_50_cautious", 3, 50, 0},
+                      AttitudeCase{"code4_19", 4, 19, 1},
+                      AttitudeCase{"code4_20_cautious", 4, 20, 0}));
 
 TEST_F(CellValues, TheSameSeedGivesTheSameValuesAnotherSeedOthers) {
   auto run = [this](i32 seed) {
@@ -869,7 +875,8 @@ struct MeanCase {
 };
 void PrintTo(const MeanCase& c, std::ostream* os) { *os << c.name; }
 
-class CellMeanObjectiveDistance : public CellObjectives, public ::testing::WithParamInterface<MeanCase> {};
+class CellMeanObjectiveDistance : public CellObjectives,
+                                  public ::testing::WithParamInterface<MeanCase> {};
 
 TEST_P(CellMeanObjectiveDistance, SumOverCountAndAHalf) {
   const MeanCase& c = GetParam();
