@@ -182,9 +182,12 @@ void SAI_DisableSupportD(i8 side);
 bool SAI_WantsCeaseFire();
 // Everything of the last battle goes: units, goals, objectives, the grid.
 void SAI_ResetForBattle();
-// The direction 0..7 the cell evaluation gives for the cell as the side sees it; until it
-// exists the answer set by SAI_SetBestDirectionAnswer (255 until set).
+// The direction 0..7 from the cell toward the side's nearest deployment-zone cell; 255
+// (-1) when the cell is that cell or the side has no zone cell. Before the cell values
+// are built it makes an empty grid first (-1 when it cannot).
 i8 SAI_BestDirectionAtCell(i32 cellX, i32 cellY, i32 side);
+// A test switch: an answer set here is every later call's until it is cleared with -128,
+// which means "no answer set" (the state at program start).
 void SAI_SetBestDirectionAnswer(i8 answer);
 // The strategic route search from start to goal for a mover of the task type at caution k
 // (0 fastest .. 4 most careful), smoothed: a chain of heap locations from start to goal,

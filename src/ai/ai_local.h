@@ -1002,6 +1002,7 @@ struct AiCellValue {
 constexpr u32 kCellTaken = 0x1;
 constexpr u32 kCellSpotShift = 1;
 constexpr u32 kCellSpotMask = 0xE;
+// Rows x columns of the strategic grid as it was when the values were made; null absent.
 extern AiCellValue* g_aiCellValues;
 extern i16 g_aiCellSpread;
 extern u16 g_aiSpacing[2];

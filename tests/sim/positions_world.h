@@ -119,7 +119,7 @@ class PositionsWorld : public TeamWorld {
     g_elementTypes = savedElements_;
     g_elementTypeCount = savedElementCount_;
     g_regionsAllOpen = savedAllOpen_;
-    SAI_SetBestDirectionAnswer(static_cast<i8>(255));
+    SAI_SetBestDirectionAnswer(-128);
     SAI_SetRouteAnswer(nullptr);
     g_simHooks.clear();
     g_aiHooks.clear();

@@ -43,7 +43,7 @@ class Orders : public TeamWorld {
   }
   void TearDown() override {
     g_gameState = saved_;
-    SAI_SetBestDirectionAnswer(-1);
+    SAI_SetBestDirectionAnswer(-128);
     TeamWorld::TearDown();
   }
 
