@@ -5,7 +5,6 @@
 #include "ai/ai_local.h"
 
 #include "core/random.h"
-#include "data/battle.h"
 #include "data/data.h"
 #include "front/front.h"
 

@@ -3,7 +3,6 @@
 #include "ai/ai_local.h"
 
 #include "core/random.h"
-#include "data/battle.h"
 #include "data/data.h"
 #include "front/front.h"
 

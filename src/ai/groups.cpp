@@ -4,7 +4,6 @@
 #include "ai/ai_local.h"
 
 #include "core/random.h"
-#include "data/battle.h"
 #include "data/data.h"
 
 namespace {
@@ -217,17 +216,6 @@ void FormPlayerGroups(i32 p) {
   cmd.groupsRole11[p] = 0;
 }
 
-// The battle group of the side, by the roster its battle names; null when any link is
-// missing or out of range.
-const BattleGroup* BattleGroupOfSide(i32 side) {
-  if (!g_battle || !g_battle->rosters || side < 0 || side >= kMaxPlayers) return nullptr;
-  const RosterSet& rosters = *g_battle->rosters;
-  const BattleGroupRoster* roster = rosters.at(rosters.playerRoster[side]);
-  if (!roster || !g_battleGroups || roster->battleGroup >= static_cast<u32>(g_battleGroupCount))
-    return nullptr;
-  return &g_battleGroups[roster->battleGroup];
-}
-
 // How readily an operation is open to a commander before its daring: 16, 12, 8 or 4.
 i32 AvailabilityBase(i32 code) {
   switch (code) {
@@ -378,11 +366,11 @@ void SAI_DisbandGroups(bool unitsGone) {
 void Ai_FillProfile(i32 slot) {
   if (slot < 0 || slot >= kAiPlayers) return;
   CommanderProfile& profile = g_aiCommander.profile[slot];
-  if (const BattleGroup* group = BattleGroupOfSide(g_aiSim.playerToSide(static_cast<i8>(slot)))) {
-    const u32 word = group->commander.word;
-    profile.tempo = static_cast<u8>(word >> 8);
-    profile.boldness = static_cast<i8>(static_cast<u8>(word >> 16));
-    profile.daring = static_cast<i8>(static_cast<u8>(word >> 24));
+  u8 bytes[4] = {};
+  if (Battle_SideCommanderBytes(g_battle, g_aiSim.playerToSide(static_cast<i8>(slot)), bytes)) {
+    profile.tempo = bytes[1];
+    profile.boldness = static_cast<i8>(bytes[2]);
+    profile.daring = static_cast<i8>(bytes[3]);
   }
   // One draw per operation, also without a battle group, so that the draws stay in step.
   for (i32 c = 0; c < kAiOperations; ++c) {

@@ -4,9 +4,10 @@
 #include "ai/ai_local.h"
 
 #include "core/random.h"
-#include "data/battle.h"
 #include "data/data.h"
 #include "front/front.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -60,20 +61,11 @@ bool IsSlot(i32 v) { return v >= 0 && v < kAiPlayers; }
 
 i32 SideOfSlot(i32 slot) { return g_aiSim.playerToSide(static_cast<i8>(slot)); }
 
-const BattleGroupRoster* BattleRoster(i32 index) {
-  if (!g_battle || !g_battle->rosters) return nullptr;
-  return g_battle->rosters->at(index);
-}
-
 // The kind of the battle group the side's roster was made from; -1 when there is none or
 // the group file gave a kind the doctrine has no row for.
 i32 BattleGroupKind(i32 side) {
-  if (!g_battle || !g_battle->rosters) return -1;
-  const BattleGroupRoster* roster = BattleRoster(g_battle->rosters->playerRoster[side]);
-  if (!roster || !g_battleGroups || roster->battleGroup >= static_cast<u32>(g_battleGroupCount)) {
-    return -1;
-  }
-  const u32 kind = g_battleGroups[roster->battleGroup].word56;
+  u32 kind = 0;
+  if (!Battle_SideGroupKind(g_battle, side, &kind)) return -1;
   return kind < static_cast<u32>(kKinds) ? static_cast<i32>(kind) : -1;
 }
 
@@ -147,10 +139,7 @@ i16 SAI_FirepowerLossPercent(i32 side, i32 slot) {
 }
 
 i16 SAI_RosterPoolPercent(i32 rosterIndex) {
-  const BattleGroupRoster* roster = BattleRoster(rosterIndex);
-  if (!roster || !g_battle->pools) return 0;
-  const PoolCopy* copy = g_battle->pools->at(static_cast<i32>(roster->poolCopy));
-  return copy ? static_cast<i16>(copy->PercentLeft()) : 0;
+  return static_cast<i16>(std::max(Battle_RosterPoolPercent(g_battle, rosterIndex), 0));
 }
 
 bool Ai_IsPosture34(i32 posture) { return posture == 3 || posture == 4; }
@@ -174,8 +163,8 @@ u8 SAI_PostureScore(i32 slot, bool firstTime) {
   if (kind == 1 || kind == 4) {
     add(5);
   } else {
-    const BattleGroupRoster* roster = BattleRoster(c.rosterIndex[slot]);
-    if (roster && roster->ammoLevel >= 3) add(SAI_RosterPoolPercent(c.rosterIndex[slot]) / 10 - 2);
+    if (Battle_RosterSideLevel(g_battle, c.rosterIndex[slot]) >= 3)
+      add(SAI_RosterPoolPercent(c.rosterIndex[slot]) / 10 - 2);
   }
   add(SAI_FirepowerRatio(slot) - SAI_FirepowerRatio(o));
   if (Ai_IsOutgunned(o)) {

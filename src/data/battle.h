@@ -469,7 +469,6 @@ void Battle_ComputeTallies(Battle* battle, bool withResult, bool store);
 bool Battle_ConcludeBattle(Battle* battle);
 // Texts of at least 256 bytes each.
 void Battle_GetResultTexts(Battle* battle, char* title, char* text, u8* flag);
-i32 Battle_FleeSide(Battle* battle, i32 side, bool apply);
 // Texts 28043..28051 for the result codes -4..4.
 const char* Battle_ResultCodeText(i32 code);
 

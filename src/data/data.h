@@ -243,6 +243,20 @@ bool Battle_IsVictoryLocationHeldBy(i32 mTile, u8 code, const Battle* battle);
 i32 Battle_FindVictoryLocation(i32 mTile, const Battle* battle);
 void Battle_ScoreVictoryLocations(Battle* battle, bool store, i32* armyPoints, i32* opforPoints);
 
+// The side flees: its able soldiers take the flee action, its vehicle teams a status, and
+// the battle's status becomes 4 (side 0) or 5 (side 1).
+i32 Battle_FleeSide(Battle* battle, i32 side, bool apply);
+
+// What the computer opponent reads of the forces: the battle group a side fights with (the
+// one its roster names), a roster's side level and what its pool copy has left. False or
+// -1 when the battle, the roster, the copy or the group is missing.
+bool Battle_SideGroupKind(const Battle* battle, i32 side, u32* kind);
+// The four commander bytes of the side's battle group, lowest first.
+bool Battle_SideCommanderBytes(const Battle* battle, i32 side, u8 (&bytes)[4]);
+i32 Battle_SideRoster(const Battle* battle, i32 side);
+i32 Battle_RosterSideLevel(const Battle* battle, i32 roster);
+i32 Battle_RosterPoolPercent(const Battle* battle, i32 roster);
+
 // ===========================================================================
 // The scenario: one battle as the battle maker edits it and the battle files store it
 // (scenario.cpp, scenario_file.cpp, engagement.cpp).

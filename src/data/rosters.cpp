@@ -365,3 +365,52 @@ bool RosterSet_PlayerVehicleReadiness(const RosterSet* rosters, i32 player, u32*
   *readiness = roster->ammoLevel2;
   return true;
 }
+
+// ---------------------------------------------------------------------------
+// What the computer opponent reads of the forces
+
+namespace {
+
+const BattleGroupRoster* RosterOf(const Battle* battle, i32 roster) {
+  return battle && battle->rosters ? battle->rosters->at(roster) : nullptr;
+}
+
+const BattleGroup* SideGroup(const Battle* battle, i32 side) {
+  const BattleGroupRoster* roster = RosterOf(battle, Battle_SideRoster(battle, side));
+  if (!roster || !g_battleGroups || roster->battleGroup >= static_cast<u32>(g_battleGroupCount))
+    return nullptr;
+  return &g_battleGroups[roster->battleGroup];
+}
+
+}  // namespace
+
+i32 Battle_SideRoster(const Battle* battle, i32 side) {
+  if (!battle || !battle->rosters || side < 0 || side >= kMaxPlayers) return -1;
+  return battle->rosters->playerRoster[side];
+}
+
+bool Battle_SideGroupKind(const Battle* battle, i32 side, u32* kind) {
+  const BattleGroup* group = SideGroup(battle, side);
+  if (!group || !kind) return false;
+  *kind = group->word56;
+  return true;
+}
+
+bool Battle_SideCommanderBytes(const Battle* battle, i32 side, u8 (&bytes)[4]) {
+  const BattleGroup* group = SideGroup(battle, side);
+  if (!group) return false;
+  for (i32 i = 0; i < 4; ++i) bytes[i] = static_cast<u8>(group->commander.word >> (8 * i));
+  return true;
+}
+
+i32 Battle_RosterSideLevel(const Battle* battle, i32 roster) {
+  const BattleGroupRoster* r = RosterOf(battle, roster);
+  return r ? static_cast<i32>(r->ammoLevel) : -1;
+}
+
+i32 Battle_RosterPoolPercent(const Battle* battle, i32 roster) {
+  const BattleGroupRoster* r = RosterOf(battle, roster);
+  if (!r || !battle->pools) return -1;
+  const PoolCopy* copy = battle->pools->at(static_cast<i32>(r->poolCopy));
+  return copy ? copy->PercentLeft() : -1;
+}

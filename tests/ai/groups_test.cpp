@@ -2,7 +2,7 @@
 // them go, and the commander profile a battle group gives.
 #include "ai/ai_world.h"
 #include "core/random.h"
-#include "data/battle.h"
+#include "data/battle_forces.h"
 
 #include <gtest/gtest.h>
 
@@ -559,10 +559,7 @@ TEST_F(Groups, ACarrierHasRoomForWhatItsVehicleHoldsBesideItsOwnAndMounted) {
 
 class Profile : public Groups {
  public:
-  Profile() : battle_(std::make_unique<Battle>()) {
-    savedBattle_ = g_battle;
-    savedGroups_ = g_battleGroups;
-    savedGroupCount_ = g_battleGroupCount;
+  Profile() {
     // Bytes lowest first: an unused one, tempo, boldness, daring.
     groups_[0].side = 0;
     groups_[0].commander.word = 0x05040302;
@@ -570,18 +567,9 @@ class Profile : public Groups {
     groups_[1].commander.word = 0x7F80FF01;
     groups_[2].side = 0;
     groups_[2].commander.word = 0xFC0B1E07;
-    g_battleGroups = groups_;
-    g_battleGroupCount = 3;
-    battle_->rosters = &rosters_;
-    g_battle = battle_.get();
     // Side 0's roster names battle group 2, side 1's group 1.
     rosters_.playerRoster[0] = rosters_.AddRoster(2, 0, 0, 0);
     rosters_.playerRoster[1] = rosters_.AddRoster(1, 0, 0, 0);
-  }
-  ~Profile() override {
-    g_battle = savedBattle_;
-    g_battleGroups = savedGroups_;
-    g_battleGroupCount = savedGroupCount_;
   }
   static void Preset(i32 slot) {
     CommanderProfile& p = g_aiCommander.profile[slot];
@@ -590,12 +578,9 @@ class Profile : public Groups {
     p.daring = 9;
   }
 
-  std::unique_ptr<Battle> battle_;
-  RosterSet rosters_;
-  BattleGroup groups_[3] = {};
-  Battle* savedBattle_;
-  BattleGroup* savedGroups_;
-  i32 savedGroupCount_;
+  battle_forces_test::Forces forces_{3};
+  BattleGroup* groups_ = forces_.groups.data();
+  RosterSet& rosters_ = forces_.rosters;
 };
 
 TEST_F(Profile, TakesTheCommanderBytesOfTheBattleGroupItsSidesRosterNames) {
@@ -618,7 +603,7 @@ TEST_F(Profile, KeepsItsBytesWithoutABattleGroupAndStillDrawsEighteen) {
     void (*breakIt)(Profile*);
   } cases[] = {
       {"no battle", [](Profile*) { g_battle = nullptr; }},
-      {"no roster set", [](Profile* t) { t->battle_->rosters = nullptr; }},
+      {"no roster set", [](Profile* t) { t->forces_.battle->rosters = nullptr; }},
       {"no roster for the side", [](Profile* t) { t->rosters_.playerRoster[0] = -1; }},
       {"a roster past the set", [](Profile* t) { t->rosters_.playerRoster[0] = 5; }},
       {"a battle group past the table", [](Profile* t) { t->rosters_.at(0)->battleGroup = 3; }},
@@ -634,8 +619,8 @@ TEST_F(Profile, KeepsItsBytesWithoutABattleGroupAndStillDrawsEighteen) {
     EXPECT_EQ(g_aiCommander.profile[0].tempo, 7);
     EXPECT_EQ(g_aiCommander.profile[0].boldness, 8);
     EXPECT_EQ(g_aiCommander.profile[0].daring, 9);
-    g_battle = battle_.get();
-    battle_->rosters = &rosters_;
+    g_battle = forces_.battle.get();
+    forces_.battle->rosters = &rosters_;
     rosters_.playerRoster[0] = 0;
     rosters_.at(0)->battleGroup = 2;
     g_battleGroups = groups_;

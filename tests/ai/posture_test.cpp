@@ -4,7 +4,7 @@
 #include "ai/ai_world.h"
 
 #include "core/random.h"
-#include "data/battle.h"
+#include "data/battle_forces.h"
 
 #include <gtest/gtest.h>
 
@@ -264,24 +264,9 @@ class PostureBattle : public Posture {
     }
     groups_[12].side = 0;
     groups_[12].word56 = 6;  // a kind the doctrine has no row for
-    savedGroups_ = g_battleGroups;
-    savedGroupCount_ = g_battleGroupCount;
-    g_battleGroups = groups_;
-    g_battleGroupCount = 13;
-    battle_ = std::make_unique<Battle>();
-    battle_->rosters = &rosters_;
-    battle_->pools = &pools_;
-    battle_->engagement.ammoLevel[0] = battle_->engagement.ammoLevel[1] = 3;
-    savedBattle_ = g_battle;
-    g_battle = battle_.get();
+    forces_.battle->engagement.ammoLevel[0] = forces_.battle->engagement.ammoLevel[1] = 3;
     for (i32 i = 0; i < 13; ++i) ASSERT_EQ(rosters_.AddRoster(static_cast<u32>(i), 0, 0, 0), i);
     ASSERT_TRUE(pools_.Add(0));
-  }
-  void TearDown() override {
-    g_battle = savedBattle_;
-    g_battleGroups = savedGroups_;
-    g_battleGroupCount = savedGroupCount_;
-    Posture::TearDown();
   }
   // Side 0 fights with the group of kind `own`, side 1 with `enemy` (or the other way).
   u8 Doctrine(i32 side, i32 own, i32 enemy) {
@@ -289,13 +274,10 @@ class PostureBattle : public Posture {
     rosters_.playerRoster[1 - side] = (1 - side) * 6 + enemy;
     return SAI_DoctrinePosture(side);
   }
-  BattleGroup groups_[13]{};
-  RosterSet rosters_;
-  PoolSet pools_;
-  std::unique_ptr<Battle> battle_;
-  Battle* savedBattle_ = nullptr;
-  BattleGroup* savedGroups_ = nullptr;
-  i32 savedGroupCount_ = 0;
+  battle_forces_test::Forces forces_{13};
+  BattleGroup* groups_ = forces_.groups.data();
+  RosterSet& rosters_ = forces_.rosters;
+  PoolSet& pools_ = forces_.pools;
 };
 
 TEST_F(PostureBattle, DoctrineByBothBattleGroupsKinds) {
