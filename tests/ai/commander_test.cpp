@@ -190,7 +190,7 @@ TEST_F(CommanderTest, ReplansAtClockZeroAndEveryMultiple) {
   world_.gameState().sideByComputer[0] = 1;
   Rand_SetSeed(77);
   SAI_CommanderInit();
-  g_aiCommander.profile[0].tempo = 0;
+  ASSERT_EQ(g_aiCommander.profile[0].tempo, 0);  // no battle group: the reset's tempo
   const i32 interval = g_aiCommander.replanInterval;
   ASSERT_GE(interval, 24);
   for (i32 clock = 0; clock <= 3 * interval + 1; ++clock) {
@@ -558,13 +558,25 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 // Every side-1 unit at morale 128 or less, end on morale clear: the update finds no steady
-// unit, the phase becomes 3, and flight makes the status 5.
+// unit, the phase becomes 3, the cease-fire answer is yes and flight makes the status 5;
+// the update asks for the end once, as it leaves a phase below 2.
+struct EndRequest {
+  u8 value;
+  i8 player;
+};
+std::vector<EndRequest> g_endRequests;
+
 TEST_F(CommanderTest, ABeatenComputerSideFlees) {
   Unit(0, 4, 4, 1);
   AiUnit* a = Unit(1, 50, 40, 1);
   AiUnit* b = Unit(1, 52, 40, 1);
   world_.gameState().sideByComputer[1] = 1;
+  world_.gameState().endBattleMorale = 0;
   battle_->status = 1;
+  g_endRequests.clear();
+  g_aiSim.playerEndRequested = [](Battle*, u8 value, i8 player) {
+    g_endRequests.push_back({value, player});
+  };
   SAI_CommanderInit();
   ASSERT_EQ(g_aiCommander.aiSide, 1);
   Ai_SetUnitMorale(a, 128);
@@ -573,8 +585,16 @@ TEST_F(CommanderTest, ABeatenComputerSideFlees) {
   SAI_CommanderUpdate();
   EXPECT_EQ(g_aiCommander.forces[1].steadyUnits, 0);
   EXPECT_EQ(g_aiCommander.phase, 3);
-  SAI_FleeWhenBeaten();
+  EXPECT_EQ(g_aiCommander.lastPhase, 3);
   EXPECT_EQ(battle_->status, 5);
+  ASSERT_EQ(g_endRequests.size(), 1u);
+  EXPECT_EQ(g_endRequests[0].value, 1);
+  EXPECT_EQ(g_endRequests[0].player, 1);
+  EXPECT_TRUE(SAI_WantsCeaseFire());
+  // Phase 3 already at the last update: no second request.
+  g_aiClock = 2;
+  SAI_CommanderUpdate();
+  EXPECT_EQ(g_endRequests.size(), 1u);
 }
 
 // ---------------------------------------------------------------------------
