@@ -1089,12 +1089,21 @@ TEST_F(CommanderTest, SightingsRunTheUpdateOutsideBootCamp) {
   }
 }
 
-// The battle release: every unit deleted, the commander back at its reset values.
-TEST_F(CommanderTest, ResetForBattleLeavesTheCommanderEmpty) {
-  Unit(0, 4, 4, 1);
+// The battle release: every unit deleted, the commander back at its reset values, every
+// group empty. A member its group still names after its deletion (here one whose group
+// index no longer leads to the group) is let go without being written to: the sanitiser
+// sees any write to the freed unit.
+TEST_F(CommanderTest, ResetForBattleLeavesTheGroupsEmptyWithoutTouchingDeletedUnits) {
+  for (i32 i = 0; i < 6; ++i) Unit(0, 4 + 2 * i, 4, 1);
+  Unit(1, 50, 40, 1);
   world_.gameState().sideByComputer[0] = 1;
   SAI_CommanderInit();
   ASSERT_EQ(g_aiCommander.aiSide, 0);
+  AiUnit* stray = nullptr;
+  for (const AiGroup& g : g_aiCommander.groups[0])
+    if (g.memberCount > 0 && !stray) stray = g.members[0];
+  ASSERT_NE(stray, nullptr);
+  stray->groupIndex = -1;
   SAI_ResetForBattle();
   EXPECT_EQ(Ai_FirstUnit(), nullptr);
   EXPECT_EQ(g_aiCommander.aiSide, 255);
@@ -1103,6 +1112,7 @@ TEST_F(CommanderTest, ResetForBattleLeavesTheCommanderEmpty) {
   EXPECT_EQ(g_aiCommander.forces[0].player, -1);
   for (const auto& slot : g_aiCommander.groups)
     for (const AiGroup& g : slot) {
+      EXPECT_EQ(g.memberCount, 0);
       for (const AiUnit* m : g.members) EXPECT_EQ(m, nullptr);
     }
 }
