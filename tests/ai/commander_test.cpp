@@ -450,6 +450,24 @@ INSTANTIATE_TEST_SUITE_P(
                       LeadCase{"PointsLevelTheMorale", 200, 200, 10, 10, 255}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The update scores the points and counts the forces before it weighs the lead: side 1
+// takes the contested place (5 and 5 become 0 and 10, the same total), so side 1 leads by
+// 512 - 0 of share on equal force morale. Without a computer side it stops there.
+TEST_F(CommanderTest, UpdateWeighsTheLeadOnThisStepsPointsAndCounts) {
+  Unit(0, 4, 4, 1);
+  Unit(1, 50, 40, 1);
+  Location(0, 10, 10, 50, 10);
+  SAI_CommanderInit();
+  ASSERT_EQ(g_aiCommander.aiSide, 255);
+  Hold(10, 10, 1);
+  g_aiClock = 1;
+  SAI_CommanderUpdate();
+  EXPECT_EQ(g_aiCommander.points.current[1], 10);
+  EXPECT_EQ(g_aiCommander.forces[0].countedAt, 1);
+  EXPECT_EQ(g_aiCommander.forces[1].countedAt, 1);
+  EXPECT_EQ(g_aiCommander.leadingSide, 1);
+}
+
 // ---------------------------------------------------------------------------
 // The phase ladder of the AI side.
 
