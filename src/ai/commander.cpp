@@ -158,7 +158,8 @@ void SAI_CommanderDestroy() {
   Ai_ResetPoints();
 }
 
-void SAI_ResetCommander() { ResetCommander(true); }
+// With the battle's units still there: their groups let go of them properly.
+void SAI_ResetCommander() { ResetCommander(false); }
 
 void SAI_ResetForBattle() {
   g_aiUnitNameCounter = 1;

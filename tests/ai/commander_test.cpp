@@ -135,6 +135,20 @@ TEST_F(CommanderTest, ResetLeavesNoSideAndEveryTableAtItsResetValue) {
   EXPECT_EQ(c.replanInterval, 1000);
 }
 
+// A reset while the units are there empties the groups and takes every member out.
+TEST_F(CommanderTest, ResetWithTheUnitsThereTakesTheMembersOut) {
+  for (i32 i = 0; i < 6; ++i) Unit(0, 4 + 2 * i, 4, 1);
+  world_.gameState().sideByComputer[0] = 1;
+  SAI_CommanderInit();
+  std::vector<AiUnit*> members;
+  for (const AiGroup& g : g_aiCommander.groups[0])
+    for (i32 i = 0; i < g.memberCount; ++i) members.push_back(g.members[i]);
+  ASSERT_FALSE(members.empty());
+  SAI_ResetCommander();
+  for (const AiUnit* m : members) EXPECT_EQ(m->groupIndex, -1);
+  for (const AiGroup& g : g_aiCommander.groups[0]) EXPECT_EQ(g.memberCount, 0);
+}
+
 // Init with no side left to the computer: aiSide 255, enemySide 2, replanInterval 1000;
 // then over 100 AI steps no posture or phase changes, no re-plan, and the step never acts.
 TEST_F(CommanderTest, WithoutAComputerSideNothingMovesOver100Steps) {
