@@ -718,6 +718,10 @@ AiLocation Ai_GroupCentreCopy(i32 side, i32 slot, i32 g) {
   return copy;
 }
 
+AiLocation* Ai_GroupCentreOf(AiGroup* group) { return group ? &group->centre : nullptr; }
+
+i32 Ai_GroupMissionOf(const AiGroup* group) { return group ? group->mission : -1; }
+
 u8 Ai_DoctrinePostureOf(i32 side) {
   return IsSide(side) ? g_aiCommander.doctrinePosture[side] : 3;
 }

@@ -1050,6 +1050,10 @@ TEST_F(CommanderTest, GroupAndZoneAccessorsAnswerOutOfRange) {
   EXPECT_EQ(Ai_GroupCentreCopy(-1, 3, 4).cellX, -1);
   EXPECT_EQ(Ai_GroupCentreCopy(0, 3, -1).cellX, -1);
   EXPECT_EQ(Ai_GroupOf(0, -1), nullptr);
+  EXPECT_EQ(Ai_GroupMissionOf(group), 6);
+  EXPECT_EQ(Ai_GroupMissionOf(nullptr), -1);
+  EXPECT_EQ(Ai_GroupCentreOf(group), &group->centre);
+  EXPECT_EQ(Ai_GroupCentreOf(nullptr), nullptr);
   EXPECT_EQ(Ai_GroupOf(-1, 0), nullptr);
 
   EXPECT_EQ(Ai_ZoneCentreOf(4), &g_aiCommander.zoneCentre[4]);
