@@ -162,6 +162,7 @@ void SAI_CommanderDestroy() {
 void SAI_ResetCommander() { ResetCommander(false); }
 
 void SAI_ResetForBattle() {
+  Ai_Hook("hook SAI_ResetForBattle");
   g_aiUnitNameCounter = 1;
   g_aiClock = 0;
   g_aiTickCount = 0;

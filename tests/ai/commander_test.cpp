@@ -1139,7 +1139,9 @@ TEST_F(CommanderTest, ResetForBattleLeavesTheGroupsEmptyWithoutTouchingDeletedUn
     if (g.memberCount > 0 && !stray) stray = g.members[0];
   ASSERT_NE(stray, nullptr);
   stray->groupIndex = -1;
+  g_aiHooks.clear();
   SAI_ResetForBattle();
+  EXPECT_EQ(g_aiHooks, "hook SAI_ResetForBattle\n");
   EXPECT_EQ(Ai_FirstUnit(), nullptr);
   EXPECT_EQ(g_aiCommander.aiSide, 255);
   EXPECT_EQ(g_aiCommander.phase, 255);
