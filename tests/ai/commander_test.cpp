@@ -677,6 +677,34 @@ INSTANTIATE_TEST_SUITE_P(
                       StepCase{"NotTheAiSide", 1, 1, 1, -1, -1, 1, 1, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Applying an operation gives the missions before the member roles: every group that gets
+// a mission with a formation has its lead (role 1 in mission 1, else 0), though no group
+// had a mission before.
+TEST_F(CommanderTest, ApplyingAnOperationRolesTheMembersOfTheNewMissions) {
+  for (i32 i = 0; i < 9; ++i) Unit(0, 4 + 2 * i, 4, 1);
+  Unit(1, 50, 40, 1);
+  world_.gameState().sideByComputer[0] = 1;
+  SAI_CommanderInit();
+  i32 led = 0;
+  for (u8 operation : {9, 12, 2}) {
+    for (AiGroup& g : g_aiCommander.groups[0]) {
+      g.mission = -1;
+      Ai_GroupClearRoles(&g);
+    }
+    g_aiCommander.operation[0] = operation;
+    SAI_ApplyOperation(0, 1);
+    for (const AiGroup& g : g_aiCommander.groups[0]) {
+      if (g.memberCount < 2 || !Ai_IsMission(g.mission) || g.mission == 3 || g.mission == 7) continue;
+      const i8 lead = g.mission == 1 ? 1 : 0;
+      i32 leads = 0;
+      for (i32 i = 0; i < g.memberCount; ++i) leads += g.memberRole[i] == lead ? 1 : 0;
+      EXPECT_GE(leads, 1) << "operation " << static_cast<i32>(operation) << " group " << static_cast<i32>(g.number);
+      ++led;
+    }
+  }
+  EXPECT_GT(led, 0);
+}
+
 // ---------------------------------------------------------------------------
 // Member roles
 
