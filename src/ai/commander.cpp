@@ -435,6 +435,7 @@ void SAI_CommanderUpdate() {
   SAI_UpdatePhase();
   if (SAI_WantsCeaseFire() && c.lastPhase < 2) {
     g_aiSim.playerEndRequested(g_battle, 1, static_cast<i8>(a));
+    // The battle screen's report of the request has no home here yet: the trace keeps it.
     Ai_Trace("ai end request side %d outcome %d", a, a == 0 ? 2 : 1);
   }
   c.lastPhase = c.phase;
