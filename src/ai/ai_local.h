@@ -884,6 +884,8 @@ u8 Ai_AiSide();
 i32 Ai_GroupMission(i32 side, i32 slot, i32 g);  // -1 out of range
 AiLocation Ai_GroupCentreCopy(i32 side, i32 slot, i32 g);
 AiGroup* Ai_GroupOf(i32 slot, i32 g);  // null out of range
+AiLocation* Ai_GroupCentreOf(AiGroup* group);  // null for none
+i32 Ai_GroupMissionOf(const AiGroup* group);   // -1 for none
 u8 Ai_DoctrinePostureOf(i32 side);
 u8 Ai_BattleCopyByte();
 AiLocation* Ai_ZoneCentreOf(i32 slot);

@@ -157,9 +157,11 @@ void SAI_CommanderDestroy() {
   Ai_ResetPoints();
 }
 
-void SAI_ResetCommander() { ResetCommander(true); }
+// With the battle's units still there: their groups let go of them properly.
+void SAI_ResetCommander() { ResetCommander(false); }
 
 void SAI_ResetForBattle() {
+  Ai_Hook("hook SAI_ResetForBattle");
   g_aiUnitNameCounter = 1;
   g_aiClock = 0;
   g_aiTickCount = 0;
@@ -432,6 +434,7 @@ void SAI_CommanderUpdate() {
   SAI_UpdatePhase();
   if (SAI_WantsCeaseFire() && c.lastPhase < 2) {
     g_aiSim.playerEndRequested(g_battle, 1, static_cast<i8>(a));
+    // The battle screen's report of the request has no home here yet: the trace keeps it.
     Ai_Trace("ai end request side %d outcome %d", a, a == 0 ? 2 : 1);
   }
   c.lastPhase = c.phase;
@@ -715,6 +718,10 @@ AiLocation Ai_GroupCentreCopy(i32 side, i32 slot, i32 g) {
   if (group) Ai_LocationCopyInit(&copy, &group->centre);
   return copy;
 }
+
+AiLocation* Ai_GroupCentreOf(AiGroup* group) { return group ? &group->centre : nullptr; }
+
+i32 Ai_GroupMissionOf(const AiGroup* group) { return group ? group->mission : -1; }
 
 u8 Ai_DoctrinePostureOf(i32 side) {
   return IsSide(side) ? g_aiCommander.doctrinePosture[side] : 3;
