@@ -4,7 +4,6 @@
 #include "ai/ai_world.h"
 
 #include "core/random.h"
-#include "data/battle.h"
 #include "data/data.h"
 
 #include <gtest/gtest.h>
