@@ -661,4 +661,337 @@ TEST_F(GroupPlans, ABeatenComputerAcceptsAndFlees) {
   EXPECT_EQ(battle_->status, 5);
 }
 
+// ---------------------------------------------------------------------------
+// The zone map: 10 x 7 cells. Player 0 holds columns 0..3 (centre (1, 3), facing east),
+// player 1 columns 5..9 (centre (7, 3), facing west), column 4 is no one's (centre (4, 3)).
+// Facing east, rows 0..1 are the left band, 2..4 the centre and 5..6 the right; for player
+// 0 column 3 is forward and 0..2 level; for player 1 column 5 is forward, 6..8 level and 9
+// the rear. Every cell's area exposure is 128.
+
+class GroupZoneMap : public GroupPlans {
+ protected:
+  void SetUp() override {
+    GroupPlans::SetUp();
+    ASSERT_EQ(g_aiGridWidth, 10);
+    ASSERT_EQ(g_aiGridHeight, 7);
+    savedSides_ = g_numSides;
+    g_numSides = 2;
+    g_aiSim.isRegionOpenToSide = [](i32 column, i32, i8 slot, u8) {
+      return column <= 3 ? slot == 0 : column >= 5 && slot == 1;
+    };
+    Ai_BuildCellValues();
+    ASSERT_NE(g_aiCellValues, nullptr);
+    ASSERT_EQ(Value(3, 6).zoneSlot, 0);
+    ASSERT_EQ(Value(4, 0).zoneSlot, -1);
+    ASSERT_EQ(Value(5, 0).zoneSlot, 1);
+    for (i32 y = 0; y < 7; ++y)
+      for (i32 x = 0; x < 10; ++x)
+        for (u32& e : Ai_CellAt(x, y)->avgExposure) e = 128;
+    AiCommander& c = g_aiCommander;
+    Ai_LocationSetCellOnly(&c.zoneCentre[0], 1, 3);
+    Ai_LocationSetCellOnly(&c.zoneCentre[1], 7, 3);
+    Ai_LocationSetCellOnly(&c.zoneCentre[kAiPlayers], 4, 3);
+    c.axisDirection[0] = 2;
+    c.axisDirection[1] = 6;
+    // The sector counts of this map.
+    SectorForceTable& t = g_sectorForces;
+    const i32 bandRows[3] = {2, 3, 2};
+    for (i32 f = 0; f < 3; ++f) {
+      t.cells[f][0][0] = bandRows[f];
+      t.cells[f][1][0] = 3 * bandRows[f];
+      t.cells[f][0][1] = bandRows[f];
+      t.cells[f][1][1] = 3 * bandRows[f];
+      t.cells[f][2][1] = bandRows[f];
+      t.neutralCells[f] = bandRows[f];
+    }
+  }
+  void TearDown() override {
+    g_numSides = savedSides_;
+    GroupPlans::TearDown();
+  }
+  static AiCellValue& Value(i32 x, i32 y) { return g_aiCellValues[y * 10 + x]; }
+  static SectorLists Lists() {
+    SectorLists l;
+    for (i32 i = 0; i < 6; ++i) l.flank[i] = l.depth[i] = l.side[i] = -1;
+    return l;
+  }
+  i32 savedSides_ = 0;
+};
+
+// GroupAnchors of group 0 (no earlier group to keep away from), player 0. The enemy is 6 - x
+// cells away, except (3, 1) at 2 and (3, 4) at 0; an objective of 50 stands at (1, 5); (1,
+// 0) sees own 2, open 2, enemy 20 cells and (0, 1) own 10, open 10, enemy 0. A cell
+// outside the sector pays 128.
+struct AnchorCase {
+  const char* name;
+  i32 mission;
+  i8 flank, depth;
+  std::vector<std::pair<std::pair<i32, i32>, i32>> counts;  // (flank, depth) -> cells
+  i32 x, y;
+};
+void PrintTo(const AnchorCase& c, std::ostream* os) { *os << c.name; }
+
+class GroupAnchors : public GroupZoneMap, public ::testing::WithParamInterface<AnchorCase> {
+ protected:
+  void SetUp() override {
+    GroupZoneMap::SetUp();
+    for (i32 y = 0; y < 7; ++y)
+      for (i32 x = 0; x < 4; ++x) Value(x, y).enemyDistance = static_cast<i16>(6 - x);
+    Value(3, 1).enemyDistance = 2;
+    Value(3, 4).enemyDistance = 0;
+    SAI_AddObjective(0, 1, 5, 50);
+    Value(1, 0).ownCellsInView = 2;
+    Value(1, 0).openCellsInView = 2;
+    Value(1, 0).enemyCellsInView = 20;
+    Value(0, 1).ownCellsInView = 10;
+    Value(0, 1).openCellsInView = 10;
+  }
+};
+
+TEST_P(GroupAnchors, LowestScoreOfTheZone) {
+  const AnchorCase& c = GetParam();
+  for (const auto& [sector, n] : c.counts) g_sectorForces.cells[sector.first][sector.second][0] = n;
+  SetMissions(0, {c.mission, 7, 7, 7, 3}, {0, 0, 0, 0, 0});
+  SectorLists lists = Lists();
+  lists.flank[0] = c.flank;
+  lists.depth[0] = c.depth;
+  SAI_ChooseGroupAnchors(0, &lists);
+  EXPECT_EQ(Group(0, 0).anchor.cellX, c.x);
+  EXPECT_EQ(Group(0, 0).anchor.cellY, c.y);
+  EXPECT_EQ(Group(0, 0).centre.cellX, c.x);
+  EXPECT_EQ(Group(0, 0).centre.cellY, c.y);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    GroupPlans, GroupAnchors,
+    ::testing::Values(
+        // 10 x distance: (3, 1) 128 + 20 beats (3, 0) 128 + 30 and (3, 4) 256.
+        AnchorCase{"Mission6", 6, 0, 0, {}, 3, 1},
+        AnchorCase{"Mission7", 7, 0, 0, {}, 3, 1},
+        // One cell only in (0, 0): a = 3 in (1, 0), b = 6 in (0, 1): level, x = 2.
+        AnchorCase{"FewCellsDepthLevel", 6, 0, 0, {{{0, 0}, 1}}, 2, 0},
+        // a = 7 > b = 6: the centre band forward, where (3, 4) is 0 away.
+        AnchorCase{"FewCellsFlankCentre", 6, 0, 0, {{{0, 0}, 1}, {{1, 0}, 7}}, 3, 4},
+        // a = b = 6: level too.
+        AnchorCase{"FewCellsEqualGoesLevel", 6, 0, 0, {{{0, 0}, 1}, {{1, 0}, 6}}, 2, 0},
+        // Neither above 1: (1, 1), best (2, 2) at 128 + 40.
+        AnchorCase{"FewCellsBoth", 6, 0, 0, {{{0, 0}, 1}, {{1, 0}, 1}, {{0, 1}, 0}}, 2, 2},
+        AnchorCase{"BandsOutOfRangeAreCentre", 6, -1, 5, {}, 2, 2},
+        // A mission outside 0..8 scores as 0: (0, 1) with 128 - 20.
+        AnchorCase{"RoleScoresAsMission0", 10, 0, 1, {}, 0, 1},
+        // s - 2 OV + VW(-1, -1, 1): (1, 0) pays +16, (0, 1) gains 20.
+        AnchorCase{"Mission0", 0, 0, 1, {}, 0, 1},
+        // s + VW(-1, -1, -1): (1, 0) gains 24, (0, 1) 20.
+        AnchorCase{"Mission3", 3, 0, 1, {}, 1, 0},
+        // s - OV + 5 x distance in (2, 1): (2, 5) 128 + 20 - 50 first of the two.
+        AnchorCase{"Mission4", 4, 2, 1, {}, 2, 5},
+        AnchorCase{"Mission8", 8, 2, 1, {}, 2, 5},
+        // s + 5 E + 5 x cells to the right edge: (2, 6) 128 + 20 + 5 beats (2, 5) + 10.
+        AnchorCase{"Mission5", 5, 2, 1, {}, 2, 6}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Groups 1..3 keep away from the centres of earlier groups other than 7 and 3: group 2
+// pays 256 at distance 0 or 1 of group 1's (3, 1) and ends at (3, 6) with 286 + 33.
+TEST_F(GroupZoneMap, LaterGroupsKeepAwayFromEarlierOnes) {
+  for (i32 y = 0; y < 7; ++y)
+    for (i32 x = 0; x < 4; ++x) Value(x, y).enemyDistance = static_cast<i16>(6 - x);
+  Value(3, 1).enemyDistance = 2;
+  Value(3, 4).enemyDistance = 0;
+  SectorLists lists = Lists();
+  for (i32 g = 0; g < 5; ++g) lists.flank[g] = lists.depth[g] = 0;
+  SetMissions(0, {7, 6, 6, 7, 3}, {0, 0, 0, 0, 0});
+  SAI_ChooseGroupAnchors(0, &lists);
+  EXPECT_EQ(Group(0, 1).anchor.cellX, 3);
+  EXPECT_EQ(Group(0, 1).anchor.cellY, 1);
+  EXPECT_EQ(Group(0, 2).anchor.cellX, 3);
+  EXPECT_EQ(Group(0, 2).anchor.cellY, 6);
+  // Group 0 holds (mission 7): its place does not count. Group 4 keeps away from no one:
+  // (3, 0) is the first of its sector's cells at 128.
+  EXPECT_EQ(Group(0, 0).anchor.cellX, 3);
+  EXPECT_EQ(Group(0, 0).anchor.cellY, 1);
+  EXPECT_EQ(Group(0, 4).anchor.cellX, 3);
+  EXPECT_EQ(Group(0, 4).anchor.cellY, 0);
+  // With group 1 holding (7) or in the rear's mission (3), group 2 takes the best cell.
+  for (i32 mission : {7, 3}) {
+    SetMissions(0, {7, mission, 6, 7, 3}, {0, 0, 0, 0, 0});
+    SAI_ChooseGroupAnchors(0, &lists);
+    EXPECT_EQ(Group(0, 2).anchor.cellX, 3) << mission;
+    EXPECT_EQ(Group(0, 2).anchor.cellY, 1) << mission;
+  }
+}
+
+// GroupTargets of group 0, player 0 against player 1. Objectives of 40 at (5, 4) and 30 at
+// (0, 3); (7, 2) sees 30 open and 20 enemy cells, (4, 6) 10 open cells.
+struct TargetCase {
+  const char* name;
+  i32 mission, operation;
+  i8 flank, depth;              // group 0's sector
+  i8 side5, flank5, depth5;     // the operation's target sector
+  std::vector<std::pair<std::vector<i32>, i32>> counts;  // {side (-1 none), flank, depth}
+  u8 classPresent;              // mover class present, 0 none
+  i32 x, y;                     // -1: no target
+  i8 subTile;
+};
+void PrintTo(const TargetCase& c, std::ostream* os) { *os << c.name; }
+
+class GroupTargets : public GroupZoneMap, public ::testing::WithParamInterface<TargetCase> {
+ protected:
+  void SetUp() override {
+    GroupZoneMap::SetUp();
+    SAI_AddObjective(1, 5, 4, 40);
+    SAI_AddObjective(0, 0, 3, 30);
+    Value(7, 2).openCellsInView = 30;
+    Value(7, 2).enemyCellsInView = 20;
+    Value(4, 6).openCellsInView = 10;
+    // (5, 4) for class 0: tile 3 is the cheapest to hold (2110) but for the centre tile,
+    // which has no way through (2000); for class 3 nothing is cheaper than 5000.
+    AiCell* cell = Ai_CellAt(5, 4);
+    for (i32 s = 0; s < 9; ++s) {
+      cell->tileCost[s][0] = 10;
+      cell->exposure[s][0] = 2500;
+      cell->tileCost[s][3] = 10;
+      cell->exposure[s][3] = 6000;
+    }
+    cell->tileCost[0][0] = kAiNoWay;
+    cell->exposure[0][0] = 0;
+    cell->exposure[4][0] = 2100;
+    cell->exposure[3][3] = 5000;
+    Ai_LocationInitCell(&Group(0, 0).anchor, 3, 4, -1, 5, nullptr);
+  }
+};
+
+TEST_P(GroupTargets, LowestScoreOfTheTargetSector) {
+  const TargetCase& c = GetParam();
+  for (const auto& [where, n] : c.counts) {
+    if (where[0] < 0)
+      g_sectorForces.neutralCells[where[1]] = n;
+    else
+      g_sectorForces.cells[where[1]][where[2]][where[0]] = n;
+  }
+  if (c.classPresent) {
+    Group(0, 0).classPresent[c.classPresent] = 1;
+    // Class 1 and 2 groups keep out of buildings: (5, 4)'s north tile is one.
+    Sim().buildingAt[Map_MTileCellToTile(5, 4, 0)] = 3;
+  }
+  g_aiCommander.operation[0] = static_cast<u8>(c.operation);
+  SetMissions(0, {c.mission, 1, 1, 1, 3}, {0, 0, 0, 0, 0});
+  SectorLists lists = Lists();
+  lists.flank[0] = c.flank;
+  lists.depth[0] = c.depth;
+  lists.side[5] = c.side5;
+  lists.flank[5] = c.flank5;
+  lists.depth[5] = c.depth5;
+  SAI_AssignGroupTargets(0, 1, &lists);
+  const AiGroup& g = Group(0, 0);
+  if (c.x < 0) {
+    EXPECT_EQ(g.target, nullptr);
+    EXPECT_EQ(g.mission, c.mission);
+    return;
+  }
+  ASSERT_NE(g.target, nullptr);
+  EXPECT_EQ(g.mission, c.mission);
+  EXPECT_EQ(g.target->cellX, c.x);
+  EXPECT_EQ(g.target->cellY, c.y);
+  EXPECT_EQ(g.target->subTile, c.subTile);
+  for (i32 other = 1; other < 5; ++other) EXPECT_EQ(Group(0, other).target, nullptr) << other;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    GroupPlans, GroupTargets,
+    ::testing::Values(
+        // Side 1 forward centre (column 5, rows 2..4): (5, 4) 128 - 40 - 40 on tile 3.
+        TargetCase{"Mission4", 4, 9, 1, 1, 1, 1, -1, {}, 0, 5, 4, 3},
+        // The group's own flank, left: (5, 0) at 128.
+        TargetCase{"Mission4OwnFlank", 4, 9, 0, 1, 1, 1, 0, {}, 0, 5, 0, -1},
+        // Operation 11 takes the centre band whatever the group's.
+        TargetCase{"Mission4Op11Centre", 4, 11, 0, 1, 1, 1, 0, {}, 0, 5, 4, 3},
+        TargetCase{"Mission5", 5, 12, 1, 1, 1, 1, 0, {}, 0, 5, 4, 3},
+        // Operation 15 one band forward of forward: no one's ground, (4, 3) first at 88.
+        TargetCase{"Mission4Op15Neutral", 4, 15, 1, 1, 1, 1, 0, {}, 0, 4, 3, -1},
+        // No target side and no depth: no one's ground, in the group's flank (4, 0).
+        TargetCase{"NoTargetSideKeepsNoDepth", 4, 9, 0, 1, -1, 1, -1, {}, 0, 4, 0, -1},
+        // A target side that is no side is the player's own: its forward centre (3, 2..4).
+        TargetCase{"TargetSideOfNoSideIsOwn", 4, 9, 1, 1, 7, 1, 0, {}, 0, 3, 2, -1},
+        // A class 1 group passes over (5, 4), which has a building tile: (5, 3) at 88.
+        TargetCase{"ClassOneAvoidsBuildings", 4, 9, 1, 1, 1, 1, 0, {}, 1, 5, 3, -1},
+        TargetCase{"ClassTwoAvoidsBuildings", 4, 9, 1, 1, 1, 1, 0, {}, 2, 5, 3, -1},
+        // A class 3 group may stand among buildings, but no tile of (5, 4) is cheap enough.
+        TargetCase{"ClassThreeNoCheapTile", 4, 9, 1, 1, 1, 1, 0, {}, 3, 5, 4, -1},
+        // Mission 2: own ground one band back of the group's, near its anchor (3, 4), OB
+        // and OV of (0, 3): (2, 3) at 128 + 1 - 30.
+        TargetCase{"Mission2", 2, 9, 1, 0, 1, 1, 0, {}, 0, 2, 3, -1},
+        // Mission 6 on the default flank: one band back (6..8), t = e: (7, 2) 128 - 50.
+        TargetCase{"Mission6DefaultFlank", 6, 9, 1, 1, 1, 1, 0, {}, 0, 7, 2, -1},
+        // Target side own: the enemy's forward band instead, (5, 3) first at 88.
+        TargetCase{"Mission6OwnSideTurnsToEnemy", 6, 9, 1, 1, 0, 1, 0, {}, 0, 5, 3, -1},
+        // Off the default flank: one band forward, no one's left band (4, 0).
+        TargetCase{"Mission6OffFlank", 6, 9, 0, 1, 1, 1, 0, {}, 0, 4, 0, -1},
+        // Mission 8: no one's ground in the group's flank; (4, 6) sees 10 open cells.
+        TargetCase{"Mission8", 8, 9, 2, 1, 1, 1, 0, {}, 0, 4, 6, -1},
+        // Too few cells in side 1's (0, 2): a = 3 (1, 2), b = 6 (0, 1): level band.
+        TargetCase{"FewCellsSide", 4, 9, 0, 1, 1, 1, 2, {{{1, 0, 2}, 1}}, 0, 6, 0, -1},
+        // a = b = 6: the level band too.
+        TargetCase{"FewCellsSideEqualGoesLevel", 4, 9, 0, 1, 1, 1, 2,
+                   {{{1, 0, 2}, 1}, {{1, 1, 2}, 6}}, 0, 6, 0, -1},
+        // Too few no one's cells on the left: a = 3 > b = 2: the centre band, (4, 2).
+        TargetCase{"FewCellsNeutral", 8, 9, 0, 1, 1, 1, 0, {{{-1, 0}, 1}}, 0, 4, 2, -1},
+        // a = 2 <= b = 2: the enemy's level band, left (6, 0).
+        TargetCase{"FewCellsNeutralToEnemy", 8, 9, 0, 1, 1, 1, 0,
+                   {{{-1, 0}, 1}, {{-1, 1}, 2}}, 0, 6, 0, -1},
+        // Neither above 1: the enemy's level centre, (7, 2) at 128 - 30.
+        TargetCase{"FewCellsNeutralNeither", 8, 9, 0, 1, 1, 1, 0,
+                   {{{-1, 0}, 1}, {{-1, 1}, 1}, {{1, 0, 0}, 1}}, 0, 7, 2, -1},
+        // Missions 0, 1 and 3 get no target.
+        TargetCase{"Mission0", 0, 9, 1, 1, 1, 1, 0, {}, 0, -1, -1, -1},
+        TargetCase{"Mission1", 1, 9, 1, 1, 1, 1, 0, {}, 0, -1, -1, -1},
+        TargetCase{"Mission3", 3, 9, 1, 1, 1, 1, 0, {}, 0, -1, -1, -1}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Group 4 is never given a target.
+TEST_F(GroupZoneMap, TheRearGroupGetsNoTarget) {
+  SetMissions(0, {1, 1, 1, 1, 4}, {0, 0, 0, 0, 0});
+  SectorLists lists = Lists();
+  for (i32 g = 0; g < 6; ++g) lists.flank[g] = lists.depth[g] = 1;
+  lists.side[5] = 1;
+  SAI_AssignGroupTargets(0, 1, &lists);
+  EXPECT_EQ(Group(0, 4).target, nullptr);
+  EXPECT_EQ(Group(0, 4).mission, 4);
+}
+
+// ---------------------------------------------------------------------------
+// A group's next mission: past the points (none held) missions 0..3 give 6 and the others
+// 4, with a target near the centre; a mission the rules do not change stays as it is.
+
+TEST_F(GroupZoneMap, TheNextMissionComesWithItsTarget) {
+  g_aiCommander.points.current[0] = 0;
+  AiGroup& group = Group(0, 1);
+  group.mission = 12;
+  group.replan = 1;
+  group.activeMission = 4;
+  group.missionStart = 3;
+  Ai_LocationSetCell(&group.centre, 2, 3, -1, 5, nullptr);
+  SAI_ChooseGroupMission(0, 1);
+  EXPECT_EQ(group.mission, 4);
+  EXPECT_EQ(group.replan, 0);
+  EXPECT_EQ(group.activeMission, -1);
+  EXPECT_EQ(group.missionStart, -1);
+  // The nearest cells cost 128 / 10 + 1: the first of them, columns outer.
+  ASSERT_NE(group.target, nullptr);
+  EXPECT_EQ(group.target->cellX, 1);
+  EXPECT_EQ(group.target->cellY, 2);
+}
+
+TEST_F(GroupZoneMap, AMissionWithoutANextStays) {
+  g_aiCommander.points.current[0] = 10;
+  Sim().timeLimit = 0;
+  AiGroup& group = Group(0, 2);
+  group.mission = 3;
+  group.replan = 1;
+  group.activeMission = 3;
+  SAI_ChooseGroupMission(0, 2);
+  EXPECT_EQ(group.mission, 3);
+  EXPECT_EQ(group.replan, 1);
+  EXPECT_EQ(group.activeMission, 3);
+}
+
 }  // namespace
