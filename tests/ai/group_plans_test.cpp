@@ -947,6 +947,43 @@ INSTANTIATE_TEST_SUITE_P(
         TargetCase{"Mission3", 3, 9, 1, 1, 1, 1, 0, {}, 0, -1, -1, -1}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// An operation applied whole (roles, missions, member roles, sectors, anchors, targets)
+// on the zone map with its own sector table: every group anchored in player 0's zone, the
+// rear on mission 3, no role left unconverted, and a target for each of groups 0..3 whose
+// mission is 2 or 4..8, whatever the draws.
+TEST_F(GroupZoneMap, AnAppliedOperationPlacesEveryGroup) {
+  Ai_ResetSectorForceTable();
+  Ai_FillSectorForces(0);
+  for (i32 op = 0; op < kAiOperations; ++op) {
+    for (i32 seed = 1; seed <= 6; ++seed) {
+      for (i32 g = 0; g < kAiGroups; ++g) {
+        Ai_GroupClearMission(&Group(0, g));
+        Group(0, g).reserve = 0;
+      }
+      g_aiCommander.profile[0].tempo = static_cast<u8>(seed * 2);
+      g_aiCommander.posture[0] = op < 8 ? 3 : 1;
+      g_aiCommander.operation[0] = static_cast<u8>(op);
+      Rand_SetSeed(seed);
+      SAI_ApplyOperation(0, 1);
+      EXPECT_EQ(Group(0, 4).mission, 3) << op << " " << seed;
+      for (i32 g = 0; g < kAiGroups; ++g) {
+        const AiGroup& group = Group(0, g);
+        const std::string where = std::to_string(op) + " " + std::to_string(seed) + " " +
+                                  std::to_string(g);
+        EXPECT_GE(group.mission, 0) << where;
+        EXPECT_LE(group.mission, 8) << where;
+        const AiCellValue* anchor = Ai_CellValueAt(&group.anchor);
+        ASSERT_NE(anchor, nullptr) << where;
+        EXPECT_EQ(anchor->zoneSlot, 0) << where;
+        const bool wantsTarget =
+            g < 4 && (group.mission == 2 || (group.mission >= 4 && group.mission <= 8));
+        EXPECT_EQ(group.target != nullptr, wantsTarget) << where << " mission "
+                                                        << static_cast<i32>(group.mission);
+      }
+    }
+  }
+}
+
 // Group 4 is never given a target.
 TEST_F(GroupZoneMap, TheRearGroupGetsNoTarget) {
   SetMissions(0, {1, 1, 1, 1, 4}, {0, 0, 0, 0, 0});
