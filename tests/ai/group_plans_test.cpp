@@ -26,6 +26,18 @@ i32 SeedDrawing(i32 mod, i32 want) {
   }
 }
 
+// A seed from which the next two draws mod `mod` are a and b.
+i32 SeedDrawingTwo(i32 mod, i32 a, i32 b) {
+  for (i32 seed = 1;; ++seed) {
+    Rand_SetSeed(seed);
+    const i32 first = Rand_Next() % mod;
+    if (first == a && Rand_Next() % mod == b) {
+      Rand_SetSeed(seed);
+      return seed;
+    }
+  }
+}
+
 // The commander as the battle leaves it, groups numbered and empty, no mission.
 class GroupPlans : public ::testing::Test {
  protected:
@@ -527,13 +539,7 @@ TEST_F(OperationRechoice, TheCurrentOperationHasAHeadStart) {
     i32 r15, r16;
   } cases[] = {{5, 0}, {0, 5}};
   for (const auto& c : cases) {
-    for (i32 seed = 1;; ++seed) {
-      Rand_SetSeed(seed);
-      const i32 a = Rand_Next() % 6, b = Rand_Next() % 6;
-      if (a != c.r15 || b != c.r16) continue;
-      Rand_SetSeed(seed);
-      break;
-    }
+    SeedDrawingTwo(6, c.r15, c.r16);
     g_aiCommander.operation[0] = 16;
     SAI_RechooseOperation(0, 1, 2);
     EXPECT_EQ(g_aiCommander.operation[0], 16);
@@ -541,13 +547,7 @@ TEST_F(OperationRechoice, TheCurrentOperationHasAHeadStart) {
   // Kept: the groups stay as they were.
   EXPECT_EQ(Missions(0), (std::vector<i32>{7, 4, 1, 5, 3}));
   // Without the head start 15 (draw 5, 6 in all) beats 16 (draw 0, 2 in all).
-  for (i32 seed = 1;; ++seed) {
-    Rand_SetSeed(seed);
-    const i32 a = Rand_Next() % 6, b = Rand_Next() % 6;
-    if (a != 5 || b != 0) continue;
-    Rand_SetSeed(seed);
-    break;
-  }
+  SeedDrawingTwo(6, 5, 0);
   g_aiCommander.operation[0] = 9;
   SAI_RechooseOperation(0, 1, 2);
   EXPECT_EQ(g_aiCommander.operation[0], 15);
