@@ -474,6 +474,64 @@ INSTANTIATE_TEST_SUITE_P(
         MomentCase{"LongLimit", 14, false, {20, 20, 10, 10, 10, 10}, 4000000, 2600000}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Through the commander's update, side 1 computer: limit 12000, tempo 0, two like units a
+// side and none lost, the posture held at 2 (score -6 + 5 + 2 + 2 - 3 = 0), side 1 holding
+// all 10 points. No commitment up to clock 3600; by 9000 at the latest.
+TEST_F(GroupPlans, TheCommanderCommitsTheReserveInItsWindow) {
+  const i32 savedSides = g_numSides;
+  g_numSides = 2;
+  AiCommander& c = g_aiCommander;
+  c.aiSide = 1;
+  c.enemySide = 0;
+  c.operation[1] = 9;
+  c.profile[1].boldness = -6;
+  c.phase = c.lastPhase = 0;
+  c.points.startTotal = 10;
+  c.points.current[1] = 10;
+  c.points.current[0] = 0;
+  world_.gameState().gameKind = 1;
+  world_.gameState().endTimer = 1;
+  world_.gameState().timerValue = 12000;
+  Sim().timeLimit = 12000;
+  for (u8 side = 0; side < 2; ++side)
+    for (i32 i = 0; i < 2; ++i) {
+      AiUnit* unit = world_.AddUnitAt(side, 3 + 20 * side, 3 + 3 * i, 1);
+      unit->goodMorale = 1;
+      unit->soldierCount = 5;
+      unit->firepowerArmour = 10;
+      unit->firepowerSoft = 10;
+    }
+  Ai_RebuildUnitLists();
+  g_aiClock = 0;
+  for (i32 s = 0; s < 2; ++s) {
+    for (ForceCount* f : {&c.startForces[s], &c.forces[s]}) {
+      f->side = static_cast<i8>(s);
+      f->player = static_cast<i8>(s);
+      f->countedAt = -2;
+    }
+    Ai_CountForces(&c.startForces[s]);
+    ASSERT_EQ(c.startForces[s].soldiers, 10);
+  }
+  Group(1, 2).mission = 1;
+  Group(1, 2).reserve = 1;
+  c.groupsRole11[1] = 1;
+  Rand_SetSeed(31);
+  i32 committedAt = -1;
+  for (i32 step = 0; step <= 120 && committedAt < 0; ++step) {
+    g_aiClock = step;
+    Sim().clock = step * 100;
+    SAI_CommanderUpdate();
+    ASSERT_EQ(c.posture[1], 2) << "clock " << Sim().clock;
+    if (c.reserveCommitted[1]) committedAt = Sim().clock;
+  }
+  EXPECT_GT(committedAt, 3600);
+  EXPECT_LE(committedAt, 9000);
+  EXPECT_EQ(Group(1, 2).mission, 12);
+  EXPECT_EQ(Group(1, 2).reserve, 0);
+  g_aiClock = 0;
+  g_numSides = savedSides;
+}
+
 // A negative moment truncates toward zero and has passed: the chance from clock 0 on.
 TEST_F(ReserveCommit, ANegativeMomentHasPassed) {
   Counts(20, 0, 10, 10, 0, 0);  // everything lost: loss 100, 25 x 20 off
