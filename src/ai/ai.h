@@ -178,7 +178,10 @@ void SAI_DisableSupportA(i8 side);
 void SAI_DisableSupportB(i8 side);
 void SAI_DisableSupportC(i8 side);
 void SAI_DisableSupportD(i8 side);
-// The computer's answer to a request to end the battle.
+// The computer's answer to a request to end the battle: yes from battle phase 2 on; in
+// phases 0 and 1 only once the other side has asked, and in phase 0 only while its points
+// reach both sides' starting total (or, in a single battle without a time limit, have not
+// moved for over 30 AI steps). A beaten computer that says yes also flees.
 bool SAI_WantsCeaseFire();
 // Everything of the last battle goes: units, goals, objectives, the grid.
 void SAI_ResetForBattle();

@@ -123,6 +123,7 @@ void ConvertWithLead(i32 p, i32 operation, i32 leadMission, i32 othersMission) {
     }
     Convert(p, kRolePool, othersMission, operation == 14 ? poolBefore : c.groupsRole10[p] - 1);
   } else if (operation == 14) {
+    // Enough pool groups for a broad front: no lead.
     Convert(p, kRolePool, othersMission, c.groupsRole10[p]);
   } else {
     const i32 g = LastInRole(p, kRolePool);
