@@ -1083,6 +1083,8 @@ bool SAI_ShouldCommitReserve(i32 player);
 void SAI_CommitReserves(i32 player);
 void SAI_RechooseOperation(i32 player, i32 enemy, i32 posture);
 void SAI_ReleaseGroupsToPool(i32 player);
+// SAI_WantsCeaseFire without its hook: the commander's own update asks it every AI step.
+bool Ai_CeaseFireAnswer();
 
 // ===========================================================================
 // missions.cpp: group missions and the unit actions they give

@@ -432,7 +432,7 @@ void SAI_CommanderUpdate() {
   c.posture[a] = SAI_PostureScore(a, false);
   if (c.reserveCommitted[a] == 0 && SAI_ShouldCommitReserve(a)) SAI_CommitReserves(a);
   SAI_UpdatePhase();
-  if (SAI_WantsCeaseFire() && c.lastPhase < 2) {
+  if (Ai_CeaseFireAnswer() && c.lastPhase < 2) {
     g_aiSim.playerEndRequested(g_battle, 1, static_cast<i8>(a));
     // The battle screen's report of the request has no home here yet: the trace keeps it.
     Ai_Trace("ai end request side %d outcome %d", a, a == 0 ? 2 : 1);

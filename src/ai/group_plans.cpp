@@ -553,6 +553,10 @@ void SAI_ReleaseGroupsToPool(i32 player) {
 
 bool SAI_WantsCeaseFire() {
   Ai_Hook("hook SAI_WantsCeaseFire");
+  return Ai_CeaseFireAnswer();
+}
+
+bool Ai_CeaseFireAnswer() {
   const AiCommander& c = g_aiCommander;
   bool accept = false;
   if (c.phase >= 2) {
