@@ -169,7 +169,9 @@ void SAI_StartBattle();
 void SAI_ChooseDeployLocation(AiUnit* unit, u8 mode, u8 side, u8 player, AiLocation* out,
                               u8 zero, u16 two);
 // The computer's support switches, from the simulation's support driver: A Plane, B CAS,
-// C OnCall, D Mortar, each for the side whose window opened or closed.
+// C OnCall, D Mortar, each for the side whose window opened or closed. Only the side the
+// computer plays (0 or 1) switches its slot on or off; the slot's arming and last firing
+// stay as they were.
 void SAI_EnableSupportA(i8 side);
 void SAI_EnableSupportB(i8 side);
 void SAI_EnableSupportC(i8 side);

@@ -18,54 +18,11 @@ void ClearMembersDone(AiGroup* group) {
   for (u8& done : group->memberDone) done = 0;
 }
 
-i32 MemberIndex(const AiGroup* group, const AiUnit* unit) {
-  for (i32 i = 0; i < kAiGroups; ++i)
-    if (unit && group->members[i] == unit) return i;
-  return -1;
-}
-
 AiGroup* GroupOfUnit(const AiUnit* unit) {
   if (!unit || unit->player >= kAiPlayers || unit->groupIndex < 0 ||
       unit->groupIndex >= kAiGroups)
     return nullptr;
   return &g_aiCommander.groups[unit->player][unit->groupIndex];
-}
-
-// The group operations this file needs, kept here so that the missions do not wait on the
-// commander's record code.
-void FreeRoute(AiGroup* group) {
-  Ai_FreeLocation(group->route);
-  group->route = nullptr;
-  group->routeNext = nullptr;
-}
-
-void SetStepTarget(AiGroup* group, const AiLocation* place) {
-  if (!place) {
-    Ai_FreeLocation(group->stepTarget);
-    group->stepTarget = nullptr;
-  } else if (group->stepTarget) {
-    Ai_LocationCopyInit(group->stepTarget, place);
-  } else {
-    group->stepTarget = Ai_NewLocationCopy(place);
-  }
-}
-
-void EndMission(AiGroup* group) {
-  group->activeMission = -1;
-  group->missionEnded = 0;
-  group->missionStart = -1;
-  group->missionTime = -1;
-  SetStepTarget(group, nullptr);
-  ClearMembersDone(group);
-}
-
-// A member had fire contact in the last three AI steps.
-bool RecentContact(const AiGroup* group) {
-  for (const AiUnit* u : group->members)
-    if (u && u->lastContactTime != static_cast<u32>(-1) &&
-        static_cast<i64>(g_aiClock) < static_cast<i64>(u->lastContactTime) + 3)
-      return true;
-  return false;
 }
 
 bool SameTile(const AiLocation* a, const AiLocation* b) {
@@ -77,8 +34,8 @@ void FallBack(AiGroup* group) {
   Ai_FreeLocation(group->target);
   group->target = Ai_NewLocationCopy(&group->anchor);
   group->activeMission = 2;
-  FreeRoute(group);
-  SetStepTarget(group, nullptr);
+  Ai_GroupFreeRoute(group);
+  Ai_GroupSetStepTarget(group, nullptr);
 }
 
 // A waypoint of the route takes another place; it stays in the chain.
@@ -192,7 +149,7 @@ AiGoal* MoveTo(AiUnit* unit, const AiLocation* dest, u16 speed) {
 }
 
 AiGoal* FormationAction(AiUnit* unit, AiGroup* group) {
-  const i32 index = MemberIndex(group, unit);
+  const i32 index = Ai_GroupMemberIndex(group, unit);
   if (index < 0) return nullptr;
   if (group->stepTarget) {
     const u8 t = unit->taskType;
@@ -247,7 +204,7 @@ bool SAI_StepGroupMission(AiGroup* group, i32 tempo) {
       case 6:
         if (a == 0) {
           group->replan = 1;
-        } else if (target && !RecentContact(group)) {
+        } else if (target && !Ai_GroupRecentContact(group)) {
           SAI_GroupAdvance(group);
         } else {
           group->activeMission = 0;
@@ -257,7 +214,7 @@ bool SAI_StepGroupMission(AiGroup* group, i32 tempo) {
       case 8:
         if (a == 0) {
           group->replan = 1;
-        } else if (a == 8 || (a == 4 && RecentContact(group))) {
+        } else if (a == 8 || (a == 4 && Ai_GroupRecentContact(group))) {
           FallBack(group);
         } else if (target) {
           SAI_GroupAdvance(group);
@@ -322,21 +279,21 @@ bool SAI_GroupPlanRoute(AiGroup* group) {
   for (;;) {
     if (AiLocation* route = SAI_FindRoute(&group->centre, group->target,
                                           static_cast<i8>(g_aiCommander.aiSide), 1, 2)) {
-      FreeRoute(group);
+      Ai_GroupFreeRoute(group);
       group->route = route;
       group->routeNext = route;
-      SetStepTarget(group, route);
+      Ai_GroupSetStepTarget(group, route);
       return true;
     }
     // A target no route reaches is pulled toward the group tile by tile.
     if (Ai_WithinCells(group->target, &group->centre, 1)) break;
     if (Ai_StepTileToward(group->target, &group->centre) < 0) break;
   }
-  EndMission(group);
-  FreeRoute(group);
+  Ai_GroupEndMission(group);
+  Ai_GroupFreeRoute(group);
   group->activeMission = 0;
   group->missionTime = 6 - TimerDraw();
-  SetStepTarget(group, nullptr);
+  Ai_GroupSetStepTarget(group, nullptr);
   return false;
 }
 
@@ -362,16 +319,16 @@ bool SAI_GroupAdvance(AiGroup* group) {
     if (AiLocation* gather = group->routeNext) {
       MoveWaypoint(gather, centre);
       Ai_StepCellToward(gather, &toward);
-      SetStepTarget(group, gather);
+      Ai_GroupSetStepTarget(group, gather);
     } else {
       AiLocation gatherAt;
       Ai_LocationCopyInit(&gatherAt, centre);
       Ai_StepCellToward(&gatherAt, &toward);
-      SetStepTarget(group, &gatherAt);
+      Ai_GroupSetStepTarget(group, &gatherAt);
     }
   } else {
     group->routeNext = w;
-    SetStepTarget(group, step);
+    Ai_GroupSetStepTarget(group, step);
   }
   group->missionTime = 6;
   return true;
@@ -397,7 +354,7 @@ void SAI_CheckGroupMissions() {
         group.missionTime != -1 && g_aiClock - group.missionStart >= group.missionTime;
     const bool contactEnds = (m == 2 && a == 2) || (m == 6 && a == 4) ||
                              (m == 8 && (a == 8 || a == 4));
-    if (timeUp || (contactEnds && RecentContact(&group)) || allDone)
+    if (timeUp || (contactEnds && Ai_GroupRecentContact(&group)) || allDone)
       group.missionEnded = 1;
   }
 }
@@ -436,6 +393,6 @@ bool SAI_GroupMissionApplies(i32 player, const AiUnit* unit) {
 void SAI_MarkMemberDone(AiUnit* unit) {
   AiGroup* group = GroupOfUnit(unit);
   if (!group) return;
-  const i32 index = MemberIndex(group, unit);
+  const i32 index = Ai_GroupMemberIndex(group, unit);
   if (index >= 0) group->memberDone[index] = 1;
 }

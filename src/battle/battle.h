@@ -111,6 +111,13 @@ void BScreen_LayoutObserverRows(bool clear);
 // direction (until the battle screen exists: the pass and a trace line "hook <name>").
 void uimodes_ShowPlanePassForSide(i8 side);
 void uimodes_ShowCasPassForSide(i8 side);
+// The computer's strikes and its end request, as the battle screen will show them. Until
+// it exists each records "hook <name> <operands>" in g_battleHooks and the trace; outside a
+// network game the two passes call the side's Plane or CAS strike at the map pixel.
+void uimodes_StartPlanePass(i32 x, i32 y, i8 side);
+void uimodes_StartCasPass(i32 x, i32 y, i8 side);
+void uimodes_ShowMarkSmoke(i32 x, i32 y, i8 side);
+void App_ReportEndRequest(i8 side, i32 outcome);
 void uimodes_ResolveButtonHold(u32 now);
 void uimodes_FinishWaypoints(u32 virtualKey);
 void uimodes_ClearMode();

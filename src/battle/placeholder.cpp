@@ -7,6 +7,7 @@
 #include "data/data_types.h"
 #include "front/front.h"
 #include "net/net.h"
+#include "sim/sim.h"
 #include "view/view.h"
 
 #include <cstdio>
@@ -163,6 +164,20 @@ void ShowStoredPass(const char* name, i8 side, bool plane) {
 
 void uimodes_ShowPlanePassForSide(i8 side) { ShowStoredPass("uimodes_ShowPlanePassForSide", side, true); }
 void uimodes_ShowCasPassForSide(i8 side) { ShowStoredPass("uimodes_ShowCasPassForSide", side, false); }
+void uimodes_StartPlanePass(i32 x, i32 y, i8 side) {
+  App_RecordCall(g_battleHooks, "hook uimodes_StartPlanePass %d %d %d", x, y, side);
+  if (!(g_gameState && g_gameState->networkGame == 1)) COM_CallPlaneStrike(side, &x, &y);
+}
+void uimodes_StartCasPass(i32 x, i32 y, i8 side) {
+  App_RecordCall(g_battleHooks, "hook uimodes_StartCasPass %d %d %d", x, y, side);
+  if (!(g_gameState && g_gameState->networkGame == 1)) COM_CallCasStrike(side, &x, &y);
+}
+void uimodes_ShowMarkSmoke(i32 x, i32 y, i8 side) {
+  App_RecordCall(g_battleHooks, "hook uimodes_ShowMarkSmoke %d %d %d", x, y, side);
+}
+void App_ReportEndRequest(i8 side, i32 outcome) {
+  App_RecordCall(g_battleHooks, "hook App_ReportEndRequest %d %d", side, outcome);
+}
 void uimodes_ResolveButtonHold(u32) {}
 void uimodes_FinishWaypoints(u32 virtualKey) {
   sys::trace("hook uimodes_FinishWaypoints key=0x%X", virtualKey);

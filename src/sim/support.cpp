@@ -4,6 +4,7 @@
 #include "sim/sim_local.h"
 #include "sim/team_access.h"
 
+#include "ai/ai.h"
 #include "battle/battle.h"
 #include "core/geometry.h"
 #include "data/data.h"
@@ -443,6 +444,13 @@ void INT_SetAiSupport(u32 kind, i8 side, bool enabled) {
   static const char kLetters[] = "?CDBA";  // by kind code: OnCall C, Mortar D, CAS B, Plane A
   INT_RecordBridge("hook SAI_%sSupport%c %d", enabled ? "Enable" : "Disable",
                    kLetters[kind <= 4 ? kind : 0], side);
+  using Switch = void (*)(i8);
+  static const Switch kEnable[] = {nullptr, SAI_EnableSupportC, SAI_EnableSupportD,
+                                   SAI_EnableSupportB, SAI_EnableSupportA};
+  static const Switch kDisable[] = {nullptr, SAI_DisableSupportC, SAI_DisableSupportD,
+                                    SAI_DisableSupportB, SAI_DisableSupportA};
+  if (kind > 4) return;
+  if (const Switch s = enabled ? kEnable[kind] : kDisable[kind]) s(side);
 }
 
 void INT_StartSupportEffect(i32 x, i32 y) {

@@ -81,4 +81,20 @@ void SetGridFails(bool fails) { Ai_SetStrategicGridFails(fails); }
 
 i32 ReplanCalls() { return g_aiReplanCalls; }
 
+void SetComputerSide(u8 side) {
+  g_aiCommander.aiSide = side;
+  g_aiCommander.enemySide = side <= 1 ? static_cast<u8>(1 - side) : 2;
+  for (AiCommander::SupportSlot& s : g_aiCommander.support) s = {0, 0, -10};
+}
+
+bool SupportEnabled(char slot) {
+  switch (slot) {
+    case 'A': return g_aiCommander.support[kSupportSlotA].enabled != 0;
+    case 'B': return g_aiCommander.support[kSupportSlotB].enabled != 0;
+    case 'C': return g_aiCommander.support[kSupportSlotC].enabled != 0;
+    case 'D': return g_aiCommander.support[kSupportSlotD].enabled != 0;
+    default: return false;
+  }
+}
+
 }  // namespace ai_fixture

@@ -46,4 +46,10 @@ void SetGridFails(bool fails);
 // How many times the commander was asked to re-plan.
 i32 ReplanCalls();
 
+// The side the commander plays (255 none), as its set-up would leave it, with every support
+// slot switched off; and whether the slot of a support kind ('A' Plane, 'B' CAS, 'C' OnCall,
+// 'D' Mortar) is switched on.
+void SetComputerSide(u8 side);
+bool SupportEnabled(char slot);
+
 }  // namespace ai_fixture

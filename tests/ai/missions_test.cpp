@@ -752,6 +752,28 @@ TEST_F(FormationTest, NearAnEnemyObjectiveTheMemberStandsAtItsEdge) {
   }
 }
 
+// The whole way: the commander's step starts the ordered mission, and the member's
+// manoeuvre takes its move from it. The smoothed route on open ground runs straight from the
+// centre (4, 15) to the target (24, 15), 20 tiles: strung out, the group gathers one cell
+// east of its centre, on (7, 15).
+TEST_F(MissionTest, TheCommandersStepSendsTheMembersTowardTheTarget) {
+  AiUnit* u = Member(4, 15, 1, 1);
+  u->goal = SAI_GoalManoeuvre(u);
+  SetCentre(4, 15);
+  SetTarget(24, 15);
+  group().mission = 4;
+  ASSERT_TRUE(SAI_CommanderStep(0));
+  EXPECT_EQ(group().activeMission, 4);
+  EXPECT_EQ(group().missionTime, 6);
+  EXPECT_TRUE(OnTile(group().stepTarget, 7, 15));
+
+  AiGoal* task = Keep(SAI_RunManoeuvre(u));
+  ASSERT_NE(task, nullptr);
+  EXPECT_EQ(task->type, GOAL_MOVE_LEG);
+  EXPECT_TRUE(OnTile(u->goal->destination, 7, 15));
+  EXPECT_EQ(group().memberDone[0], 0);
+}
+
 // ---------------------------------------------------------------------------
 // The manoeuvre's two questions
 

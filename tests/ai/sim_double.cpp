@@ -133,8 +133,14 @@ AiSimImports DoubleTable() {
   };
   t.isRegionOpenToSide = [](i32, i32, i8, u8) { return true; };
   t.reportOrderResult = [](Team* team, u32 result) { Sim().orderResults.emplace_back(team, result); };
-  t.callOnCallStrike = [](i8, i32, i32) { return 0; };
-  t.callMortarStrike = [](i8, i32, i32) { return 0; };
+  t.callOnCallStrike = [](i8 side, i32 x, i32 y) {
+    Sim().strikes.push_back({1, side, x, y});
+    return Sim().strikeResult;
+  };
+  t.callMortarStrike = [](i8 side, i32 x, i32 y) {
+    Sim().strikes.push_back({2, side, x, y});
+    return Sim().strikeResult;
+  };
   t.rollDice512 = [] {
     if (Sim().dice.empty()) return 256;
     const i32 v = Sim().dice.front();

@@ -83,6 +83,16 @@ struct SimDouble {
   std::set<const Team*> cannotPlace;  // placements of these fail
   bool inTrials = false;                // between placementTrials(true) and (false)
   i32 placementsOutsideTrials = 0;
+
+  // Support calls: COM_CallOnCallStrike (kind 1) and COM_CallMortarStrike (kind 2), in
+  // order; each answers strikeResult.
+  struct Strike {
+    u32 kind;
+    i8 side;
+    i32 x, y;
+  };
+  std::vector<Strike> strikes;
+  i32 strikeResult = 0;
 };
 
 // The double in use; its answers are read while the table is installed.

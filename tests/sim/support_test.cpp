@@ -4,6 +4,8 @@
 // the start. Expected values are worked out by hand.
 #include "sim/team_fixture.h"
 
+#include "ai/ai_fixture.h"
+#include "battle/battle.h"
 #include "data/units_setup.h"
 #include "core/geometry.h"
 #include "front/front.h"
@@ -532,6 +534,78 @@ TEST_P(Breakdowns, AtTheStart) {
 
 INSTANTIATE_TEST_SUITE_P(Support, Breakdowns, ::testing::ValuesIn(kBreakdownCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------------------
+// The computer's side
+
+// The driver's openings and closings switch the computer's own slots, in the order Plane,
+// CAS, OnCall, Mortar; the other side's leave them alone.
+TEST_F(Support, DriverSwitchesReachTheComputersSlots) {
+  ai_fixture::SetComputerSide(1);
+  for (i32 side : {0, 1}) {
+    SideSupport& s = Side(side);
+    s.planeCalls = s.casCalls = s.onCallCalls = s.mortarCalls = 1;
+  }
+  g_aiHooks.clear();
+  COM_DriveSupportLive(g_battle, 0);
+  EXPECT_EQ(g_aiHooks,
+            "hook SAI_EnableSupportA 0\nhook SAI_EnableSupportB 0\n"
+            "hook SAI_EnableSupportC 0\nhook SAI_EnableSupportD 0\n");
+  for (char slot : {'A', 'B', 'C', 'D'}) EXPECT_FALSE(ai_fixture::SupportEnabled(slot)) << slot;
+
+  g_aiHooks.clear();
+  COM_DriveSupportLive(g_battle, 1);
+  EXPECT_EQ(g_aiHooks,
+            "hook SAI_EnableSupportA 1\nhook SAI_EnableSupportB 1\n"
+            "hook SAI_EnableSupportC 1\nhook SAI_EnableSupportD 1\n");
+  for (char slot : {'A', 'B', 'C', 'D'}) EXPECT_TRUE(ai_fixture::SupportEnabled(slot)) << slot;
+
+  // The Plane's window closes at 100: its slot goes off for a computer on side 1 too.
+  g_supportExpiry[3][1] = 100;
+  g_battleClock = 101;
+  g_aiHooks.clear();
+  COM_DriveSupportLive(g_battle, 1);
+  EXPECT_EQ(g_aiHooks, "hook SAI_DisableSupportA 1\n");
+  EXPECT_FALSE(ai_fixture::SupportEnabled('A'));
+  EXPECT_TRUE(ai_fixture::SupportEnabled('B'));
+  ai_fixture::SetComputerSide(255);
+}
+
+// Outside a network game the computer's Plane pass is the side's Plane call at the point:
+// over (5, 5) the first direction that starts on the map is 97 (see above).
+TEST_F(Support, ComputersPlanePassCallsThePlaneStrike) {
+  GameState state{};
+  GameState* saved = g_gameState;
+  g_gameState = &state;
+  for (u32 network : {1u, 0u}) {
+    state.networkGame = network;
+    Rand_ResetAuxForTest();
+    Side(1).planeAvailable = 1;
+    Side(1).planeCalls = 1;
+    g_battleHooks.clear();
+    uimodes_StartPlanePass(7, 3, 1);
+    EXPECT_EQ(g_battleHooks, "hook uimodes_StartPlanePass 7 3 1\n");
+    if (network) {
+      EXPECT_EQ(Side(1).planeTarget, -1);
+      EXPECT_EQ(Side(1).planeCalls, 1);
+    } else {
+      EXPECT_EQ(Side(1).planeTarget, 0);
+      EXPECT_EQ(Side(1).planeCalls, 0);
+      EXPECT_EQ(Side(1).planeRunRequested, 1);
+      EXPECT_EQ(Side(1).planePassDirection, 97);
+    }
+  }
+  // The CAS pass likewise.
+  Rand_ResetAuxForTest();
+  Side(0).casAvailable = 1;
+  Side(0).casCalls = 1;
+  g_battleHooks.clear();
+  uimodes_StartCasPass(7, 3, 0);
+  EXPECT_EQ(g_battleHooks, "hook uimodes_StartCasPass 7 3 0\n");
+  EXPECT_EQ(Side(0).casTarget, 0);
+  EXPECT_EQ(Side(0).casPassDirection, 97);
+  g_gameState = saved;
+}
 
 }  // namespace
 }  // namespace team_test
