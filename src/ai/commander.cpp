@@ -4,6 +4,7 @@
 // small operations on groups.
 #include "ai/ai_local.h"
 
+#include "battle/battle.h"
 #include "core/random.h"
 #include "data/data.h"
 #include "front/front.h"
@@ -434,8 +435,7 @@ void SAI_CommanderUpdate() {
   SAI_UpdatePhase();
   if (Ai_CeaseFireAnswer() && c.lastPhase < 2) {
     g_aiSim.playerEndRequested(g_battle, 1, static_cast<i8>(a));
-    // The battle screen's report of the request has no home here yet: the trace keeps it.
-    Ai_Trace("ai end request side %d outcome %d", a, a == 0 ? 2 : 1);
+    App_ReportEndRequest(static_cast<i8>(a), a == 0 ? 2 : 1);
   }
   c.lastPhase = c.phase;
   if (c.replanInterval > 0 && g_aiClock % c.replanInterval == 0) SAI_Replan();
