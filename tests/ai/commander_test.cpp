@@ -3,6 +3,7 @@
 // group centres and the small group operations.
 #include "ai/ai_world.h"
 
+#include "battle/battle.h"
 #include "core/random.h"
 #include "data/data.h"
 
@@ -613,7 +614,10 @@ TEST_F(CommanderTest, ABeatenComputerSideFlees) {
   Ai_SetUnitMorale(a, 128);
   Ai_SetUnitMorale(b, 40);
   g_aiClock = 1;
+  g_battleHooks.clear();
   SAI_CommanderUpdate();
+  // The battle screen reports the request: outcome 1 for a computer on side 1.
+  EXPECT_NE(g_battleHooks.find("hook App_ReportEndRequest 1 1"), std::string::npos) << g_battleHooks;
   EXPECT_EQ(g_aiCommander.forces[1].steadyUnits, 0);
   EXPECT_EQ(g_aiCommander.phase, 3);
   EXPECT_EQ(g_aiCommander.lastPhase, 3);
