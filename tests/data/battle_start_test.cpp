@@ -336,7 +336,6 @@ TEST_F(BattleStart, TheGivenSeedServesOneStartOnly) {
 
 TEST_F(BattleStart, AReplayUsesTheRecordedSeedAndGameStateAndWritesNoRecording) {
   SetUpScenario();
-  state_.regionsOpenOption = 1;
   state_.difficulty = 3;
   Battle_SetStartSeed(4242000);
   ASSERT_EQ(Battle_Start(battle_), 1);
@@ -347,7 +346,6 @@ TEST_F(BattleStart, AReplayUsesTheRecordedSeedAndGameStateAndWritesNoRecording) 
 
   Renew();
   state_.difficulty = 1;
-  state_.regionsOpenOption = 0;
   SetUpScenario();
   battle_->replaying = 1;
   Battle_SetStartSeed(99);  // a replay keeps the recorded seed
@@ -360,12 +358,31 @@ TEST_F(BattleStart, AReplayUsesTheRecordedSeedAndGameStateAndWritesNoRecording) 
   EXPECT_EQ(g_liveGameState, &state_);
   EXPECT_EQ(g_gameState->difficulty, 3);
   EXPECT_EQ(g_gameState->replay, 1);
-  // The session flags come from the live GameState.
-  EXPECT_EQ(g_regionsAllOpen, 0);
   EXPECT_FALSE(fs::exists(recording_));
   EXPECT_EQ(FileBytes(Recording(".setup")), setup);
   EXPECT_NE(battle_->ordersStream, nullptr);
   EXPECT_NE(battle_->barrageStream, nullptr);
+}
+
+// The session flags come from the live GameState, not the recorded one. The computer's
+// zones follow the regions option, so a replay repeats its run only with the option the
+// run had: the draws are not compared here.
+TEST_F(BattleStart, AReplayTakesTheSessionFlagsOfTheLiveGameState) {
+  SetUpScenario();
+  state_.regionsOpenOption = 1;
+  Battle_SetStartSeed(4242000);
+  ASSERT_EQ(Battle_Start(battle_), 1);
+  ASSERT_EQ(g_regionsAllOpen, 1);
+  File_CloseBattleStreams();
+  fs::remove(recording_);
+
+  Renew();
+  state_.regionsOpenOption = 0;
+  SetUpScenario();
+  battle_->replaying = 1;
+  ASSERT_EQ(Battle_Start(battle_), 1);
+  EXPECT_EQ(g_gameState->replay, 1);
+  EXPECT_EQ(g_regionsAllOpen, 0);
 }
 
 TEST_F(BattleStart, TheRegionsOptionOfTheGameStateInForceOpensEveryRegion) {
