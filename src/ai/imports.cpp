@@ -45,6 +45,13 @@ i16 TeamSizeClass(const Team* team) {
   return team && team->aiUnit ? team->aiUnit->sizeClass : 0;
 }
 
+// A leader's command value runs 1..4, or 5..8 in a command team: the level is its place
+// within its band.
+u8 TeamLeaderLevel(const Team* team) {
+  if (!team || team->leadershipValue <= 0) return 0;
+  return static_cast<u8>(std::min((team->leadershipValue - 1) % 4, 3));
+}
+
 AiSimImports SimulationTable() {
   AiSimImports t{};
   t.battleClock = [] { return g_battleClock; };
@@ -74,6 +81,10 @@ AiSimImports SimulationTable() {
   t.placeTeam = TAI_PlaceTeam;
   t.liftTeam = TAI_LiftTeam;
   t.vehicleCrewSeatOf = Veh_CrewSeatOf;
+  t.teamLeaderLevel = TeamLeaderLevel;
+  t.teamMoraleAverage = [](const Team* team) -> u32 {
+    return team ? static_cast<u32>(std::clamp(team->avgMorale, 0, 511)) : 0u;
+  };
   t.tileCoverLevel = INT_TileCoverLevel;
   t.tileDefenceLevel = INT_TileDefenceLevel;
   t.tileBuilding = INT_TileBuilding;

@@ -53,6 +53,10 @@ struct AiSimImports {
   // changes no total, and every region is open to every side; off puts both back.
   void (*placementTrials)(bool on);
   u32 (*vehicleCrewSeatOf)(Soldier* soldier, Vehicle* vehicle);
+  // The Team's leader level 0..3 (from its leader's command value) and the mean morale of
+  // its soldiers 0..511; 0 for a null team.
+  u8 (*teamLeaderLevel)(const Team* team);
+  u32 (*teamMoraleAverage)(const Team* team);
 
   // Terrain queries
   u32 (*tileCoverLevel)(u8 taskType, i32 tile, i8 direction);

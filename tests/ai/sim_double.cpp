@@ -92,6 +92,8 @@ AiSimImports DoubleTable() {
     Sim().onMap.erase(team);
   };
   t.vehicleCrewSeatOf = [](Soldier*, Vehicle*) -> u32 { return 65535; };
+  t.teamLeaderLevel = [](const Team* team) { return Find(Sim().leaderLevel, team, u8{0}); };
+  t.teamMoraleAverage = [](const Team* team) { return Find(Sim().moraleAverage, team, u32{0}); };
   t.tileCoverLevel = [](u8, i32 tile, i8) {
     ++Sim().terrainQueries;
     return Find(Sim().coverAt, tile, u32{0});

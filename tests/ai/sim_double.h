@@ -93,6 +93,10 @@ struct SimDouble {
   };
   std::vector<Strike> strikes;
   i32 strikeResult = 0;
+
+  // A Team's leader level and mean morale; 0 elsewhere.
+  std::map<const Team*, u8> leaderLevel;
+  std::map<const Team*, u32> moraleAverage;
 };
 
 // The double in use; its answers are read while the table is installed.
