@@ -164,10 +164,13 @@ void SAI_AddObjective(u8 owner, i32 cellX, i32 cellY, i32 value);
 bool SAI_SetObjectiveOwner(i32 cellX, i32 cellY, i8 owner);
 // After every unit exists, before the teams are placed.
 void SAI_StartBattle();
-// The next place of the side's deployment zone for the unit (the team's slot picks the
-// cell), as the computer's deployment choice will.
-void SAI_ChooseDeployLocation(AiUnit* unit, u8 mode, u8 side, u8 player, AiLocation* out,
-                              u8 zero, u16 two);
+// The best cell of the player's deployment zone for a unit of the task type (the unit may
+// be null), and a tile in it; `out` is left unset when no cell qualifies. With useGroup the
+// unit's group shapes the choice; the team level (0..3) widens the spacing of units
+// placed without a group. The start placement passes the unit's task type, then 1, with
+// useGroup 0 and team level 2.
+void SAI_ChooseDeployLocation(AiUnit* unit, u8 taskType, u8 side, u8 player, AiLocation* out,
+                              u8 useGroup, u16 teamLevel);
 // The computer's support switches, from the simulation's support driver: A Plane, B CAS,
 // C OnCall, D Mortar, each for the side whose window opened or closed. Only the side the
 // computer plays (0 or 1) switches its slot on or off; the slot's arming and last firing

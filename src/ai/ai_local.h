@@ -1045,6 +1045,15 @@ void SAI_ReleaseCompanionPull(AiUnit* unit);
 bool SAI_TestPlacementView(AiUnit* unit, i32 player, AiLocation* location);
 bool SAI_UnitUsesGroupAnchor(const AiUnit* unit);
 void SAI_InitialEvaluation();
+// The steps of the initial placement, each on the cell values as they stand: a player's
+// three passes over its units, one side's fifteen presumed-position marks, and the spot
+// rule (a unit on a cell with a spot bonus spends one of the budget; the last one spent
+// clears the zone's bonuses). A budget is one signed counter per player.
+void SAI_DeployPlayer(i32 player, i32* spotBudget);
+void SAI_LayPresumedMarks(i32 side, i32* spotBudget);
+void SAI_SpotRule(i32 player, const AiLocation* location, i32* spotBudget);
+// A player's spot budget 0..3 from a roll 0..99.
+i32 SAI_SpotBudgetFromRoll(i32 r);
 
 // ===========================================================================
 // groups.cpp: manoeuvre groups: members, forming, disbanding, the profile fill

@@ -104,14 +104,15 @@ bool PrepareUnits(Battle* battle, const char* mapName) {
   return true;
 }
 
-// Up to six passes at the places the opponent offers with the deployment mode.
-i32 TryDeployPlaces(Team* team, u8 mode, AiLocation* location, i32 r) {
+// Up to six passes at the places the opponent's deployment choice offers for the task
+// type, without group and at team level 2.
+i32 TryDeployPlaces(Team* team, u8 taskType, AiLocation* location, i32 r) {
   AiUnit* unit = team->aiUnit;
   const u8 side = unit ? unit->side : team->side;
   const u8 player = unit ? unit->player : team->player;
   for (i32 pass = 1; pass <= kPasses && r != 1; ++pass) {
     g_placementPass = static_cast<u16>(pass);
-    SAI_ChooseDeployLocation(unit, mode, side, player, location, 0, 2);
+    SAI_ChooseDeployLocation(unit, taskType, side, player, location, 0, 2);
     r = TAI_PlaceTeam(team, static_cast<u32>(location->tileIndex), 5, 0);
   }
   g_placementPass = 0;

@@ -1,6 +1,5 @@
-// What the later parts of the layer do for now: the candidate list, the placement of
-// unplaced units and the deployment places, the battle reset, and the two Team values the
-// import table reads beside the record.
+// What the later parts of the layer do for now: the candidate list, the battle reset, and
+// the two Team values the import table reads beside the record.
 #include "ai/ai_world.h"
 
 #include "battle/battle.h"
@@ -38,69 +37,6 @@ TEST(Candidates, NewestFirstAndFreedWhole) {
   EXPECT_EQ(unit->candidates->removed, 0);
   Ai_FreeCandidateList(&unit->candidates);
   EXPECT_EQ(unit->candidates, nullptr);
-}
-
-// ---------------------------------------------------------------------------
-// Placement without the computer's deployment: the zone cells of a side, column by column,
-// here (0, 0), (0, 1) and (1, 0) for side 0 on a 30 x 21 map; a team's slot picks the
-// cell, each further deployment place the next.
-
-class Zones : public ::testing::Test {
- protected:
-  Zones() : world_(30, 21), battle_(std::make_unique<Battle>()) {}
-  void SetUp() override {
-    for (u8& cell : battle_->settings.controlGrid) cell = 10;
-    battle_->settings.controlGrid[0 * kControlGridRows + 0] = 0;
-    battle_->settings.controlGrid[0 * kControlGridRows + 1] = 0;
-    battle_->settings.controlGrid[1 * kControlGridRows + 0] = 0;
-    saved_ = g_battle;
-    g_battle = battle_.get();
-  }
-  void TearDown() override { g_battle = saved_; }
-  // A team of slot 1 of side 0 whose unit the start placement made without a place.
-  AiUnit* Unplaced() {
-    world_.AddTeam(0, 20, 20, 1);
-    Team* team = world_.AddTeam(0, 20, 20, 1);
-    team->aiUnit = Ai_NewUnit("slot 1", 0, 0, nullptr, team, 1, 1, 0);
-    return team->aiUnit;
-  }
-  AiWorld world_;
-  std::unique_ptr<Battle> battle_;
-  Battle* saved_ = nullptr;
-};
-
-TEST_F(Zones, AnUnplacedUnitStandsAtItsSlotsZoneCell) {
-  AiUnit* unit = Unplaced();
-  AiUnit* placed = world_.AddUnitAt(0, 25, 10, 1);
-  ASSERT_NE(unit, nullptr);
-  ASSERT_NE(unit->flags & AIU_UNPLACED, 0u);
-  SAI_InitialEvaluation();
-  EXPECT_EQ(unit->flags & AIU_UNPLACED, 0u);
-  EXPECT_EQ(unit->location->cellX, 0);
-  EXPECT_EQ(unit->location->cellY, 1);
-  EXPECT_EQ(unit->location->subTile, -1);
-  EXPECT_EQ(Ai_UnitTileIndex(unit), 4 * 30 + 1);  // the cell's centre tile (1, 4)
-  // A placed unit stays where it is.
-  EXPECT_EQ(placed->location->tileX, 25);
-  EXPECT_EQ(placed->location->tileY, 10);
-}
-
-TEST_F(Zones, EachDeploymentPlaceIsTheNextZoneCell) {
-  AiUnit* unit = Unplaced();
-  AiLocation out;
-  Ai_LocationInit(&out);
-  g_aiHooks.clear();
-  SAI_ChooseDeployLocation(unit, 1, 0, 0, &out, 0, 2);
-  EXPECT_EQ(out.cellX, 1);  // slot 1, first further place: the third cell
-  EXPECT_EQ(out.cellY, 0);
-  SAI_ChooseDeployLocation(unit, 1, 0, 0, &out, 0, 2);
-  EXPECT_EQ(out.cellX, 0);  // round again: the first
-  EXPECT_EQ(out.cellY, 0);
-  EXPECT_EQ(g_aiHooks, "hook SAI_ChooseDeployLocation u0 1 0 0 34\n"
-                       "hook SAI_ChooseDeployLocation u0 1 0 0 31\n");
-  // Without a zone for the side, no place.
-  SAI_ChooseDeployLocation(unit, 1, 1, 1, &out, 0, 2);
-  EXPECT_EQ(out.tileIndex, -1);
 }
 
 // ---------------------------------------------------------------------------

@@ -130,11 +130,18 @@ TEST_F(StartPlacement, EveryTeamStandsOnTheMapInItsZoneWithAUnitOfItsOwn) {
       }
     }
   }
-  // One unit per team and no more; every team found its planned tile.
+  // One real unit per team and no more; the others are the presumed enemy positions the
+  // deployment laid, each in its own side's zone.
   i32 listed = 0;
-  for (AiUnit* u = Ai_FirstUnit(); u; u = u->next) ++listed;
+  for (AiUnit* u = Ai_FirstUnit(); u; u = u->next) {
+    if (u->isReal) {
+      ++listed;
+      continue;
+    }
+    EXPECT_NE(u->senseFlags & AIS_PRESUMED_MARK, 0u);
+    EXPECT_EQ(ZoneOf(static_cast<u32>(Ai_UnitTileIndex(u))), u->side);
+  }
   EXPECT_EQ(listed, static_cast<i32>(teams.size()));
-  EXPECT_EQ(CountLines(g_aiHooks, "hook SAI_ChooseDeployLocation"), 0);
   EXPECT_EQ(CountLines(g_aiHooks, "hook SAI_StartBattle"), 1);
   EXPECT_EQ(g_placementPass, 0);
 }
@@ -174,21 +181,31 @@ TEST_F(StartPlacement, ThePlacementAnswersWhetherTheLastTeamWasPlaced) {
 }
 
 TEST_F(StartPlacement, ATeamThatCannotStandAtItsTileTakesTheFirstPlaceOffered) {
-  // Army's second team (slot 1) plans the centre of cell (0, 1); all of that cell burns.
-  const i32 planned = 4 * g_mapWidth + 1;
-  for (i32 r = 3; r <= 5; ++r)
-    for (i32 c = 0; c <= 2; ++c) g_mapTiles[r * g_mapWidth + c].fire |= 16;
-  Team& team = g_teams[0][1];
+  // The deployment puts Army's tank on the north tile of a cell of the map's top row (its
+  // group's left member, the axis running east), where no vehicle can stand: the start
+  // placement asks for a place by its task type, without group, at team level 2, and the
+  // first one offered holds it.
   ASSERT_EQ(INT_StartPlacement(&battle_, mapName_), 1);
-  ASSERT_NE(team.aiUnit, nullptr);
-  EXPECT_NE(Ai_UnitTileIndex(team.aiUnit), -1);
-  EXPECT_EQ(Lines(g_aiHooks, "hook SAI_ChooseDeployLocation"),
-            std::vector<std::string>{"hook SAI_ChooseDeployLocation u1 " +
-                                     std::to_string(g_teamTypes[0][team.teamType].teamClass) +
-                                     " 0 0 " +
-                                     std::to_string(planned + 3 * g_mapWidth)});
-  EXPECT_EQ(team.goalTile, static_cast<u32>(planned + 3 * g_mapWidth));
-  EXPECT_EQ(team.noMessages, 0);
+  const std::vector<std::string> calls = Lines(g_aiHooks, "hook SAI_ChooseDeployLocation");
+  ASSERT_FALSE(calls.empty());
+  std::set<std::string> asked;
+  for (const std::string& call : calls) {
+    SCOPED_TRACE(call);
+    u32 number = 0;
+    ASSERT_EQ(std::sscanf(call.c_str(), "hook SAI_ChooseDeployLocation u%u", &number), 1);
+    const AiUnit* unit = Ai_FirstUnit();
+    while (unit && unit->unitNumber != number) unit = unit->next;
+    ASSERT_NE(unit, nullptr);
+    ASSERT_NE(unit->team, nullptr);
+    EXPECT_TRUE(asked.insert(call).second);  // one offer was enough
+    EXPECT_EQ(call, "hook SAI_ChooseDeployLocation u" + std::to_string(number) + " " +
+                        std::to_string(unit->taskType) + " " + std::to_string(unit->side) +
+                        " " + std::to_string(unit->player) + " 0 2");
+    const Team& team = *unit->team;
+    EXPECT_EQ(team.noMessages, 0);
+    EXPECT_EQ(team.goalTile, team.tile);
+    EXPECT_EQ(ZoneOf(team.tile), team.side);
+  }
 }
 
 TEST_F(StartPlacement, AStrategicGridThatCannotBeHadMakesNoUnitAndAnswersMinusOne) {
