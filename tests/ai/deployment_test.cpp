@@ -995,3 +995,36 @@ TEST_F(Placements, EveryUnitInItsZoneAndTheSameSeedPlacesAlike) {
 }
 
 }  // namespace
+
+namespace {
+
+// What the simulation's table answers for the two Team values the placement reads: the
+// leader's command value 1..4 (5..8 in a command team) gives the level 0..3, none gives 0;
+// the mean morale is kept within 0..511.
+TEST(DeploymentImports, LeaderLevelAndMeanMoraleFromTheTeam) {
+  AiWorld world(30, 21);
+  Team* team = world.AddTeam(0, 4, 4, 1);
+  const AiSimImports doubled = g_aiSim;
+  Ai_UseSimulation();  // the simulation's table, not the double's
+  const struct {
+    i16 value;
+    u8 level;
+  } levels[] = {{0, 0}, {1, 0}, {2, 1}, {4, 3}, {5, 0}, {7, 2}, {8, 3}, {-1, 0}};
+  for (const auto& c : levels) {
+    team->leadershipValue = c.value;
+    EXPECT_EQ(g_aiSim.teamLeaderLevel(team), c.level) << c.value;
+  }
+  const struct {
+    i32 morale;
+    u32 mean;
+  } morales[] = {{300, 300}, {0, 0}, {511, 511}, {600, 511}, {-5, 0}};
+  for (const auto& c : morales) {
+    team->avgMorale = c.morale;
+    EXPECT_EQ(g_aiSim.teamMoraleAverage(team), c.mean) << c.morale;
+  }
+  EXPECT_EQ(g_aiSim.teamLeaderLevel(nullptr), 0);
+  EXPECT_EQ(g_aiSim.teamMoraleAverage(nullptr), 0u);
+  g_aiSim = doubled;
+}
+
+}  // namespace
