@@ -3,6 +3,7 @@
 #include "ai/ai_local.h"
 #include "data/data.h"
 
+#include <cstdio>
 #include <cstdlib>
 
 namespace ai_fixture {
@@ -96,5 +97,70 @@ bool SupportEnabled(char slot) {
     default: return false;
   }
 }
+
+namespace {
+
+i32 TileOf(const AiLocation& l) {
+  if (l.tileIndex >= 0) return l.tileIndex;
+  return Ai_CellInGrid(&l) ? Map_MTileCellToTile(l.cellX, l.cellY, l.subTile) : -1;
+}
+
+}  // namespace
+
+CommanderView Commander() {
+  const AiCommander& c = g_aiCommander;
+  CommanderView v{};
+  v.aiSide = c.aiSide;
+  if (c.aiSide > 1) return v;
+  v.posture = c.posture[c.aiSide];
+  v.operation = c.operation[c.aiSide];
+  for (i32 g = 0; g < kAiGroups; ++g) {
+    const AiGroup& group = c.groups[c.aiSide][g];
+    GroupView& out = v.groups[g];
+    out.mission = group.mission;
+    out.activeMission = group.activeMission;
+    out.members = group.memberCount;
+    out.anchorTile = TileOf(group.anchor);
+    out.centreTile = TileOf(group.centre);
+    out.targetTile = group.target ? TileOf(*group.target) : -1;
+  }
+  return v;
+}
+
+i32 ZoneSlotOfTile(i32 tile) {
+  if (tile < 0 || tile >= g_mapTileCount || g_mapWidth <= 0) return -1;
+  AiLocation l;
+  Ai_LocationInit(&l);
+  Ai_LocationSetCellOnly(&l, tile % g_mapWidth / 3, tile / g_mapWidth / 3);
+  const AiCellValue* v = Ai_CellValueAt(&l);
+  return v ? v->zoneSlot : -1;
+}
+
+std::vector<MarkView> ContactMarks() {
+  std::vector<MarkView> marks;
+  for (AiUnit* u = g_aiUnits; u; u = u->next)
+    if (!u->isReal)
+      marks.push_back({u->side, u->name ? u->name : "", u->location ? TileOf(*u->location) : -1,
+                       u->senseFlags});
+  return marks;
+}
+
+std::string CellValuesText() {
+  std::string text;
+  if (!g_aiCellValues) return text;
+  char line[256];
+  for (i32 i = 0; i < g_aiGridWidth * g_aiGridHeight; ++i) {
+    const AiCellValue& v = g_aiCellValues[i];
+    std::snprintf(line, sizeof line, "%d %d %d %d %d %d %u %u", v.zoneSlot, v.zoneSide,
+                  v.enemyDistance, v.enemyCellsInView, v.openCellsInView, v.ownCellsInView,
+                  v.placedWeight, v.flags);
+    text += line;
+    for (i16 k : v.classValue) text += " " + std::to_string(k);
+    text += "\n";
+  }
+  return text;
+}
+
+u32 TaskGoalType(const AiUnit* unit) { return unit && unit->taskGoal ? unit->taskGoal->type : 0; }
 
 }  // namespace ai_fixture

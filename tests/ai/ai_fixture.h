@@ -5,6 +5,9 @@
 
 #include "ai/ai.h"
 
+#include <string>
+#include <vector>
+
 struct Team;
 
 namespace ai_fixture {
@@ -51,5 +54,37 @@ i32 ReplanCalls();
 // 'D' Mortar) is switched on.
 void SetComputerSide(u8 side);
 bool SupportEnabled(char slot);
+
+// What the end-to-end tests read of the computer commander in a running battle.
+struct GroupView {
+  i8 mission;
+  i8 activeMission;
+  i32 members;
+  i32 anchorTile;  // -1 none
+  i32 centreTile;  // -1 none
+  i32 targetTile;  // -1 none
+};
+struct CommanderView {
+  u8 aiSide;  // 255 none
+  u8 posture;  // the AI side's
+  u8 operation;
+  GroupView groups[5];
+};
+CommanderView Commander();
+// The zone slot of the strategic cell that holds the tile: -1 for none, off the map or
+// without cell values.
+i32 ZoneSlotOfTile(i32 tile);
+// The contact marks of the battle, in list order.
+struct MarkView {
+  u8 side;
+  std::string name;
+  i32 tile;
+  u32 senseFlags;
+};
+std::vector<MarkView> ContactMarks();
+// Every cell value (zone, distances, view counts, flags, class values), one cell a line.
+std::string CellValuesText();
+// The unit's task goal type (0 none) and whether a player's order holds the unit.
+u32 TaskGoalType(const AiUnit* unit);
 
 }  // namespace ai_fixture

@@ -1,8 +1,10 @@
 // The headless battle runner on the sample installation: whole battles end by their rules
 // and repeat from their seed, a recorded battle replays to the same digests and trace,
 // and bad options or a refused start end tqvm-battle with 1 and the reason.
+#include "ai/ai_fixture.h"
 #include "app/app_internals.h"
 #include "core/random.h"
+#include "data/data.h"
 #include "support/install_fixture.h"
 #include "support/run_program.h"
 #include "tools/battle_runner.h"
@@ -585,5 +587,144 @@ INSTANTIATE_TEST_SUITE_P(Commander, StrategicRepeat, ::testing::Values(1, 0),
                          [](const ::testing::TestParamInfo<i32>& info) {
                            return info.param == 1 ? std::string("OnSide1") : std::string("ComputerBothSides");
                          });
+
+// ---------------------------------------------------------------------------
+// The computer commander in whole battles.
+
+struct StartState {
+  bool seen = false;
+  std::string cells;
+  std::vector<i32> tiles;   // every team's tile, players in order
+  std::string misplaced;    // teams standing outside their player's zone
+  ai_fixture::CommanderView view{};
+  i32 anchorZone[5] = {};  // the zone slot of each group's anchor cell
+  std::vector<ai_fixture::MarkView> marks;
+};
+
+class CommanderRun : public BattleRunner {
+ protected:
+  // The sample defence with the commander on side 1, looked at once the start has placed
+  // everything, before the first step.
+  static StartState DefenceStart(u32 seed) {
+    BattleRunOptions options = Options("VelmontDefence", seed);
+    options.commanderSide = 1;
+    options.endClock = 0;
+    StartState s;
+    options.observe = [&s](i32 clock) {
+      if (clock != 0 || s.seen) return;
+      s.seen = true;
+      s.cells = ai_fixture::CellValuesText();
+      s.view = ai_fixture::Commander();
+      for (i32 g = 0; g < 5; ++g) s.anchorZone[g] = ai_fixture::ZoneSlotOfTile(s.view.groups[g].anchorTile);
+      s.marks = ai_fixture::ContactMarks();
+      for (i32 p = 0; p < 2; ++p)
+        for (i32 t = 0; g_teams[p] && t < g_teamCount[p]; ++t) {
+          const Team& team = g_teams[p][t];
+          if (!team.aiUnit) continue;
+          s.tiles.push_back(static_cast<i32>(team.tile));
+          if (ai_fixture::ZoneSlotOfTile(static_cast<i32>(team.tile)) != p)
+            s.misplaced += " " + std::to_string(p) + ":" + std::to_string(t);
+        }
+    };
+    Run(options);
+    return s;
+  }
+};
+
+TEST_F(CommanderRun, TheStartDeploysBothSidesInTheirZonesAndGivesTheGroupsTheirPlans) {
+  const StartState s = DefenceStart(1);
+  ASSERT_TRUE(s.seen);
+  EXPECT_FALSE(s.tiles.empty());
+  EXPECT_EQ(s.misplaced, "") << "teams outside their zone";
+
+  // Presumed positions: fifteen a side are laid, and the start drops those an enemy sees
+  // on poor cover; each one left is marked and named from its side's text, the eighth
+  // character counting from 'B' on the second.
+  i32 count[2] = {};
+  for (const ai_fixture::MarkView& m : s.marks) {
+    ASSERT_LE(m.side, 1);
+    ++count[m.side];
+    EXPECT_TRUE(m.senseFlags & 0x10) << m.name;
+    std::string base = Res_GetString(m.side == 0 ? 32303 : 32305);
+    base.resize(std::max<size_t>(base.size(), 8), ' ');
+    ASSERT_GE(m.name.size(), 8u) << m.name;
+    EXPECT_EQ(m.name.substr(0, 7), base.substr(0, 7));
+    EXPECT_TRUE(m.name[7] == base[7] || (m.name[7] >= 'B' && m.name[7] <= 'O')) << m.name;
+  }
+  EXPECT_GE(count[0] + count[1], 1);
+  for (i32 side = 0; side < 2; ++side) EXPECT_LE(count[side], 15) << "side " << side;
+
+  const ai_fixture::CommanderView& v = s.view;
+  ASSERT_EQ(v.aiSide, 1);
+  ASSERT_LE(v.posture, 4);
+  if (v.posture <= 2) {
+    EXPECT_GE(v.operation, 8);
+    EXPECT_LE(v.operation, 17);
+  } else {
+    EXPECT_LE(v.operation, 7);
+  }
+  EXPECT_EQ(v.groups[4].mission, 3);
+  for (i32 g = 1; g <= 3; ++g)
+    EXPECT_EQ(s.anchorZone[g], 1) << "group " << g;
+  for (i32 g = 0; g < 5; ++g) {
+    const i8 m = v.groups[g].mission;
+    if (m == 2 || (m >= 4 && m <= 8)) EXPECT_GE(v.groups[g].targetTile, 0) << "group " << g;
+  }
+
+  // The same seed deploys alike; another draws other cell values.
+  const StartState again = DefenceStart(1);
+  EXPECT_EQ(again.cells, s.cells);
+  EXPECT_EQ(again.tiles, s.tiles);
+  const StartState other = DefenceStart(2);
+  EXPECT_NE(other.cells, s.cells);
+}
+
+// Chebyshev distance in tiles.
+i32 TileDistance(i32 a, i32 b) {
+  if (a < 0 || b < 0 || g_mapWidth <= 0) return -1;
+  return std::max(std::abs(a % g_mapWidth - b % g_mapWidth), std::abs(a / g_mapWidth - b / g_mapWidth));
+}
+
+// The commander plays side 1 unordered, side 0 on standing orders: its teams move with no
+// player's order, its groups carry their targets as missions and close on them, and its
+// units engage.
+TEST_F(CommanderRun, TheComputerPlaysItsSideUnordered) {
+  BattleRunOptions options = Options("VelmontMeeting", 1);
+  options.commanderSide = 1;
+  options.endClock = 24000;
+  bool legs = false, engaged = false, missionTaken = false, closer = false;
+  i32 firstDistance[5] = {-1, -1, -1, -1, -1};
+  i32 firstTarget[5] = {-1, -1, -1, -1, -1};
+  options.observe = [&](i32) {
+    for (i32 t = 0; g_teams[1] && t < g_teamCount[1]; ++t) {
+      const u32 type = ai_fixture::TaskGoalType(g_teams[1][t].aiUnit);
+      legs = legs || type == GOAL_MOVE_LEG;
+      engaged = engaged || type == GOAL_ATTACK_UNIT || type == GOAL_FIRE_AT_LOCATION;
+    }
+    const ai_fixture::CommanderView v = ai_fixture::Commander();
+    for (i32 g = 1; g <= 3; ++g) {
+      const ai_fixture::GroupView& group = v.groups[g];
+      if (group.targetTile < 0 || group.members == 0) continue;
+      const i8 m = group.mission, a = group.activeMission;
+      if (((m == 0 || m == 1 || m == 8) && a == 4) || (m >= 4 && m <= 6 && a == m))
+        missionTaken = true;
+      const i32 d = TileDistance(group.centreTile, group.targetTile);
+      if (firstTarget[g] != group.targetTile) {
+        firstTarget[g] = group.targetTile;
+        firstDistance[g] = d;
+      } else if (d >= 0 && d < firstDistance[g]) {
+        closer = true;
+      }
+    }
+  };
+  const BattleOutcome outcome = Run(options);
+  EXPECT_EQ(outcome.clock, 24000) << BattleRunner_Report(outcome);
+  EXPECT_EQ(OrdersOfPlayer(options.recording + ".orders", 1), 0);
+  EXPECT_GT(OrdersOfPlayer(options.recording + ".orders", 0), 0);
+  EXPECT_TRUE(legs);
+  EXPECT_TRUE(missionTaken);
+  EXPECT_TRUE(closer);
+  EXPECT_TRUE(engaged);
+}
 
 }  // namespace
