@@ -27,9 +27,9 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr const char* kBattle = "CommanderFifteen";
-// The slots the commander's work is timed in (slot 0 is the tick's).
-constexpr i32 kStepSlot = 1, kUpdateSlot = 2, kMissionSlot = 4, kSightingSlot = 5,
-              kStartSlot = 6;
+constexpr i32 kStepSlot = kAiSlotCommanderStep, kUpdateSlot = kAiSlotCommanderUpdate,
+              kMissionSlot = kAiSlotGroupMissions, kSightingSlot = kAiSlotSightings,
+              kStartSlot = kAiSlotCommanderStart;
 
 u64 WallNanos() {
   return static_cast<u64>(std::chrono::duration_cast<std::chrono::nanoseconds>(

@@ -132,8 +132,9 @@ void SAI_StartProfileTimer(i32 slot);
 void SAI_StopProfileTimer(i32 slot);
 // Zeroes the ten profiling slots (program start).
 void SAI_ClearProfileTimers();
-// The slots, in counter units: slot 0 times SAI_Tick, slot 3 the simulation's slice. A run
-// reads them afterwards.
+// The slots, in counter units: slot 0 times SAI_Tick, slot 3 the simulation's slice; the
+// commander's work has its own (kAiSlot*), which a benchmark reads to weigh it against the
+// layer's. A run reads them afterwards.
 struct AiProfileSlot {
   u64 start;
   u64 paused;
@@ -144,6 +145,21 @@ struct AiProfileSlot {
   u64 longest;  // the longest interval
 };
 extern AiProfileSlot g_aiProfile[10];
+constexpr i32 kAiSlotCommanderStep = 1;  // on the computer side's turns
+constexpr i32 kAiSlotCommanderUpdate = 2;
+constexpr i32 kAiSlotGroupMissions = 4;
+constexpr i32 kAiSlotSightings = 5;  // SAI_UpdateSightings whole, the update in it
+constexpr i32 kAiSlotCommanderStart = 6;  // the commander's set-up and first evaluation
+// Times a block in a slot.
+struct AiProfileScope {
+  explicit AiProfileScope(i32 slot) : slot_(slot) { SAI_StartProfileTimer(slot); }
+  ~AiProfileScope() { SAI_StopProfileTimer(slot_); }
+  AiProfileScope(const AiProfileScope&) = delete;
+  AiProfileScope& operator=(const AiProfileScope&) = delete;
+
+ private:
+  i32 slot_;
+};
 // The counter the slots read: the platform's performance counter, virtual on the headless
 // back end. A benchmark of a headless run puts a wall clock in its place.
 extern u64 (*g_aiProfileCounter)();

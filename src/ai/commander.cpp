@@ -422,6 +422,7 @@ bool SAI_FleeWhenBeaten() {
 // Update and step
 
 void SAI_CommanderUpdate() {
+  const AiProfileScope timed(kAiSlotCommanderUpdate);
   AiCommander& c = g_aiCommander;
   Ai_UpdatePoints();
   const i32 slots = SlotCount();
@@ -444,6 +445,7 @@ void SAI_CommanderUpdate() {
 bool SAI_CommanderStep(u8 slot) {
   AiCommander& c = g_aiCommander;
   if (slot != c.aiSide || !IsSide(slot)) return false;
+  const AiProfileScope timed(kAiSlotCommanderStep);
   bool acted = false;
   for (i32 g = 0; g < kAiGroups; ++g) {
     AiGroup& group = c.groups[slot][g];

@@ -337,6 +337,7 @@ bool SAI_GroupAdvance(AiGroup* group) {
 void SAI_CheckGroupMissions() {
   const u8 side = g_aiCommander.aiSide;
   if (side > 1) return;
+  const AiProfileScope timed(kAiSlotGroupMissions);
   for (AiGroup& group : g_aiCommander.groups[side]) {
     bool anyGood = false, allDone = true;
     for (i32 i = 0; i < kAiGroups; ++i) {

@@ -159,8 +159,11 @@ bool Ai_UnitCanFire(const AiUnit* unit) {
 
 void SAI_StartBattle() {
   Ai_Hook("hook SAI_StartBattle");
-  SAI_CommanderInit();
-  SAI_InitialEvaluation();
+  {
+    const AiProfileScope timed(kAiSlotCommanderStart);
+    SAI_CommanderInit();
+    SAI_InitialEvaluation();
+  }
   for (AiUnit* u = g_aiUnits; u; u = u->next) {
     if (!u->location || !Ai_CellOf(u->location)) continue;
     // The low two bits: a player 0 or 1, 10 (both) gives 2, -1 (none) 3.

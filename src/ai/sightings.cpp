@@ -72,6 +72,7 @@ u32 Ai_ThreatValue(const AiCell* cell, i32 side, i32 kind) {
 
 void SAI_UpdateSightings() {
   Ai_Hook("hook SAI_UpdateSightings");
+  const AiProfileScope timed(kAiSlotSightings);
   // A boot-camp lesson has no commander.
   if (!(g_gameState && g_gameState->gameKind == 4)) SAI_CommanderUpdate();
   for (i32 x = 0; x < g_aiGridWidth; ++x)
