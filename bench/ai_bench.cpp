@@ -16,6 +16,9 @@
 // One call of the candidate rating on the same battle: 20 units a side, every team in sight
 // of every enemy team and every cell's fire marked, a manoeuvring unit with 25 candidates
 // of which the call rates 12 (budget: 5 ms).
+// A group's route to a target walled in by a block of impassable tiles on a 90 x 60-tile
+// world of the double: every tile the target is pulled back costs a whole failed search
+// (the commander's step, 20 ms at most; reported, the retry rule stays).
 #include "meeting_bench.h"
 
 #include "ai/ai.h"
@@ -452,6 +455,49 @@ void BM_RateTwelveCandidates(benchmark::State& state) {
   SAI_ResetForBattle();
 }
 BENCHMARK(BM_RateTwelveCandidates)->Iterations(50)->UseManualTime()->Unit(
+    benchmark::kMillisecond);
+
+void BM_GroupRouteToAWalledInTarget(benchmark::State& state) {
+  AiWorld world(90, 60);
+  // A block of 11 x 11 impassable tiles at the far corner with the target at its middle:
+  // pulled diagonally toward the group, it leaves the block after six tiles.
+  for (i32 x = 70; x <= 80; ++x)
+    for (i32 y = 40; y <= 50; ++y) world.sim().tileCostAt[world.Tile(x, y)] = 0;
+  Ai_ComputeCellData();
+  world.sim().tracing = false;
+  AiCommander& c = g_aiCommander;
+  c.aiSide = 0;
+  c.enemySide = 1;
+  AiGroup& group = c.groups[0][1];
+  AiLocation centre, target;
+  Ai_LocationInit(&centre);
+  Ai_LocationInit(&target);
+  Ai_LocationSetTile(&centre, 5, 5, 5, nullptr);
+  Ai_LocationSetTile(&target, 75, 45, 5, nullptr);
+  i32 pulls = 0;
+  bool found = true;
+  for (auto _ : state) {
+    Ai_LocationCopyInit(&group.centre, &centre);
+    Ai_FreeLocation(group.target);
+    group.target = Ai_NewLocationCopy(&target);
+    group.mission = 4;
+    group.activeMission = 4;
+    const u64 begin = WallNanos();
+    found = SAI_GroupPlanRoute(&group) && found;
+    const u64 end = WallNanos();
+    state.SetIterationTime(static_cast<double>(end - begin) * 1e-9);
+    pulls = group.target ? std::max(std::abs(group.target->tileX - 75), std::abs(group.target->tileY - 45)) : -1;
+    Ai_FreeLocation(group.route);
+    Ai_FreeLocation(group.stepTarget);
+    group.route = group.routeNext = group.stepTarget = nullptr;
+  }
+  if (!found) state.SkipWithError("no route was found");
+  state.counters["tiles_pulled"] = pulls;
+  Ai_FreeLocation(group.target);
+  group.target = nullptr;
+  SAI_ResetForBattle();
+}
+BENCHMARK(BM_GroupRouteToAWalledInTarget)->Iterations(10)->UseManualTime()->Unit(
     benchmark::kMillisecond);
 
 }  // namespace
