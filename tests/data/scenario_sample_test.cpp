@@ -151,4 +151,31 @@ TEST_F(SampleScenarioKinds, TheDefenceHoldsTheVillageAgainstAMountedAttack) {
   EXPECT_TRUE(HasMountedTeam(*rosters.at(rosters.FirstRosterOfSide(1))));
 }
 
+// The computer commander sorts units by class: between them the samples give it guns
+// (14..16), headquarters (17..19), rifles (1) and scouts (2) on each side that it plays.
+TEST_F(SampleScenarioKinds, TheSamplesHoldEveryClassTheCommanderSortsBy) {
+  bool found[2][4] = {};  // per side: gun, headquarters, rifle, scout
+  for (const char* file : {"VelmontMeeting", "VelmontDefence"}) {
+    ASSERT_EQ(Battle_LoadEngagement(Path(file).c_str(), &battle_, true), 1) << file;
+    const RosterSet& rosters = scenario_.GetRosterSet();
+    for (i32 side = 0; side < 2; ++side) {
+      const BattleGroupRoster& roster = *rosters.at(rosters.FirstRosterOfSide(side));
+      for (const SetupTeamEntry& t : roster.setup.teams) {
+        if (t.teamType < 0) continue;
+        const u32 c = g_teamTypes[side][t.teamType].teamClass;
+        if (c >= 14 && c <= 16) found[side][0] = true;
+        if (c >= 17 && c <= 19) found[side][1] = true;
+        if (c == 1) found[side][2] = true;
+        if (c == 2) found[side][3] = true;
+      }
+    }
+  }
+  EXPECT_TRUE(found[1][0]) << "a gun of OPFOR";
+  for (i32 side = 0; side < 2; ++side) {
+    EXPECT_TRUE(found[side][1]) << "headquarters of side " << side;
+    EXPECT_TRUE(found[side][2]) << "rifles of side " << side;
+  }
+  EXPECT_TRUE(found[0][3]) << "scouts of Army";
+}
+
 }  // namespace
