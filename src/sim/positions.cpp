@@ -4,9 +4,17 @@
 #include "sim/team_access.h"
 
 #include "ai/ai.h"
+#include "app/app.h"
+#include "front/front.h"
+#include "platform/platform.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <unordered_map>
+#include <vector>
 
 using namespace team_access;
 
@@ -225,9 +233,12 @@ bool SoldierMayStand(u32 fromTile, u8 fromSub, u32 tile, u8 sub, i8 stance) {
 
 }  // namespace
 
-i32 COM_PlaceCoverScore(Soldier* soldier, Vehicle* vehicle, u32 fromTile, u8 fromSub,
-                        u32 tile, u8 sub, u8 maskA, u8 maskB, i16 weight, u8 a, u8 b, u8 c,
-                        u8 d, i32 base, i8 stance, u8 wantInterior) {
+namespace {
+
+// standChecked: the caller found just now that the soldier may stand there.
+i32 PlaceCoverScore(Soldier* soldier, Vehicle* vehicle, u32 fromTile, u8 fromSub, u32 tile,
+                    u8 sub, u8 maskA, u8 maskB, i16 weight, u8 a, u8 b, u8 c, u8 d, i32 base,
+                    i8 stance, u8 wantInterior, bool standChecked) {
   if (!TileOnMap(tile) || (!soldier && !vehicle)) return 0;
   const ElementType* element = ElementAt(tile, sub);
   Team* team = nullptr;
@@ -236,13 +247,16 @@ i32 COM_PlaceCoverScore(Soldier* soldier, Vehicle* vehicle, u32 fromTile, u8 fro
   i32 s1 = 100;
   i32 s2 = 100;
   if (soldier) {
-    if (!SoldierMayStand(fromTile, fromSub, tile, sub, stance)) return 0;
+    if (!standChecked && !SoldierMayStand(fromTile, fromSub, tile, sub, stance)) return 0;
     team = TeamOfSoldier(*soldier);
     player = soldier->player;
-    if (const WeaponItem* item = ItemAt(soldier->weaponSlots[0]))
-      if (const WeaponType* wt = WeaponTypeOf(*item)) setup = static_cast<u32>(std::max(wt->setupTime, 0));
-    if (team && (team->contactMask || team->givenOrder.kind == 12 || team->givenOrder.kind == 5))
-      setup = 0;
+    // The weapon's set-up time only counts once the battle runs.
+    if (!g_battleSettingUp) {
+      if (const WeaponItem* item = ItemAt(soldier->weaponSlots[0]))
+        if (const WeaponType* wt = WeaponTypeOf(*item)) setup = static_cast<u32>(std::max(wt->setupTime, 0));
+      if (team && (team->contactMask || team->givenOrder.kind == 12 || team->givenOrder.kind == 5))
+        setup = 0;
+    }
   } else {
     team = vehicle->crewTeam >= 0 ? TeamAt(vehicle->player, vehicle->crewTeam) : nullptr;
     player = vehicle->player;
@@ -349,11 +363,22 @@ i32 COM_PlaceCoverScore(Soldier* soldier, Vehicle* vehicle, u32 fromTile, u8 fro
   return result;
 }
 
-i32 COM_ScorePosition(Team* team, Soldier* soldier, Vehicle* vehicle, u32* place, u8* placeSub,
+}  // namespace
+
+i32 COM_PlaceCoverScore(Soldier* soldier, Vehicle* vehicle, u32 fromTile, u8 fromSub,
+                        u32 tile, u8 sub, u8 maskA, u8 maskB, i16 weight, u8 a, u8 b, u8 c,
+                        u8 d, i32 base, i8 stance, u8 wantInterior) {
+  return PlaceCoverScore(soldier, vehicle, fromTile, fromSub, tile, sub, maskA, maskB, weight, a,
+                         b, c, d, base, stance, wantInterior, false);
+}
+
+namespace {
+
+// The scoring itself; the caller checked the team, the place and the centre.
+i32 ScorePositionLive(Team* team, Soldier* soldier, Vehicle* vehicle, u32* place, u8* placeSub,
                       u32 centreTile, u8 centreSub, u8 flagA, u8 flagB, i32 crowdWeight,
                       Team* threatTeam, u32 threatTile, u8 flagD, u8 nearMode,
                       u8 tightRadius) {
-  if (!team || !place || !placeSub || !TileOnMap(centreTile) || g_mapWidth <= 0) return 0;
   const bool settingUp = g_battleSettingUp != 0;
   // A soldier's scoring only reads the map; a vehicle's entry test touches its own mark.
   const bool deferStepCost = settingUp && soldier && !vehicle;
@@ -467,9 +492,10 @@ i32 COM_ScorePosition(Team* team, Soldier* soldier, Vehicle* vehicle, u32* place
                                      fromTile, 0);
         const i32 base = dc + penalty;
 
-        i32 score = COM_PlaceCoverScore(soldier, vehicle, fromTile, fromSub, t, s, maskA, maskB,
-                                        weight, flagA, flagB, sight, flagD, base, stance,
-                                        wantInterior);
+        // A soldier was found just above to be free to stand there.
+        i32 score = PlaceCoverScore(soldier, vehicle, fromTile, fromSub, t, s, maskA, maskB,
+                                    weight, flagA, flagB, sight, flagD, base, stance,
+                                    wantInterior, soldier != nullptr);
         if (!vehicleTeam && soldier) {
           for (i32 k2 = 0; k2 < otherCount; ++k2)
             if (others[k2].tile == t && others[k2].sub == s) score /= 4;
@@ -502,6 +528,215 @@ i32 COM_ScorePosition(Team* team, Soldier* soldier, Vehicle* vehicle, u32* place
         }
       }
     }
+  }
+  return best;
+}
+
+}  // namespace
+
+namespace {
+
+// A soldier's scoring while setting up draws nothing and writes nothing but the place it
+// finds. While the visibility build holds the terrain, its answer is kept under every
+// other input it reads: the team's and the soldier's fields, the live answers of the team
+// queries it asks, where the other members are bound on the candidates' tiles, and the
+// occupancy of the tiles within two of the centre, as far as a candidate's cover reaches.
+// The store is scoped to the hold (emptied when the build holds the terrain and when it
+// lets go). It stands aside while calls are recorded, so that every query's record is
+// made as before, and where an element answers for the side present (a fortification).
+class ScoreMemo {
+ public:
+  struct Answer {
+    i32 best;
+    u32 place;
+    u8 placeSub;
+  };
+
+  static bool Applies(Team* team, Soldier* soldier, Vehicle* vehicle, u32 centreTile, u8 flagA,
+                      u8 flagB, Team* threatTeam) {
+    if (!Map_TerrainHeld() || !g_battleSettingUp || !soldier || vehicle || flagA || flagB ||
+        threatTeam || g_keepCallLines || sys::trace_open())
+      return false;
+    if (IsVehicleTeam(*team) || TeamOfSoldier(*soldier) != team || soldier->threatMask == 0)
+      return false;
+    if (!registered_) registered_ = Map_OnTerrainHold(Empty);
+    if (!registered_ || !g_elementTypes) return false;
+    if (plainTiles_.size() != static_cast<size_t>(g_mapTileCount)) {
+      if (!plainTiles_.empty()) return false;  // the map cannot change while held
+      plainTiles_.assign(static_cast<size_t>(g_mapTileCount), -1);
+    }
+    for (i32 dy = -1; dy <= 1; ++dy)
+      for (i32 dx = -1; dx <= 1; ++dx) {
+        const i32 t = OffsetTile(centreTile, dx, dy);
+        if (t >= 0 && !Plain(t)) return false;
+      }
+    return true;
+  }
+
+  // Everything the scoring reads besides the held terrain, in a fixed order.
+  static void Key(std::string* key, Team* team, Soldier* soldier, u32 centreTile, u8 centreSub,
+                  i32 crowdWeight, u8 flagD, u8 nearMode, u8 tightRadius) {
+    key->clear();
+    const auto put = [key](auto v) { key->append(reinterpret_cast<const char*>(&v), sizeof v); };
+    put(reinterpret_cast<uintptr_t>(team));
+    put(reinterpret_cast<uintptr_t>(soldier));
+    put(centreTile);
+    put(centreSub);
+    put(crowdWeight);
+    put(flagD);
+    put(nearMode);
+    put(tightRadius);
+    put(g_placementTrial);
+    put(g_placementPass);
+    put(g_numSides);
+    put(g_gameState ? g_gameState->networkGame : u8{0});
+    put(g_gameState ? g_gameState->localPlayer : u8{0});
+
+    put(team->player);
+    put(team->side);
+    put(team->teamKind);
+    put(team->teamType);
+    put(team->vehicle);
+    put(team->facing);
+    put(team->contactMask);
+    put(team->avoidMask);
+    put(team->newOrder);
+    put(team->goalTile);
+    put(team->goalSubElement);
+    put(team->memberCount);
+    put(team->weaponHolder);
+    put(team->currentActivity.preciseGoal);
+    put(INT_PlayerSlotToSide(static_cast<i8>(team->player)));
+    put(INT_TeamReachedGoal(team));
+    put(centreTile == team->goalTile && TAI_TeamCanLeaveMap(team, centreTile));
+    u16 range = 0;
+    put(TAI_OrderWeaponRange(team, 2, &range, 255));
+    const TeamType* type = TypeOf(*team);
+    put(type ? type->teamClass : u8{0});
+    put(type ? type->snowGear : u8{0});
+    put(type ? type->experienceRating : i8{0});
+    put(TileOnMap(team->goalTile) ? ElementFlags(team->goalTile, team->goalSubElement) : u8{0});
+
+    // Of the soldier, what his cover and his crowding read, as far as it can matter: his
+    // facing only within his arc, his stance only beside a vehicle.
+    const bool facingArc = soldier->stance == 0 && soldier->legAction.code == 1;
+    put(soldier->side);
+    put(soldier->player);
+    put(facingArc);
+    if (facingArc) put(soldier->facing);
+    put(soldier->state == 2);
+    put(soldier->suppression);
+    put(soldier->fireStatus == 15);
+    put(soldier->attrE);
+    put(std::max<i8>(soldier->moraleState, 4));
+    put(soldier->threatMask);
+
+    // The other members bound to a candidate's tile, in member order.
+    u8 cursor = 0;
+    while (Soldier* other = TAI_NextTeamMember(team, &cursor)) {
+      if (other == soldier || !WithinOne(other->destTile, centreTile)) continue;
+      put(other->destTile);
+      put(other->destSubElement);
+    }
+    put(u8{0xFF});
+    const i8 regionPlayer = g_numSides <= 2 ? static_cast<i8>(team->side)
+                                            : INT_PlayerSlotToSide(static_cast<i8>(team->player));
+    const u8 regionSide = team->side == 0 ? 1 : 0;
+    bool vehicleNear = false;
+    for (i32 dy = -2; dy <= 2; ++dy)
+      for (i32 dx = -2; dx <= 2; ++dx) {
+        const i32 t = OffsetTile(centreTile, dx, dy);
+        if (t < 0) continue;
+        // Beyond the candidates' tiles a vehicle's mark only counts for the shelter it
+        // gives a soldier of its side; on them any mark takes the element.
+        const MapTile& m = g_mapTiles[t];
+        const u16 sideMarks = soldier->side == 1 ? m.occupantSideMask : ~m.occupantSideMask;
+        const u16 shelter = static_cast<u16>(m.vehicleMask & sideMarks);
+        put(shelter);
+        vehicleNear = vehicleNear || shelter != 0;
+        if (std::abs(dx) <= 1 && std::abs(dy) <= 1) {
+          put(m.vehicleMask);
+          put(m.occupantMask1);
+          put(m.occupantMask2);
+          put(m.fire);
+          put(COM_IsRegionOpenToSide(Column(static_cast<u32>(t)) / 3,
+                                     Row(static_cast<u32>(t)) / 3, regionPlayer, regionSide));
+        }
+      }
+    if (vehicleNear) put(soldier->stance);
+  }
+
+  static const Answer* Find(const std::string& key) {
+    const auto it = answers_.find(key);
+    return it == answers_.end() ? nullptr : &it->second;
+  }
+
+  static void Keep(const std::string& key, const Answer& answer) {
+    // A bound on the memory: emptying only costs the answers again.
+    if (answers_.size() >= kMostAnswers) answers_.clear();
+    answers_.emplace(key, answer);
+  }
+
+ private:
+  static constexpr size_t kMostAnswers = size_t{1} << 20;
+
+  static bool WithinOne(u32 tile, u32 centre) {
+    return TileOnMap(tile) && std::abs(Column(tile) - Column(centre)) <= 1 &&
+           std::abs(Row(tile) - Row(centre)) <= 1;
+  }
+
+  // Whether every element of the tile answers for itself, whoever stands there.
+  static bool Plain(i32 tile) {
+    i8& plain = plainTiles_[static_cast<size_t>(tile)];
+    if (plain < 0) {
+      plain = 1;
+      for (const i16 id : g_mapTiles[tile].elementIds)
+        if (id < 0 || id >= g_elementTypeCount || (g_elementTypes[id].flags2 & (16 | 32)))
+          plain = 0;
+    }
+    return plain != 0;
+  }
+
+  static void Empty() {
+    std::unordered_map<std::string, Answer>().swap(answers_);
+    std::vector<i8>().swap(plainTiles_);
+  }
+
+  static inline bool registered_ = false;
+  static inline std::vector<i8> plainTiles_;
+  static inline std::unordered_map<std::string, Answer> answers_;
+};
+
+}  // namespace
+
+i32 COM_ScorePosition(Team* team, Soldier* soldier, Vehicle* vehicle, u32* place, u8* placeSub,
+                      u32 centreTile, u8 centreSub, u8 flagA, u8 flagB, i32 crowdWeight,
+                      Team* threatTeam, u32 threatTile, u8 flagD, u8 nearMode,
+                      u8 tightRadius) {
+  if (!team || !place || !placeSub || !TileOnMap(centreTile) || g_mapWidth <= 0) return 0;
+  if (!ScoreMemo::Applies(team, soldier, vehicle, centreTile, flagA, flagB, threatTeam))
+    return ScorePositionLive(team, soldier, vehicle, place, placeSub, centreTile, centreSub,
+                             flagA, flagB, crowdWeight, threatTeam, threatTile, flagD, nearMode,
+                             tightRadius);
+  std::string key;
+  ScoreMemo::Key(&key, team, soldier, centreTile, centreSub, crowdWeight, flagD, nearMode,
+                 tightRadius);
+  if (const ScoreMemo::Answer* kept = ScoreMemo::Find(key)) {
+    if (kept->best > 0) {
+      *place = kept->place;
+      *placeSub = kept->placeSub;
+    }
+    return kept->best;
+  }
+  u32 found = *place;
+  u8 foundSub = *placeSub;
+  const i32 best = ScorePositionLive(team, soldier, vehicle, &found, &foundSub, centreTile,
+                                     centreSub, flagA, flagB, crowdWeight, threatTeam,
+                                     threatTile, flagD, nearMode, tightRadius);
+  ScoreMemo::Keep(key, {best, found, foundSub});
+  if (best > 0) {
+    *place = found;
+    *placeSub = foundSub;
   }
   return best;
 }
