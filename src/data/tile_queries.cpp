@@ -436,7 +436,7 @@ i32 Map_ScaleByLevel(i32 value, i32 trait) {
 namespace {
 
 i32 g_terrainHolds = 0;
-constexpr i32 kTerrainStores = 4;
+constexpr i32 kTerrainStores = 8;
 void (*g_terrainStores[kTerrainStores])() = {};
 
 void EmptyTerrainStores() {

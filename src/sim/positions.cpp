@@ -5,6 +5,7 @@
 
 #include "ai/ai.h"
 #include "app/app.h"
+#include "battle/battle.h"
 #include "front/front.h"
 #include "platform/platform.h"
 
@@ -235,6 +236,172 @@ bool SoldierMayStand(u32 fromTile, u8 fromSub, u32 tile, u8 sub, i8 stance) {
 
 namespace {
 
+// Whether every element of the tile answers for itself, whoever stands there (no
+// fortification answers for the side present), kept while the terrain is held.
+class PlainTiles {
+ public:
+  static bool Within(i32 tile, i32 reach) {
+    if (!Ready()) return false;
+    for (i32 dy = -reach; dy <= reach; ++dy)
+      for (i32 dx = -reach; dx <= reach; ++dx) {
+        const i32 t = OffsetTile(static_cast<u32>(tile), dx, dy);
+        if (t >= 0 && !Plain(t)) return false;
+      }
+    return true;
+  }
+
+ private:
+  static bool Ready() {
+    if (!registered_) registered_ = Map_OnTerrainHold(Empty);
+    if (!registered_ || !g_elementTypes || !g_mapTiles) return false;
+    if (plain_.size() != static_cast<size_t>(g_mapTileCount)) {
+      if (!plain_.empty()) return false;  // the map cannot change while held
+      plain_.assign(static_cast<size_t>(g_mapTileCount), -1);
+    }
+    return true;
+  }
+
+  static bool Plain(i32 tile) {
+    i8& plain = plain_[static_cast<size_t>(tile)];
+    if (plain < 0) {
+      plain = 1;
+      for (const i16 id : g_mapTiles[tile].elementIds)
+        if (id < 0 || id >= g_elementTypeCount || (g_elementTypes[id].flags2 & (16 | 32)))
+          plain = 0;
+    }
+    return plain != 0;
+  }
+
+  static void Empty() { std::vector<i8>().swap(plain_); }
+
+  static inline bool registered_ = false;
+  static inline std::vector<i8> plain_;
+};
+
+// A vehicle's cover at a place it was found to fit, toward the eight directions, kept while
+// the terrain is held (emptied at both ends of the hold) under what it reads besides the
+// terrain: the vehicle's type, hull and speed, whether its crew is a vehicle team and
+// the snow gear of the crew's type. The walk reaches two tiles out; within that no element
+// may answer for the side present. Not kept when the entry test would be made again (a
+// crew facing outside the compass).
+class HeldVehicleCovers {
+ public:
+  struct Covers {
+    i32 cover[8];
+    i32 protection[8];
+  };
+
+  static const Covers* At(Vehicle* vehicle, const Team* team, u32 tile, u8 sub) {
+    if (!Map_TerrainHeld() || (team && team->facing >= 8)) return nullptr;
+    if (!registered_) registered_ = Map_OnTerrainHold(Empty);
+    if (!registered_ || !PlainTiles::Within(static_cast<i32>(tile), 2)) return nullptr;
+    const VehicleType* type = VehicleTypeOf(*vehicle);
+    const bool vehicleTeam = team && BScreen_IsVehicleTeam(team);
+    const TeamType* teamType = team ? TypeOf(*team) : nullptr;
+    const u32 speedClass = vehicle->speed >= 70 ? 2 : vehicle->speed >= 30 ? 1 : 0;
+    if (!type) return nullptr;
+    u64 key = static_cast<u64>(tile) * 16 + sub;
+    key = key * 256 + static_cast<u8>(vehicle->vehicleType);
+    key = key * 8 + static_cast<u64>(Map_FacingToDirection(vehicle->hullFacing) & 7);
+    key = key * 3 + speedClass;
+    key = key * 2 + (vehicleTeam ? 1 : 0);
+    key = key * 2 + (teamType && teamType->snowGear ? 1 : 0);
+    auto it = covers_.find(key);
+    if (it == covers_.end()) {
+      if (covers_.size() >= kMostCovers) covers_.clear();
+      Covers c{};
+      for (u32 i = 0; i < 8; ++i)
+        Veh_CoverAtEntered(vehicle, tile, sub, i, team, &c.cover[i], &c.protection[i]);
+      it = covers_.emplace(key, c).first;
+    }
+    return &it->second;
+  }
+
+ private:
+  static constexpr size_t kMostCovers = size_t{1} << 20;
+
+  static void Empty() { std::unordered_map<u64, Covers>().swap(covers_); }
+
+  static inline bool registered_ = false;
+  static inline std::unordered_map<u64, Covers> covers_;
+};
+
+// Veh_MayEnter with what only the terrain decides kept while it is held: whether the
+// footprint fits with that hull and its entry score, under the vehicle's type, its step
+// search flag and whether its crew may go into interiors. Live where another vehicle stands
+// within a tile of the place (it may block it), at the crew's goal (the place may be left
+// from there) or where an element within a tile answers for the side present. Like the
+// test itself, it lifts the vehicle's own mark and puts it back.
+class HeldEntries {
+ public:
+  static bool MayEnter(Vehicle* vehicle, Team* team, u32 tile, u8 sub, u32 hull, u8* blocked,
+                       u16* score) {
+    const Entry* kept = Find(vehicle, team, tile, sub, hull);
+    if (!kept) return Veh_MayEnter(vehicle, static_cast<i32>(tile), sub, hull, blocked, score);
+    *blocked = 0;
+    const bool placed = TileOnMap(vehicle->tile);
+    if (placed && vehicle->tile == tile && vehicle->subElement == sub &&
+        static_cast<u32>(Map_FacingToDirection(vehicle->hullFacing)) == hull)
+      return true;
+    if (placed) {
+      Map_ClearOccupied(static_cast<i32>(vehicle->tile), static_cast<i8>(vehicle->subElement), 3);
+      Map_SetOccupied(static_cast<i32>(vehicle->tile), static_cast<i8>(vehicle->subElement), 3,
+                      static_cast<u8>(vehicle->side));
+    }
+    *score = kept->score;
+    return kept->fits;
+  }
+
+ private:
+  struct Entry {
+    bool fits;
+    u16 score;
+  };
+
+  static const Entry* Find(Vehicle* vehicle, Team* team, u32 tile, u8 sub, u32 hull) {
+    if (!Map_TerrainHeld() || hull > 7 || (team && tile == team->goalTile)) return nullptr;
+    if (!registered_) registered_ = Map_OnTerrainHold(Empty);
+    if (!registered_ || !VehicleTypeOf(*vehicle) || !PlainTiles::Within(static_cast<i32>(tile), 1))
+      return nullptr;
+    for (i32 p = 0; p < kMaxPlayers; ++p)
+      for (i32 i = 0; g_vehicles[p] && i < g_vehicleCount[p]; ++i) {
+        const Vehicle& other = g_vehicles[p][i];
+        if (&other == vehicle || other.vehicleType < 0 || !TileOnMap(other.tile)) continue;
+        if (std::abs(Column(other.tile) - Column(tile)) <= 1 &&
+            std::abs(Row(other.tile) - Row(tile)) <= 1)
+          return nullptr;
+      }
+    const bool interiorBarred = TAI_IsVehicleCrewTeam(team) && team->teamKind != 13 &&
+                                team->teamKind != 16 && team->teamKind != 19;
+    u64 key = static_cast<u64>(tile) * 16 + sub;
+    key = key * 8 + hull;
+    key = key * 256 + static_cast<u8>(vehicle->vehicleType);
+    key = key * 2 + (vehicle->stepSearchFails != 0 ? 1 : 0);
+    key = key * 2 + (TAI_IsVehicleCrewTeam(team) ? 1 : 0);
+    key = key * 2 + (interiorBarred ? 1 : 0);
+    auto it = entries_.find(key);
+    if (it == entries_.end()) {
+      if (entries_.size() >= kMostEntries) entries_.clear();
+      // The test's own walk, without the vehicles it could meet (there are none near).
+      u16 score = 100;
+      bool fits = true;
+      for (i32 d = -1; d < 8 && fits; ++d) {
+        const u32 direction = d < 0 ? 255u : static_cast<u32>(d);
+        fits = Veh_CanMoveTo(vehicle, tile, sub, direction, hull, &score) != 0;
+      }
+      it = entries_.emplace(key, Entry{fits, score}).first;
+    }
+    return &it->second;
+  }
+
+  static constexpr size_t kMostEntries = size_t{1} << 20;
+
+  static void Empty() { std::unordered_map<u64, Entry>().swap(entries_); }
+
+  static inline bool registered_ = false;
+  static inline std::unordered_map<u64, Entry> entries_;
+};
+
 // standChecked: the caller found just now that the soldier may stand there.
 i32 PlaceCoverScore(Soldier* soldier, Vehicle* vehicle, u32 fromTile, u8 fromSub, u32 tile,
                     u8 sub, u8 maskA, u8 maskB, i16 weight, u8 a, u8 b, u8 c, u8 d, i32 base,
@@ -264,9 +431,9 @@ i32 PlaceCoverScore(Soldier* soldier, Vehicle* vehicle, u32 fromTile, u8 fromSub
     u16 score1 = 100;
     u16 score2 = 100;
     const u32 hull = static_cast<u32>(Map_FacingToDirection(vehicle->hullFacing));
-    if (!Veh_MayEnter(vehicle, static_cast<i32>(tile), sub, hull, &blocked, &score1)) return 0;
+    if (!HeldEntries::MayEnter(vehicle, team, tile, sub, hull, &blocked, &score1)) return 0;
     const u32 teamFacing = team ? team->facing & 7u : hull;
-    if (!Veh_MayEnter(vehicle, static_cast<i32>(tile), sub, teamFacing, &blocked, &score2)) return 0;
+    if (!HeldEntries::MayEnter(vehicle, team, tile, sub, teamFacing, &blocked, &score2)) return 0;
     s1 = score1;
     s2 = score2;
   }
@@ -315,15 +482,21 @@ i32 PlaceCoverScore(Soldier* soldier, Vehicle* vehicle, u32 fromTile, u8 fromSub
   if (!vehicle)
     SOL_ElementCoverAround(soldier, static_cast<i32>(tile), sub, static_cast<u8>(stance), 1,
                            soldierCover, soldierProtection);
+  const HeldVehicleCovers::Covers* kept =
+      vehicle && !soldier ? HeldVehicleCovers::At(vehicle, team, tile, sub) : nullptr;
   for (u32 i = 0; i < 8; ++i) {
     i32 cv = 0;
     i32 pv = 0;
     if (vehicle) {
       // Without a soldier the vehicle was found to fit here above.
-      if (soldier)
+      if (soldier) {
         Veh_CoverAt(vehicle, tile, sub, i, &cv, &pv);
-      else
+      } else if (kept) {
+        cv = kept->cover[i];
+        pv = kept->protection[i];
+      } else {
         Veh_CoverAtEntered(vehicle, tile, sub, i, team, &cv, &pv);
+      }
       if (vehicleTeam) {
         if (footprint == 0) {
           cv = pv = 0;
@@ -561,15 +734,7 @@ class ScoreMemo {
       return false;
     if (!registered_) registered_ = Map_OnTerrainHold(Empty);
     if (!registered_ || !g_elementTypes) return false;
-    if (plainTiles_.size() != static_cast<size_t>(g_mapTileCount)) {
-      if (!plainTiles_.empty()) return false;  // the map cannot change while held
-      plainTiles_.assign(static_cast<size_t>(g_mapTileCount), -1);
-    }
-    for (i32 dy = -1; dy <= 1; ++dy)
-      for (i32 dx = -1; dx <= 1; ++dx) {
-        const i32 t = OffsetTile(centreTile, dx, dy);
-        if (t >= 0 && !Plain(t)) return false;
-      }
+    if (!PlainTiles::Within(static_cast<i32>(centreTile), 1)) return false;
     return true;
   }
 
@@ -685,25 +850,9 @@ class ScoreMemo {
            std::abs(Row(tile) - Row(centre)) <= 1;
   }
 
-  // Whether every element of the tile answers for itself, whoever stands there.
-  static bool Plain(i32 tile) {
-    i8& plain = plainTiles_[static_cast<size_t>(tile)];
-    if (plain < 0) {
-      plain = 1;
-      for (const i16 id : g_mapTiles[tile].elementIds)
-        if (id < 0 || id >= g_elementTypeCount || (g_elementTypes[id].flags2 & (16 | 32)))
-          plain = 0;
-    }
-    return plain != 0;
-  }
-
-  static void Empty() {
-    std::unordered_map<std::string, Answer>().swap(answers_);
-    std::vector<i8>().swap(plainTiles_);
-  }
+  static void Empty() { std::unordered_map<std::string, Answer>().swap(answers_); }
 
   static inline bool registered_ = false;
-  static inline std::vector<i8> plainTiles_;
   static inline std::unordered_map<std::string, Answer> answers_;
 };
 
