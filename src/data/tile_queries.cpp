@@ -303,6 +303,18 @@ class HeldCovers {
     i32 protection[8] = {};
     u8 walked[8][3] = {};
     u8 walkedCount[8] = {};
+    u16 reach[9] = {};  // the elements any walk looks at, by tile around (0..8)
+
+    // Whether a vehicle of the side stands on an element some walk looks at.
+    bool AnyShelter(i32 tile, u8 side) const {
+      for (i32 around = 0; around < 9; ++around) {
+        if (!reach[around]) continue;
+        const MapTile& m = g_mapTiles[tile + (around / 3 - 1) * g_mapWidth + around % 3 - 1];
+        const u16 sideMarks = side == 1 ? m.occupantSideMask : side == 0 ? ~m.occupantSideMask : 0;
+        if (m.vehicleMask & sideMarks & reach[around]) return true;
+      }
+      return false;
+    }
 
     u8 Sheltered(i32 tile, i32 direction, u8 side) const {
       for (i32 i = 0; i < walkedCount[direction]; ++i) {
@@ -325,14 +337,19 @@ class HeldCovers {
       if (!tiles_.empty()) return nullptr;  // the map cannot change while held
       tiles_.resize(static_cast<size_t>(g_mapTileCount) * 4);
     }
-    const CoverOrigin origin(tile, element, stance);
-    auto& block = tiles_[static_cast<size_t>(tile) * 4 + static_cast<size_t>(origin.s)];
+    const u8 e = element > 15 ? 5 : element;
+    auto& block = tiles_[static_cast<size_t>(tile) * 4 + static_cast<size_t>(Stance(stance))];
     if (!block) block = std::make_unique<std::array<Covers, 16>>();
-    Covers& c = (*block)[origin.e];
+    Covers& c = (*block)[e];
     if (!c.kept) {
-      for (i32 d = 0; d < 8; ++d)
+      const CoverOrigin origin(tile, element, stance);
+      for (i32 d = 0; d < 8; ++d) {
         origin.Toward(d, 0, &c.cover[d], &c.protection[d], StepElement, &c.walked[d],
                       &c.walkedCount[d]);
+        for (i32 i = 0; i < c.walkedCount[d]; ++i)
+          c.reach[c.walked[d][i] / 16] = static_cast<u16>(c.reach[c.walked[d][i] / 16] |
+                                                          Bit(c.walked[d][i] % 16));
+      }
       c.kept = true;
     }
     return &c;
@@ -385,10 +402,11 @@ void Map_CoverAroundPosition(i32 tile, u8 element, i8 stance, u8 side, i32 cover
     return;
   }
   if (const HeldCovers::Covers* kept = HeldCovers::At(tile, element, stance)) {
+    const bool shelter = kept->AnyShelter(tile, side);
     for (i32 d = 0; d < 8; ++d) {
       cover[d] = kept->cover[d];
       protection[d] = kept->protection[d];
-      sheltered[d] = kept->Sheltered(tile, d, side);
+      sheltered[d] = shelter ? kept->Sheltered(tile, d, side) : 0;
     }
     return;
   }

@@ -329,9 +329,9 @@ class HeldVehicleCovers {
 // Veh_MayEnter with what only the terrain decides kept while it is held: whether the
 // footprint fits with that hull and its entry score, under the vehicle's type, its step
 // search flag and whether its crew may go into interiors. Live where another vehicle stands
-// within a tile of the place (it may block it), at the crew's goal (the place may be left
-// from there) or where an element within a tile answers for the side present. Like the
-// test itself, it lifts the vehicle's own mark and puts it back.
+// within a tile of the place (it may block it), at the crew's goal under a move order (the
+// place may be left from there) or where an element within a tile answers for the side
+// present. Like the test itself, it lifts the vehicle's own mark and puts it back.
 class HeldEntries {
  public:
   static bool MayEnter(Vehicle* vehicle, Team* team, u32 tile, u8 sub, u32 hull, u8* blocked,
@@ -359,7 +359,11 @@ class HeldEntries {
   };
 
   static const Entry* Find(Vehicle* vehicle, Team* team, u32 tile, u8 sub, u32 hull) {
-    if (!Map_TerrainHeld() || hull > 7 || (team && tile == team->goalTile)) return nullptr;
+    // At the crew's goal under a move order (11, 14, 18) the place may be left from.
+    const u32 order = team ? team->currentActivity.kind : 0;
+    if (!Map_TerrainHeld() || hull > 7 ||
+        (team && tile == team->goalTile && (order == 11 || order == 14 || order == 18)))
+      return nullptr;
     if (!registered_) registered_ = Map_OnTerrainHold(Empty);
     if (!registered_ || !VehicleTypeOf(*vehicle) || !PlainTiles::Within(static_cast<i32>(tile), 1))
       return nullptr;
@@ -402,6 +406,47 @@ class HeldEntries {
   static inline std::unordered_map<u64, Entry> entries_;
 };
 
+// A vehicle team's footprint value at a place (its element and the elements around it,
+// farther along the hull for a longer vehicle), kept while the terrain is held under the
+// move class, hull and length it depends on; the walk stays within a tile of the place.
+class HeldFootprints {
+ public:
+  static bool Find(u32 tile, u8 sub, const VehicleType& type, i16 hullFacing, i32* footprint) {
+    if (!Usable(tile)) return false;
+    const auto it = footprints_.find(Key(tile, sub, type, hullFacing));
+    if (it == footprints_.end()) return false;
+    *footprint = it->second;
+    return true;
+  }
+
+  static void Keep(u32 tile, u8 sub, const VehicleType& type, i16 hullFacing, i32 footprint) {
+    if (!Usable(tile)) return;
+    if (footprints_.size() >= kMostFootprints) footprints_.clear();
+    footprints_.emplace(Key(tile, sub, type, hullFacing), footprint);
+  }
+
+ private:
+  static constexpr size_t kMostFootprints = size_t{1} << 20;
+
+  static bool Usable(u32 tile) {
+    if (!Map_TerrainHeld()) return false;
+    if (!registered_) registered_ = Map_OnTerrainHold(Empty);
+    return registered_ && PlainTiles::Within(static_cast<i32>(tile), 1);
+  }
+
+  static u64 Key(u32 tile, u8 sub, const VehicleType& type, i16 hullFacing) {
+    u64 key = static_cast<u64>(tile) * 16 + sub;
+    key = key * 5 + static_cast<u64>(std::clamp<i32>(type.moveClass, 0, 4));
+    key = key * 8 + static_cast<u64>(Map_FacingToDirection(hullFacing) & 7);
+    return key * 3 + static_cast<u64>(std::clamp<i32>(type.size, 1, 3) - 1);
+  }
+
+  static void Empty() { std::unordered_map<u64, i32>().swap(footprints_); }
+
+  static inline bool registered_ = false;
+  static inline std::unordered_map<u64, i32> footprints_;
+};
+
 // standChecked: the caller found just now that the soldier may stand there.
 i32 PlaceCoverScore(Soldier* soldier, Vehicle* vehicle, u32 fromTile, u8 fromSub, u32 tile,
                     u8 sub, u8 maskA, u8 maskB, i16 weight, u8 a, u8 b, u8 c, u8 d, i32 base,
@@ -441,7 +486,10 @@ i32 PlaceCoverScore(Soldier* soldier, Vehicle* vehicle, u32 fromTile, u8 fromSub
   const VehicleType* vtype = vehicle ? VehicleTypeOf(*vehicle) : nullptr;
   const bool vehicleTeam = team && IsVehicleTeam(*team);
   i32 footprint = 0;
-  if (vehicle && vehicleTeam && vtype && element) {
+  if (vehicle && vehicleTeam && vtype && element &&
+      HeldFootprints::Find(tile, sub, *vtype, vehicle->hullFacing, &footprint)) {
+    // Kept from the same walk below.
+  } else if (vehicle && vehicleTeam && vtype && element) {
     const i32 mc = std::clamp<i32>(vtype->moveClass, 0, 4);
     const i32 hull = Map_FacingToDirection(vehicle->hullFacing) & 7;
     const i32 back = (hull + 4) & 7;
@@ -463,6 +511,7 @@ i32 PlaceCoverScore(Soldier* soldier, Vehicle* vehicle, u32 fromTile, u8 fromSub
       }
       footprint += reached->vehicleMove[mc] >> 2;
     }
+    HeldFootprints::Keep(tile, sub, *vtype, vehicle->hullFacing, footprint);
   }
 
   // A mortar team keeps out from under a roof unless it means to go in.
@@ -772,7 +821,12 @@ class ScoreMemo {
     put(team->weaponHolder);
     put(team->currentActivity.preciseGoal);
     put(INT_PlayerSlotToSide(static_cast<i8>(team->player)));
-    put(INT_TeamReachedGoal(team));
+    // What INT_TeamReachedGoal reads, without its call (and its record).
+    const AiGoal* aiGoal = Ai_UnitGoal(team->aiUnit);
+    put(team->routeIndex);
+    put(team->routeCount);
+    put(Ai_GoalType(aiGoal));
+    put(Ai_GoalTileIndex(aiGoal));
     put(centreTile == team->goalTile && TAI_TeamCanLeaveMap(team, centreTile));
     u16 range = 0;
     put(TAI_OrderWeaponRange(team, 2, &range, 255));
@@ -867,7 +921,7 @@ i32 COM_ScorePosition(Team* team, Soldier* soldier, Vehicle* vehicle, u32* place
     return ScorePositionLive(team, soldier, vehicle, place, placeSub, centreTile, centreSub,
                              flagA, flagB, crowdWeight, threatTeam, threatTile, flagD, nearMode,
                              tightRadius);
-  std::string key;
+  static std::string key;  // its room is kept from call to call
   ScoreMemo::Key(&key, team, soldier, centreTile, centreSub, crowdWeight, flagD, nearMode,
                  tightRadius);
   if (const ScoreMemo::Answer* kept = ScoreMemo::Find(key)) {
