@@ -597,10 +597,11 @@ i32 COM_PlaceCoverScore(Soldier* soldier, Vehicle* vehicle, u32 fromTile, u8 fro
 namespace {
 
 // The scoring itself; the caller checked the team, the place and the centre.
+// goalQueries, when given, counts the goal radius queries asked.
 i32 ScorePositionLive(Team* team, Soldier* soldier, Vehicle* vehicle, u32* place, u8* placeSub,
                       u32 centreTile, u8 centreSub, u8 flagA, u8 flagB, i32 crowdWeight,
-                      Team* threatTeam, u32 threatTile, u8 flagD, u8 nearMode,
-                      u8 tightRadius) {
+                      Team* threatTeam, u32 threatTile, u8 flagD, u8 nearMode, u8 tightRadius,
+                      i32* goalQueries = nullptr) {
   const bool settingUp = g_battleSettingUp != 0;
   // A soldier's scoring only reads the map; a vehicle's entry test touches its own mark.
   const bool deferStepCost = settingUp && soldier && !vehicle;
@@ -674,8 +675,10 @@ i32 ScorePositionLive(Team* team, Soldier* soldier, Vehicle* vehicle, u32* place
         const u8 dir = Map_DirectionToPosition(static_cast<i32>(centreTile),
                                                static_cast<i8>(centreSub), ti,
                                                static_cast<i8>(s), &state);
-        if (radiusByDirection[dir] < 0)
+        if (radiusByDirection[dir] < 0) {
           radiusByDirection[dir] = COM_GoalRadius(team, centreTile, centreSub, t, s, 0);
+          if (goalQueries) ++*goalQueries;
+        }
         if (dc > radiusByDirection[dir]) continue;
         // A soldier scores nothing on an element taken or one he cannot stand on (the cover
         // score's first tests): the step cost and the sight line are not worked out for it.
@@ -764,20 +767,23 @@ namespace {
 // queries it asks, where the other members are bound on the candidates' tiles, and the
 // occupancy of the tiles within two of the centre, as far as a candidate's cover reaches.
 // The store is scoped to the hold (emptied when the build holds the terrain and when it
-// lets go). It stands aside while calls are recorded, so that every query's record is
-// made as before, and where an element answers for the side present (a fortification).
+// lets go). Of the queries the scoring asks only the goal radius's own one is recorded
+// (INT_TeamReachedGoal), once a radius: a kept answer asks it again as many times while
+// calls are recorded. It stands aside where an element answers for the side present (a
+// fortification).
 class ScoreMemo {
  public:
   struct Answer {
     i32 best;
     u32 place;
     u8 placeSub;
+    i32 goalQueries;
   };
 
   static bool Applies(Team* team, Soldier* soldier, Vehicle* vehicle, u32 centreTile, u8 flagA,
                       u8 flagB, Team* threatTeam) {
     if (!Map_TerrainHeld() || !g_battleSettingUp || !soldier || vehicle || flagA || flagB ||
-        threatTeam || g_keepCallLines || sys::trace_open())
+        threatTeam)
       return false;
     if (IsVehicleTeam(*team) || TeamOfSoldier(*soldier) != team || soldier->threatMask == 0)
       return false;
@@ -925,6 +931,9 @@ i32 COM_ScorePosition(Team* team, Soldier* soldier, Vehicle* vehicle, u32* place
   ScoreMemo::Key(&key, team, soldier, centreTile, centreSub, crowdWeight, flagD, nearMode,
                  tightRadius);
   if (const ScoreMemo::Answer* kept = ScoreMemo::Find(key)) {
+    // The query answers as it did; asked again only for its records.
+    if (g_keepCallLines || sys::trace_open())
+      for (i32 k = 0; k < kept->goalQueries; ++k) INT_TeamReachedGoal(team);
     if (kept->best > 0) {
       *place = kept->place;
       *placeSub = kept->placeSub;
@@ -933,10 +942,11 @@ i32 COM_ScorePosition(Team* team, Soldier* soldier, Vehicle* vehicle, u32* place
   }
   u32 found = *place;
   u8 foundSub = *placeSub;
+  i32 goalQueries = 0;
   const i32 best = ScorePositionLive(team, soldier, vehicle, &found, &foundSub, centreTile,
                                      centreSub, flagA, flagB, crowdWeight, threatTeam,
-                                     threatTile, flagD, nearMode, tightRadius);
-  ScoreMemo::Keep(key, {best, found, foundSub});
+                                     threatTile, flagD, nearMode, tightRadius, &goalQueries);
+  ScoreMemo::Keep(key, {best, found, foundSub, goalQueries});
   if (best > 0) {
     *place = found;
     *placeSub = foundSub;
