@@ -367,14 +367,10 @@ class HeldEntries {
     if (!registered_) registered_ = Map_OnTerrainHold(Empty);
     if (!registered_ || !VehicleTypeOf(*vehicle) || !PlainTiles::Within(static_cast<i32>(tile), 1))
       return nullptr;
-    for (i32 p = 0; p < kMaxPlayers; ++p)
-      for (i32 i = 0; g_vehicles[p] && i < g_vehicleCount[p]; ++i) {
-        const Vehicle& other = g_vehicles[p][i];
-        if (&other == vehicle || other.vehicleType < 0 || !TileOnMap(other.tile)) continue;
-        if (std::abs(Column(other.tile) - Column(tile)) <= 1 &&
-            std::abs(Row(other.tile) - Row(tile)) <= 1)
-          return nullptr;
-      }
+    if (scoring_ != vehicle) return nullptr;
+    for (const u32 at : others_)
+      if (std::abs(Column(at) - Column(tile)) <= 1 && std::abs(Row(at) - Row(tile)) <= 1)
+        return nullptr;
     const bool interiorBarred = TAI_IsVehicleCrewTeam(team) && team->teamKind != 13 &&
                                 team->teamKind != 16 && team->teamKind != 19;
     u64 key = static_cast<u64>(tile) * 16 + sub;
@@ -400,10 +396,27 @@ class HeldEntries {
 
   static constexpr size_t kMostEntries = size_t{1} << 20;
 
+ public:
+  // Where the other vehicles stand, looked up once a scoring: none moves during one.
+  static void Begin(const Vehicle* vehicle) {
+    scoring_ = vehicle;
+    others_.clear();
+    for (i32 p = 0; p < kMaxPlayers; ++p)
+      for (i32 i = 0; g_vehicles[p] && i < g_vehicleCount[p]; ++i) {
+        const Vehicle& other = g_vehicles[p][i];
+        if (&other != vehicle && other.vehicleType >= 0 && TileOnMap(other.tile))
+          others_.push_back(other.tile);
+      }
+  }
+  static void End() { scoring_ = nullptr; }
+
+ private:
   static void Empty() { std::unordered_map<u64, Entry>().swap(entries_); }
 
   static inline bool registered_ = false;
   static inline std::unordered_map<u64, Entry> entries_;
+  static inline const Vehicle* scoring_ = nullptr;
+  static inline std::vector<u32> others_;
 };
 
 // A vehicle team's footprint value at a place (its element and the elements around it,
@@ -602,6 +615,12 @@ i32 ScorePositionLive(Team* team, Soldier* soldier, Vehicle* vehicle, u32* place
                       u32 centreTile, u8 centreSub, u8 flagA, u8 flagB, i32 crowdWeight,
                       Team* threatTeam, u32 threatTile, u8 flagD, u8 nearMode, u8 tightRadius,
                       i32* goalQueries = nullptr) {
+  struct Scoring {
+    explicit Scoring(const Vehicle* v) {
+      if (v && Map_TerrainHeld()) HeldEntries::Begin(v);
+    }
+    ~Scoring() { HeldEntries::End(); }
+  } scoring(vehicle);
   const bool settingUp = g_battleSettingUp != 0;
   // A soldier's scoring only reads the map; a vehicle's entry test touches its own mark.
   const bool deferStepCost = settingUp && soldier && !vehicle;

@@ -18,10 +18,13 @@ void SmoothDiagonals(i32 (&values)[10]) {
 
 void SOL_StanceChanged(Soldier* s) {
   const bool mounted = team_access::IsMounted(team_access::TeamOf(*s));
-  for (u8 d = 0; d < 10; ++d) {
-    if (mounted)
-      SOL_VehicleCoverFor(s, d, &s->cover[d], &s->protection[d]);
-    else
+  if (mounted) {
+    for (u8 d = 0; d < 10; ++d) SOL_VehicleCoverFor(s, d, &s->cover[d], &s->protection[d]);
+  } else {
+    // The compass directions at once, as each would come alone; then up and down.
+    SOL_ElementCoverAround(s, static_cast<i32>(s->tile), s->subElement,
+                           static_cast<u8>(s->stance), 0, s->cover, s->protection);
+    for (u8 d = 8; d < 10; ++d)
       SOL_ElementCoverFor(s, static_cast<i32>(s->tile), s->subElement, static_cast<u8>(s->stance),
                           d, 0, &s->cover[d], &s->protection[d]);
   }
