@@ -41,12 +41,13 @@ class HeldScoring : public PositionsWorld {
     for (u32 t = 0; t < static_cast<u32>(g_mapTileCount); ++t) TileNo(t).soldierMove = 10;
     SetElement(TileAt(5, 5), 9, kBuilding);
     g_battleSettingUp = 1;
+    keptCallLines_ = g_keepCallLines;
   }
 
   void TearDown() override {
     if (Map_TerrainHeld()) Map_HoldTerrain(false);
     g_battleSettingUp = 0;
-    g_keepCallLines = false;
+    g_keepCallLines = keptCallLines_;
     PositionsWorld::TearDown();
   }
 
@@ -66,6 +67,7 @@ class HeldScoring : public PositionsWorld {
 
   Soldier* soldier_ = nullptr;
   Soldier* other_ = nullptr;
+  bool keptCallLines_ = false;
 };
 
 struct ChangeCase {
