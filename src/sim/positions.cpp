@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -289,9 +290,13 @@ class HeldVehicleCovers {
   struct Covers {
     i32 cover[8];
     i32 protection[8];
+    // A vehicle team's footprint value there (its element and those around it, farther
+    // along the hull for a longer vehicle), once worked out: the same walk within a tile.
+    i32 footprint;
+    bool footprintKept;
   };
 
-  static const Covers* At(Vehicle* vehicle, const Team* team, u32 tile, u8 sub) {
+  static Covers* At(Vehicle* vehicle, const Team* team, u32 tile, u8 sub) {
     if (!Map_TerrainHeld() || (team && team->facing >= 8)) return nullptr;
     if (!registered_) registered_ = Map_OnTerrainHold(Empty);
     if (!registered_ || !PlainTiles::Within(static_cast<i32>(tile), 2)) return nullptr;
@@ -419,47 +424,6 @@ class HeldEntries {
   static inline std::vector<u32> others_;
 };
 
-// A vehicle team's footprint value at a place (its element and the elements around it,
-// farther along the hull for a longer vehicle), kept while the terrain is held under the
-// move class, hull and length it depends on; the walk stays within a tile of the place.
-class HeldFootprints {
- public:
-  static bool Find(u32 tile, u8 sub, const VehicleType& type, i16 hullFacing, i32* footprint) {
-    if (!Usable(tile)) return false;
-    const auto it = footprints_.find(Key(tile, sub, type, hullFacing));
-    if (it == footprints_.end()) return false;
-    *footprint = it->second;
-    return true;
-  }
-
-  static void Keep(u32 tile, u8 sub, const VehicleType& type, i16 hullFacing, i32 footprint) {
-    if (!Usable(tile)) return;
-    if (footprints_.size() >= kMostFootprints) footprints_.clear();
-    footprints_.emplace(Key(tile, sub, type, hullFacing), footprint);
-  }
-
- private:
-  static constexpr size_t kMostFootprints = size_t{1} << 20;
-
-  static bool Usable(u32 tile) {
-    if (!Map_TerrainHeld()) return false;
-    if (!registered_) registered_ = Map_OnTerrainHold(Empty);
-    return registered_ && PlainTiles::Within(static_cast<i32>(tile), 1);
-  }
-
-  static u64 Key(u32 tile, u8 sub, const VehicleType& type, i16 hullFacing) {
-    u64 key = static_cast<u64>(tile) * 16 + sub;
-    key = key * 5 + static_cast<u64>(std::clamp<i32>(type.moveClass, 0, 4));
-    key = key * 8 + static_cast<u64>(Map_FacingToDirection(hullFacing) & 7);
-    return key * 3 + static_cast<u64>(std::clamp<i32>(type.size, 1, 3) - 1);
-  }
-
-  static void Empty() { std::unordered_map<u64, i32>().swap(footprints_); }
-
-  static inline bool registered_ = false;
-  static inline std::unordered_map<u64, i32> footprints_;
-};
-
 // standChecked: the caller found just now that the soldier may stand there.
 i32 PlaceCoverScore(Soldier* soldier, Vehicle* vehicle, u32 fromTile, u8 fromSub, u32 tile,
                     u8 sub, u8 maskA, u8 maskB, i16 weight, u8 a, u8 b, u8 c, u8 d, i32 base,
@@ -498,10 +462,11 @@ i32 PlaceCoverScore(Soldier* soldier, Vehicle* vehicle, u32 fromTile, u8 fromSub
 
   const VehicleType* vtype = vehicle ? VehicleTypeOf(*vehicle) : nullptr;
   const bool vehicleTeam = team && IsVehicleTeam(*team);
+  HeldVehicleCovers::Covers* kept =
+      vehicle && !soldier ? HeldVehicleCovers::At(vehicle, team, tile, sub) : nullptr;
   i32 footprint = 0;
-  if (vehicle && vehicleTeam && vtype && element &&
-      HeldFootprints::Find(tile, sub, *vtype, vehicle->hullFacing, &footprint)) {
-    // Kept from the same walk below.
+  if (vehicle && vehicleTeam && vtype && element && kept && kept->footprintKept) {
+    footprint = kept->footprint;
   } else if (vehicle && vehicleTeam && vtype && element) {
     const i32 mc = std::clamp<i32>(vtype->moveClass, 0, 4);
     const i32 hull = Map_FacingToDirection(vehicle->hullFacing) & 7;
@@ -524,7 +489,10 @@ i32 PlaceCoverScore(Soldier* soldier, Vehicle* vehicle, u32 fromTile, u8 fromSub
       }
       footprint += reached->vehicleMove[mc] >> 2;
     }
-    HeldFootprints::Keep(tile, sub, *vtype, vehicle->hullFacing, footprint);
+    if (kept) {
+      kept->footprint = footprint;
+      kept->footprintKept = true;
+    }
   }
 
   // A mortar team keeps out from under a roof unless it means to go in.
@@ -544,8 +512,6 @@ i32 PlaceCoverScore(Soldier* soldier, Vehicle* vehicle, u32 fromTile, u8 fromSub
   if (!vehicle)
     SOL_ElementCoverAround(soldier, static_cast<i32>(tile), sub, static_cast<u8>(stance), 1,
                            soldierCover, soldierProtection);
-  const HeldVehicleCovers::Covers* kept =
-      vehicle && !soldier ? HeldVehicleCovers::At(vehicle, team, tile, sub) : nullptr;
   for (u32 i = 0; i < 8; ++i) {
     i32 cv = 0;
     i32 pv = 0;
@@ -610,6 +576,55 @@ i32 COM_PlaceCoverScore(Soldier* soldier, Vehicle* vehicle, u32 fromTile, u8 fro
 namespace {
 
 // The scoring itself; the caller checked the team, the place and the centre.
+// Each candidate's distance from a centre (heights counted) and its direction from it,
+// for the sixteen elements of ring 0 and then of ring 1's tiles in turn, kept while the
+// terrain is held (emptied at both ends of the hold).
+class HeldGeometry {
+ public:
+  struct Around {
+    i16 distance[144];
+    u8 direction[144];
+  };
+
+  static const Around* Of(u32 centreTile, u8 centreSub) {
+    if (!Map_TerrainHeld()) return nullptr;
+    if (!registered_) registered_ = Map_OnTerrainHold(Empty);
+    if (!registered_) return nullptr;
+    const u64 key = static_cast<u64>(centreTile) * 256 + centreSub;
+    auto it = around_.find(key);
+    if (it == around_.end()) {
+      if (around_.size() >= kMostCentres) around_.clear();
+      Around a{};
+      for (i32 ring = 0, index = 0; ring <= 1; ++ring) {
+        const TileRing& r = g_tileRings[ring];
+        for (i32 k = 0; k < r.count && k < 24 && index < 144; ++k, index += 16) {
+          const i32 ti = OffsetTile(centreTile, r.offsets[k][0], r.offsets[k][1]);
+          if (ti < 0) continue;
+          for (u8 s = 0; s < 16; ++s) {
+            a.distance[index + s] =
+                Map_PositionDistance(ti, static_cast<i8>(s), static_cast<i32>(centreTile),
+                                     static_cast<i8>(centreSub), 1);
+            i32 state = -1;
+            a.direction[index + s] = Map_DirectionToPosition(
+                static_cast<i32>(centreTile), static_cast<i8>(centreSub), ti, static_cast<i8>(s),
+                &state);
+          }
+        }
+      }
+      it = around_.emplace(key, a).first;
+    }
+    return &it->second;
+  }
+
+ private:
+  static constexpr size_t kMostCentres = size_t{1} << 18;
+
+  static void Empty() { std::unordered_map<u64, Around>().swap(around_); }
+
+  static inline bool registered_ = false;
+  static inline std::unordered_map<u64, Around> around_;
+};
+
 // goalQueries, when given, counts the goal radius queries asked.
 i32 ScorePositionLive(Team* team, Soldier* soldier, Vehicle* vehicle, u32* place, u8* placeSub,
                       u32 centreTile, u8 centreSub, u8 flagA, u8 flagB, i32 crowdWeight,
@@ -667,10 +682,15 @@ i32 ScorePositionLive(Team* team, Soldier* soldier, Vehicle* vehicle, u32* place
 
   i32 radiusByDirection[256];
   std::fill(std::begin(radiusByDirection), std::end(radiusByDirection), -1);
+  // Only ring 1's first eight tiles have a place in the kept geometry.
+  const HeldGeometry::Around* geometry =
+      g_tileRings[0].count <= 1 && g_tileRings[1].count <= 8
+          ? HeldGeometry::Of(centreTile, centreSub)
+          : nullptr;
   i32 best = 0;
-  for (i32 ring = 0; ring <= 1; ++ring) {
+  for (i32 ring = 0, index = 0; ring <= 1; ++ring) {
     const TileRing& r = g_tileRings[ring];
-    for (i32 k = 0; k < r.count && k < 24; ++k) {
+    for (i32 k = 0; k < r.count && k < 24; ++k, index += 16) {
       const i32 ti = OffsetTile(centreTile, r.offsets[k][0], r.offsets[k][1]);
       if (ti < 0) continue;
       const u32 t = static_cast<u32>(ti);
@@ -685,15 +705,18 @@ i32 ScorePositionLive(Team* team, Soldier* soldier, Vehicle* vehicle, u32* place
                       : Map_PositionDistance(ti, static_cast<i8>(s), static_cast<i32>(fromTile),
                                              static_cast<i8>(fromSub), 1);
         if ((ElementFlags(t, s) & 128) && !bridgeGoal) continue;
-        const i16 dc = Map_PositionDistance(ti, static_cast<i8>(s), static_cast<i32>(centreTile),
-                                            static_cast<i8>(centreSub), 1);
+        const i16 dc = geometry ? geometry->distance[index + s]
+                                : Map_PositionDistance(ti, static_cast<i8>(s),
+                                                       static_cast<i32>(centreTile),
+                                                       static_cast<i8>(centreSub), 1);
         if (tightRadius && dc > 3) continue;
         // The goal radius depends on the candidate only through its direction from the
         // centre, so it is asked once a direction: the goal query is dear.
         i32 state = -1;
-        const u8 dir = Map_DirectionToPosition(static_cast<i32>(centreTile),
-                                               static_cast<i8>(centreSub), ti,
-                                               static_cast<i8>(s), &state);
+        const u8 dir = geometry ? geometry->direction[index + s]
+                                : Map_DirectionToPosition(static_cast<i32>(centreTile),
+                                                          static_cast<i8>(centreSub), ti,
+                                                          static_cast<i8>(s), &state);
         if (radiusByDirection[dir] < 0) {
           radiusByDirection[dir] = COM_GoalRadius(team, centreTile, centreSub, t, s, 0);
           if (goalQueries) ++*goalQueries;
@@ -815,8 +838,15 @@ class ScoreMemo {
   // Everything the scoring reads besides the held terrain, in a fixed order.
   static void Key(std::string* key, Team* team, Soldier* soldier, u32 centreTile, u8 centreSub,
                   i32 crowdWeight, u8 flagD, u8 nearMode, u8 tightRadius) {
-    key->clear();
-    const auto put = [key](auto v) { key->append(reinterpret_cast<const char*>(&v), sizeof v); };
+    // At most some 60 bytes of the team's and the soldier's, 5 a member bound near and
+    // 8 a tile: well within the buffer.
+    char bytes[1024];
+    size_t n = 0;
+    const auto put = [&bytes, &n](auto v) {
+      static_assert(sizeof v <= 8);
+      if (n + sizeof v <= sizeof bytes) std::memcpy(bytes + n, &v, sizeof v);
+      n += sizeof v;
+    };
     put(reinterpret_cast<uintptr_t>(team));
     put(reinterpret_cast<uintptr_t>(soldier));
     put(centreTile);
@@ -908,6 +938,9 @@ class ScoreMemo {
         }
       }
     if (vehicleNear) put(soldier->stance);
+    key->assign(bytes, std::min(n, sizeof bytes));
+    // A key that did not fit would name another scoring: none is kept under it.
+    if (n > sizeof bytes) key->clear();
   }
 
   static const Answer* Find(const std::string& key) {
@@ -949,6 +982,10 @@ i32 COM_ScorePosition(Team* team, Soldier* soldier, Vehicle* vehicle, u32* place
   static std::string key;  // its room is kept from call to call
   ScoreMemo::Key(&key, team, soldier, centreTile, centreSub, crowdWeight, flagD, nearMode,
                  tightRadius);
+  if (key.empty())
+    return ScorePositionLive(team, soldier, vehicle, place, placeSub, centreTile, centreSub,
+                             flagA, flagB, crowdWeight, threatTeam, threatTile, flagD, nearMode,
+                             tightRadius);
   if (const ScoreMemo::Answer* kept = ScoreMemo::Find(key)) {
     // The query answers as it did; asked again only for its records.
     if (g_keepCallLines || sys::trace_open())
