@@ -575,7 +575,6 @@ i32 COM_PlaceCoverScore(Soldier* soldier, Vehicle* vehicle, u32 fromTile, u8 fro
 
 namespace {
 
-// The scoring itself; the caller checked the team, the place and the centre.
 // Each candidate's distance from a centre (heights counted) and its direction from it,
 // for the sixteen elements of ring 0 and then of ring 1's tiles in turn, kept while the
 // terrain is held (emptied at both ends of the hold).
@@ -625,7 +624,8 @@ class HeldGeometry {
   static inline std::unordered_map<u64, Around> around_;
 };
 
-// goalQueries, when given, counts the goal radius queries asked.
+// The scoring itself; the caller checked the team, the place and the centre. goalQueries,
+// when given, counts the goal radius queries asked.
 i32 ScorePositionLive(Team* team, Soldier* soldier, Vehicle* vehicle, u32* place, u8* placeSub,
                       u32 centreTile, u8 centreSub, u8 flagA, u8 flagB, i32 crowdWeight,
                       Team* threatTeam, u32 threatTile, u8 flagD, u8 nearMode, u8 tightRadius,
