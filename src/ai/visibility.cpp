@@ -388,6 +388,8 @@ bool Ai_BuildVisibilityTable(const char* losPath) {
   if (!FindSampleTeams(&s) || !AllocateEmptySets()) return false;
   const SampleSnapshot snapshot(s);
   if (g_aiSim.placementTrials) g_aiSim.placementTrials(true);
+  // Only sample teams are placed and lifted until the release: the terrain holds still.
+  Map_HoldTerrain(true);
   const i32 w = g_aiGridWidth, h = g_aiGridHeight;
   for (i32 y = 0; y < h; ++y) {
     SAI_YieldToFrame();
@@ -402,6 +404,7 @@ bool Ai_BuildVisibilityTable(const char* losPath) {
       for (const SetJob& job : jobs) BuildCellVisibility(x, y, job);
     }
   }
+  Map_HoldTerrain(false);
   if (g_aiSim.placementTrials) g_aiSim.placementTrials(false);
   SAI_YieldToFrame();
   if (losPath) {

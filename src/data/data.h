@@ -699,6 +699,13 @@ i32 Map_TileFireLevel(i32 tile);
 bool Map_IsSideInMTile(i32 mTile, i32 side);
 i32 Map_SidePresenceSlot(i32 mTile, i32 side);
 i32 Map_ScaleByLevel(i32 value, i32 trait);
+// The visibility build only places and lifts sample teams: while it holds the terrain
+// (elements, heights, the tiles' derived values, fire, the type tables), answers that the
+// terrain decides may be kept. Every hold and release empties the stores registered here;
+// a store that cannot register (false) keeps nothing.
+void Map_HoldTerrain(bool held);
+bool Map_TerrainHeld();
+bool Map_OnTerrainHold(void (*empty)());
 
 // The battle map: g_mapTileCount tiles.
 extern i32 g_mapTileCount;

@@ -5,6 +5,10 @@
 #include "core/traits.h"
 #include "data/tables.h"
 
+#include <array>
+#include <memory>
+#include <vector>
+
 namespace {
 
 bool OnMap(i32 tile) { return g_mapTiles && tile >= 0 && tile < g_mapTileCount; }
@@ -236,15 +240,24 @@ struct CoverOrigin {
   }
 
   // The cover toward a direction other than up and down, from the three elements that
-  // way, reached by step; 1 when one of them holds a vehicle of the side.
+  // way, reached by step; 1 when one of them holds a vehicle of the side. The elements
+  // looked at go to `walked` when given, each as its tile's place around this one (0..8)
+  // times 16 plus the element.
   template <class Step>
-  u8 Toward(i32 direction, u8 side, i32* cover, i32* protection, Step step) const {
+  u8 Toward(i32 direction, u8 side, i32* cover, i32* protection, Step step,
+            u8 (*walked)[3] = nullptr, u8* walkedCount = nullptr) const {
     i32 cv = c, pv = p;
     u8 sheltered = 0;
     i32 t = tile;
     u8 at = e;
+    if (walkedCount) *walkedCount = 0;
     for (i32 i = 0; i < 3; ++i) {
       if (!step(direction, &t, &at)) break;
+      if (walked) {
+        const i32 dx = t % g_mapWidth - tile % g_mapWidth, dy = t / g_mapWidth - tile / g_mapWidth;
+        (*walked)[i] = static_cast<u8>(((dy + 1) * 3 + dx + 1) * 16 + at);
+        *walkedCount = static_cast<u8>(i + 1);
+      }
       const MapTile& m = g_mapTiles[t];
       if ((m.vehicleMask & Bit(at)) && ((m.occupantSideMask & Bit(at)) ? 1 : 0) == side)
         sheltered = 1;
@@ -278,6 +291,77 @@ struct CoverOrigin {
   }
 };
 
+// The terrain's cover around an element, what no mark changes, kept while the terrain
+// is held (scoped to the hold: the store registers with it and is emptied at both ends),
+// with the elements each direction's walk looks at: the shelter of a vehicle of the side
+// on one of them is looked up live.
+class HeldCovers {
+ public:
+  struct Covers {
+    bool kept = false;
+    i32 cover[8] = {};
+    i32 protection[8] = {};
+    u8 walked[8][3] = {};
+    u8 walkedCount[8] = {};
+    u16 reach[9] = {};  // the elements any walk looks at, by tile around (0..8)
+
+    // Whether a vehicle of the side stands on an element some walk looks at.
+    bool AnyShelter(i32 tile, u8 side) const {
+      for (i32 around = 0; around < 9; ++around) {
+        if (!reach[around]) continue;
+        const MapTile& m = g_mapTiles[tile + (around / 3 - 1) * g_mapWidth + around % 3 - 1];
+        const u16 sideMarks = side == 1 ? m.occupantSideMask : side == 0 ? ~m.occupantSideMask : 0;
+        if (m.vehicleMask & sideMarks & reach[around]) return true;
+      }
+      return false;
+    }
+
+    u8 Sheltered(i32 tile, i32 direction, u8 side) const {
+      for (i32 i = 0; i < walkedCount[direction]; ++i) {
+        const i32 around = walked[direction][i] / 16;
+        const i32 t = tile + (around / 3 - 1) * g_mapWidth + around % 3 - 1;
+        const u16 bit = Bit(walked[direction][i] % 16);
+        const MapTile& m = g_mapTiles[t];
+        if ((m.vehicleMask & bit) && ((m.occupantSideMask & bit) ? 1 : 0) == side) return 1;
+      }
+      return 0;
+    }
+  };
+
+  // The kept covers at (tile, element, stance) while the terrain is held; null otherwise.
+  static const Covers* At(i32 tile, u8 element, i8 stance) {
+    if (!Map_TerrainHeld()) return nullptr;
+    if (!registered_) registered_ = Map_OnTerrainHold(Empty);
+    if (!registered_) return nullptr;
+    if (tiles_.size() != static_cast<size_t>(g_mapTileCount) * 4) {
+      if (!tiles_.empty()) return nullptr;  // the map cannot change while held
+      tiles_.resize(static_cast<size_t>(g_mapTileCount) * 4);
+    }
+    const u8 e = element > 15 ? 5 : element;
+    auto& block = tiles_[static_cast<size_t>(tile) * 4 + static_cast<size_t>(Stance(stance))];
+    if (!block) block = std::make_unique<std::array<Covers, 16>>();
+    Covers& c = (*block)[e];
+    if (!c.kept) {
+      const CoverOrigin origin(tile, element, stance);
+      for (i32 d = 0; d < 8; ++d) {
+        origin.Toward(d, 0, &c.cover[d], &c.protection[d], StepElement, &c.walked[d],
+                      &c.walkedCount[d]);
+        for (i32 i = 0; i < c.walkedCount[d]; ++i)
+          c.reach[c.walked[d][i] / 16] = static_cast<u16>(c.reach[c.walked[d][i] / 16] |
+                                                          Bit(c.walked[d][i] % 16));
+      }
+      c.kept = true;
+    }
+    return &c;
+  }
+
+ private:
+  static void Empty() { std::vector<std::unique_ptr<std::array<Covers, 16>>>().swap(tiles_); }
+
+  static inline bool registered_ = false;
+  static inline std::vector<std::unique_ptr<std::array<Covers, 16>>> tiles_;
+};
+
 }  // namespace
 
 void Map_ElementCoverPair(i16 ownType, i16 neighbourType, i8 stance, i32* cover,
@@ -299,6 +383,13 @@ u8 Map_CoverAtPosition(i32 tile, u8 element, i8 stance, i8 threatDirection, u8 s
     *protection = 0;
     return 0;
   }
+  if (threatDirection >= 0 && threatDirection < 8) {
+    if (const HeldCovers::Covers* kept = HeldCovers::At(tile, element, stance)) {
+      *cover = kept->cover[threatDirection];
+      *protection = kept->protection[threatDirection];
+      return kept->Sheltered(tile, threatDirection, side);
+    }
+  }
   return origin.Toward(threatDirection, side, cover, protection, [](i32 d, i32* t, u8* e) {
     return Map_StepPosition(static_cast<i8>(d), t, e, 1) == 1;
   });
@@ -308,6 +399,15 @@ void Map_CoverAroundPosition(i32 tile, u8 element, i8 stance, u8 side, i32 cover
                              i32 protection[8], u8 sheltered[8]) {
   if (!OnMap(tile)) {
     for (i32 d = 0; d < 8; ++d) sheltered[d] = 0;
+    return;
+  }
+  if (const HeldCovers::Covers* kept = HeldCovers::At(tile, element, stance)) {
+    const bool shelter = kept->AnyShelter(tile, side);
+    for (i32 d = 0; d < 8; ++d) {
+      cover[d] = kept->cover[d];
+      protection[d] = kept->protection[d];
+      sheltered[d] = shelter ? kept->Sheltered(tile, d, side) : 0;
+    }
     return;
   }
   const CoverOrigin origin(tile, element, stance);
@@ -349,4 +449,35 @@ i32 Map_SidePresenceSlot(i32 mTile, i32 side) {
 i32 Map_ScaleByLevel(i32 value, i32 trait) {
   const i32 level = static_cast<i32>(INT_TraitToLevel(trait));
   return ((level * value * 12) / 128) * level / 128;
+}
+
+namespace {
+
+i32 g_terrainHolds = 0;
+constexpr i32 kTerrainStores = 8;
+void (*g_terrainStores[kTerrainStores])() = {};
+
+void EmptyTerrainStores() {
+  for (auto* empty : g_terrainStores)
+    if (empty) empty();
+}
+
+}  // namespace
+
+void Map_HoldTerrain(bool held) {
+  if (held) {
+    if (g_terrainHolds++ == 0) EmptyTerrainStores();
+  } else if (g_terrainHolds > 0 && --g_terrainHolds == 0) {
+    EmptyTerrainStores();
+  }
+}
+
+bool Map_TerrainHeld() { return g_terrainHolds > 0; }
+
+bool Map_OnTerrainHold(void (*empty)()) {
+  for (auto*& slot : g_terrainStores) {
+    if (!slot) slot = empty;
+    if (slot == empty) return true;
+  }
+  return false;
 }

@@ -4,9 +4,19 @@
 #include "sim/team_access.h"
 
 #include "ai/ai.h"
+#include "app/app.h"
+#include "battle/battle.h"
+#include "front/front.h"
+#include "platform/platform.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <unordered_map>
+#include <vector>
 
 using namespace team_access;
 
@@ -225,9 +235,199 @@ bool SoldierMayStand(u32 fromTile, u8 fromSub, u32 tile, u8 sub, i8 stance) {
 
 }  // namespace
 
-i32 COM_PlaceCoverScore(Soldier* soldier, Vehicle* vehicle, u32 fromTile, u8 fromSub,
-                        u32 tile, u8 sub, u8 maskA, u8 maskB, i16 weight, u8 a, u8 b, u8 c,
-                        u8 d, i32 base, i8 stance, u8 wantInterior) {
+namespace {
+
+// Whether every element of the tile answers for itself, whoever stands there (no
+// fortification answers for the side present), kept while the terrain is held.
+class PlainTiles {
+ public:
+  static bool Within(i32 tile, i32 reach) {
+    if (!Ready()) return false;
+    for (i32 dy = -reach; dy <= reach; ++dy)
+      for (i32 dx = -reach; dx <= reach; ++dx) {
+        const i32 t = OffsetTile(static_cast<u32>(tile), dx, dy);
+        if (t >= 0 && !Plain(t)) return false;
+      }
+    return true;
+  }
+
+ private:
+  static bool Ready() {
+    if (!registered_) registered_ = Map_OnTerrainHold(Empty);
+    if (!registered_ || !g_elementTypes || !g_mapTiles) return false;
+    if (plain_.size() != static_cast<size_t>(g_mapTileCount)) {
+      if (!plain_.empty()) return false;  // the map cannot change while held
+      plain_.assign(static_cast<size_t>(g_mapTileCount), -1);
+    }
+    return true;
+  }
+
+  static bool Plain(i32 tile) {
+    i8& plain = plain_[static_cast<size_t>(tile)];
+    if (plain < 0) {
+      plain = 1;
+      for (const i16 id : g_mapTiles[tile].elementIds)
+        if (id < 0 || id >= g_elementTypeCount || (g_elementTypes[id].flags2 & (16 | 32)))
+          plain = 0;
+    }
+    return plain != 0;
+  }
+
+  static void Empty() { std::vector<i8>().swap(plain_); }
+
+  static inline bool registered_ = false;
+  static inline std::vector<i8> plain_;
+};
+
+// A vehicle's cover at a place it was found to fit, toward the eight directions, kept while
+// the terrain is held (emptied at both ends of the hold) under what it reads besides the
+// terrain: the vehicle's type, hull and speed, whether its crew is a vehicle team and
+// the snow gear of the crew's type. The walk reaches two tiles out; within that no element
+// may answer for the side present. Not kept when the entry test would be made again (a
+// crew facing outside the compass).
+class HeldVehicleCovers {
+ public:
+  struct Covers {
+    i32 cover[8];
+    i32 protection[8];
+    // A vehicle team's footprint value there (its element and those around it, farther
+    // along the hull for a longer vehicle), once worked out: the same walk within a tile.
+    i32 footprint;
+    bool footprintKept;
+  };
+
+  static Covers* At(Vehicle* vehicle, const Team* team, u32 tile, u8 sub) {
+    if (!Map_TerrainHeld() || (team && team->facing >= 8)) return nullptr;
+    if (!registered_) registered_ = Map_OnTerrainHold(Empty);
+    if (!registered_ || !PlainTiles::Within(static_cast<i32>(tile), 2)) return nullptr;
+    const VehicleType* type = VehicleTypeOf(*vehicle);
+    const bool vehicleTeam = team && BScreen_IsVehicleTeam(team);
+    const TeamType* teamType = team ? TypeOf(*team) : nullptr;
+    const u32 speedClass = vehicle->speed >= 70 ? 2 : vehicle->speed >= 30 ? 1 : 0;
+    if (!type) return nullptr;
+    u64 key = static_cast<u64>(tile) * 16 + sub;
+    key = key * 256 + static_cast<u8>(vehicle->vehicleType);
+    key = key * 8 + static_cast<u64>(Map_FacingToDirection(vehicle->hullFacing) & 7);
+    key = key * 3 + speedClass;
+    key = key * 2 + (vehicleTeam ? 1 : 0);
+    key = key * 2 + (teamType && teamType->snowGear ? 1 : 0);
+    auto it = covers_.find(key);
+    if (it == covers_.end()) {
+      if (covers_.size() >= kMostCovers) covers_.clear();
+      Covers c{};
+      for (u32 i = 0; i < 8; ++i)
+        Veh_CoverAtEntered(vehicle, tile, sub, i, team, &c.cover[i], &c.protection[i]);
+      it = covers_.emplace(key, c).first;
+    }
+    return &it->second;
+  }
+
+ private:
+  static constexpr size_t kMostCovers = size_t{1} << 20;
+
+  static void Empty() { std::unordered_map<u64, Covers>().swap(covers_); }
+
+  static inline bool registered_ = false;
+  static inline std::unordered_map<u64, Covers> covers_;
+};
+
+// Veh_MayEnter with what only the terrain decides kept while it is held: whether the
+// footprint fits with that hull and its entry score, under the vehicle's type, its step
+// search flag and whether its crew may go into interiors. Live where another vehicle stands
+// within a tile of the place (it may block it), at the crew's goal under a move order (the
+// place may be left from there) or where an element within a tile answers for the side
+// present. Like the test itself, it lifts the vehicle's own mark and puts it back.
+class HeldEntries {
+ public:
+  static bool MayEnter(Vehicle* vehicle, Team* team, u32 tile, u8 sub, u32 hull, u8* blocked,
+                       u16* score) {
+    const Entry* kept = Find(vehicle, team, tile, sub, hull);
+    if (!kept) return Veh_MayEnter(vehicle, static_cast<i32>(tile), sub, hull, blocked, score);
+    *blocked = 0;
+    const bool placed = TileOnMap(vehicle->tile);
+    if (placed && vehicle->tile == tile && vehicle->subElement == sub &&
+        static_cast<u32>(Map_FacingToDirection(vehicle->hullFacing)) == hull)
+      return true;
+    if (placed) {
+      Map_ClearOccupied(static_cast<i32>(vehicle->tile), static_cast<i8>(vehicle->subElement), 3);
+      Map_SetOccupied(static_cast<i32>(vehicle->tile), static_cast<i8>(vehicle->subElement), 3,
+                      static_cast<u8>(vehicle->side));
+    }
+    *score = kept->score;
+    return kept->fits;
+  }
+
+ private:
+  struct Entry {
+    bool fits;
+    u16 score;
+  };
+
+  static const Entry* Find(Vehicle* vehicle, Team* team, u32 tile, u8 sub, u32 hull) {
+    // At the crew's goal under a move order (11, 14, 18) the place may be left from.
+    const u32 order = team ? team->currentActivity.kind : 0;
+    if (!Map_TerrainHeld() || hull > 7 ||
+        (team && tile == team->goalTile && (order == 11 || order == 14 || order == 18)))
+      return nullptr;
+    if (!registered_) registered_ = Map_OnTerrainHold(Empty);
+    if (!registered_ || !VehicleTypeOf(*vehicle) || !PlainTiles::Within(static_cast<i32>(tile), 1))
+      return nullptr;
+    if (scoring_ != vehicle) return nullptr;
+    for (const u32 at : others_)
+      if (std::abs(Column(at) - Column(tile)) <= 1 && std::abs(Row(at) - Row(tile)) <= 1)
+        return nullptr;
+    const bool interiorBarred = TAI_IsVehicleCrewTeam(team) && team->teamKind != 13 &&
+                                team->teamKind != 16 && team->teamKind != 19;
+    u64 key = static_cast<u64>(tile) * 16 + sub;
+    key = key * 8 + hull;
+    key = key * 256 + static_cast<u8>(vehicle->vehicleType);
+    key = key * 2 + (vehicle->stepSearchFails != 0 ? 1 : 0);
+    key = key * 2 + (TAI_IsVehicleCrewTeam(team) ? 1 : 0);
+    key = key * 2 + (interiorBarred ? 1 : 0);
+    auto it = entries_.find(key);
+    if (it == entries_.end()) {
+      if (entries_.size() >= kMostEntries) entries_.clear();
+      // The test's own walk, without the vehicles it could meet (there are none near).
+      u16 score = 100;
+      bool fits = true;
+      for (i32 d = -1; d < 8 && fits; ++d) {
+        const u32 direction = d < 0 ? 255u : static_cast<u32>(d);
+        fits = Veh_CanMoveTo(vehicle, tile, sub, direction, hull, &score) != 0;
+      }
+      it = entries_.emplace(key, Entry{fits, score}).first;
+    }
+    return &it->second;
+  }
+
+  static constexpr size_t kMostEntries = size_t{1} << 20;
+
+ public:
+  // Where the other vehicles stand, looked up once a scoring: none moves during one.
+  static void Begin(const Vehicle* vehicle) {
+    scoring_ = vehicle;
+    others_.clear();
+    for (i32 p = 0; p < kMaxPlayers; ++p)
+      for (i32 i = 0; g_vehicles[p] && i < g_vehicleCount[p]; ++i) {
+        const Vehicle& other = g_vehicles[p][i];
+        if (&other != vehicle && other.vehicleType >= 0 && TileOnMap(other.tile))
+          others_.push_back(other.tile);
+      }
+  }
+  static void End() { scoring_ = nullptr; }
+
+ private:
+  static void Empty() { std::unordered_map<u64, Entry>().swap(entries_); }
+
+  static inline bool registered_ = false;
+  static inline std::unordered_map<u64, Entry> entries_;
+  static inline const Vehicle* scoring_ = nullptr;
+  static inline std::vector<u32> others_;
+};
+
+// standChecked: the caller found just now that the soldier may stand there.
+i32 PlaceCoverScore(Soldier* soldier, Vehicle* vehicle, u32 fromTile, u8 fromSub, u32 tile,
+                    u8 sub, u8 maskA, u8 maskB, i16 weight, u8 a, u8 b, u8 c, u8 d, i32 base,
+                    i8 stance, u8 wantInterior, bool standChecked) {
   if (!TileOnMap(tile) || (!soldier && !vehicle)) return 0;
   const ElementType* element = ElementAt(tile, sub);
   Team* team = nullptr;
@@ -236,13 +436,16 @@ i32 COM_PlaceCoverScore(Soldier* soldier, Vehicle* vehicle, u32 fromTile, u8 fro
   i32 s1 = 100;
   i32 s2 = 100;
   if (soldier) {
-    if (!SoldierMayStand(fromTile, fromSub, tile, sub, stance)) return 0;
+    if (!standChecked && !SoldierMayStand(fromTile, fromSub, tile, sub, stance)) return 0;
     team = TeamOfSoldier(*soldier);
     player = soldier->player;
-    if (const WeaponItem* item = ItemAt(soldier->weaponSlots[0]))
-      if (const WeaponType* wt = WeaponTypeOf(*item)) setup = static_cast<u32>(std::max(wt->setupTime, 0));
-    if (team && (team->contactMask || team->givenOrder.kind == 12 || team->givenOrder.kind == 5))
-      setup = 0;
+    // The weapon's set-up time only counts once the battle runs.
+    if (!g_battleSettingUp) {
+      if (const WeaponItem* item = ItemAt(soldier->weaponSlots[0]))
+        if (const WeaponType* wt = WeaponTypeOf(*item)) setup = static_cast<u32>(std::max(wt->setupTime, 0));
+      if (team && (team->contactMask || team->givenOrder.kind == 12 || team->givenOrder.kind == 5))
+        setup = 0;
+    }
   } else {
     team = vehicle->crewTeam >= 0 ? TeamAt(vehicle->player, vehicle->crewTeam) : nullptr;
     player = vehicle->player;
@@ -250,17 +453,21 @@ i32 COM_PlaceCoverScore(Soldier* soldier, Vehicle* vehicle, u32 fromTile, u8 fro
     u16 score1 = 100;
     u16 score2 = 100;
     const u32 hull = static_cast<u32>(Map_FacingToDirection(vehicle->hullFacing));
-    if (!Veh_MayEnter(vehicle, static_cast<i32>(tile), sub, hull, &blocked, &score1)) return 0;
+    if (!HeldEntries::MayEnter(vehicle, team, tile, sub, hull, &blocked, &score1)) return 0;
     const u32 teamFacing = team ? team->facing & 7u : hull;
-    if (!Veh_MayEnter(vehicle, static_cast<i32>(tile), sub, teamFacing, &blocked, &score2)) return 0;
+    if (!HeldEntries::MayEnter(vehicle, team, tile, sub, teamFacing, &blocked, &score2)) return 0;
     s1 = score1;
     s2 = score2;
   }
 
   const VehicleType* vtype = vehicle ? VehicleTypeOf(*vehicle) : nullptr;
   const bool vehicleTeam = team && IsVehicleTeam(*team);
+  HeldVehicleCovers::Covers* kept =
+      vehicle && !soldier ? HeldVehicleCovers::At(vehicle, team, tile, sub) : nullptr;
   i32 footprint = 0;
-  if (vehicle && vehicleTeam && vtype && element) {
+  if (vehicle && vehicleTeam && vtype && element && kept && kept->footprintKept) {
+    footprint = kept->footprint;
+  } else if (vehicle && vehicleTeam && vtype && element) {
     const i32 mc = std::clamp<i32>(vtype->moveClass, 0, 4);
     const i32 hull = Map_FacingToDirection(vehicle->hullFacing) & 7;
     const i32 back = (hull + 4) & 7;
@@ -281,6 +488,10 @@ i32 COM_PlaceCoverScore(Soldier* soldier, Vehicle* vehicle, u32 fromTile, u8 fro
         break;
       }
       footprint += reached->vehicleMove[mc] >> 2;
+    }
+    if (kept) {
+      kept->footprint = footprint;
+      kept->footprintKept = true;
     }
   }
 
@@ -306,10 +517,14 @@ i32 COM_PlaceCoverScore(Soldier* soldier, Vehicle* vehicle, u32 fromTile, u8 fro
     i32 pv = 0;
     if (vehicle) {
       // Without a soldier the vehicle was found to fit here above.
-      if (soldier)
+      if (soldier) {
         Veh_CoverAt(vehicle, tile, sub, i, &cv, &pv);
-      else
+      } else if (kept) {
+        cv = kept->cover[i];
+        pv = kept->protection[i];
+      } else {
         Veh_CoverAtEntered(vehicle, tile, sub, i, team, &cv, &pv);
+      }
       if (vehicleTeam) {
         if (footprint == 0) {
           cv = pv = 0;
@@ -349,11 +564,78 @@ i32 COM_PlaceCoverScore(Soldier* soldier, Vehicle* vehicle, u32 fromTile, u8 fro
   return result;
 }
 
-i32 COM_ScorePosition(Team* team, Soldier* soldier, Vehicle* vehicle, u32* place, u8* placeSub,
+}  // namespace
+
+i32 COM_PlaceCoverScore(Soldier* soldier, Vehicle* vehicle, u32 fromTile, u8 fromSub,
+                        u32 tile, u8 sub, u8 maskA, u8 maskB, i16 weight, u8 a, u8 b, u8 c,
+                        u8 d, i32 base, i8 stance, u8 wantInterior) {
+  return PlaceCoverScore(soldier, vehicle, fromTile, fromSub, tile, sub, maskA, maskB, weight, a,
+                         b, c, d, base, stance, wantInterior, false);
+}
+
+namespace {
+
+// Each candidate's distance from a centre (heights counted) and its direction from it,
+// for the sixteen elements of ring 0 and then of ring 1's tiles in turn, kept while the
+// terrain is held (emptied at both ends of the hold).
+class HeldGeometry {
+ public:
+  struct Around {
+    i16 distance[144];
+    u8 direction[144];
+  };
+
+  static const Around* Of(u32 centreTile, u8 centreSub) {
+    if (!Map_TerrainHeld()) return nullptr;
+    if (!registered_) registered_ = Map_OnTerrainHold(Empty);
+    if (!registered_) return nullptr;
+    const u64 key = static_cast<u64>(centreTile) * 256 + centreSub;
+    auto it = around_.find(key);
+    if (it == around_.end()) {
+      if (around_.size() >= kMostCentres) around_.clear();
+      Around a{};
+      for (i32 ring = 0, index = 0; ring <= 1; ++ring) {
+        const TileRing& r = g_tileRings[ring];
+        for (i32 k = 0; k < r.count && k < 24 && index < 144; ++k, index += 16) {
+          const i32 ti = OffsetTile(centreTile, r.offsets[k][0], r.offsets[k][1]);
+          if (ti < 0) continue;
+          for (u8 s = 0; s < 16; ++s) {
+            a.distance[index + s] =
+                Map_PositionDistance(ti, static_cast<i8>(s), static_cast<i32>(centreTile),
+                                     static_cast<i8>(centreSub), 1);
+            i32 state = -1;
+            a.direction[index + s] = Map_DirectionToPosition(
+                static_cast<i32>(centreTile), static_cast<i8>(centreSub), ti, static_cast<i8>(s),
+                &state);
+          }
+        }
+      }
+      it = around_.emplace(key, a).first;
+    }
+    return &it->second;
+  }
+
+ private:
+  static constexpr size_t kMostCentres = size_t{1} << 18;
+
+  static void Empty() { std::unordered_map<u64, Around>().swap(around_); }
+
+  static inline bool registered_ = false;
+  static inline std::unordered_map<u64, Around> around_;
+};
+
+// The scoring itself; the caller checked the team, the place and the centre. goalQueries,
+// when given, counts the goal radius queries asked.
+i32 ScorePositionLive(Team* team, Soldier* soldier, Vehicle* vehicle, u32* place, u8* placeSub,
                       u32 centreTile, u8 centreSub, u8 flagA, u8 flagB, i32 crowdWeight,
-                      Team* threatTeam, u32 threatTile, u8 flagD, u8 nearMode,
-                      u8 tightRadius) {
-  if (!team || !place || !placeSub || !TileOnMap(centreTile) || g_mapWidth <= 0) return 0;
+                      Team* threatTeam, u32 threatTile, u8 flagD, u8 nearMode, u8 tightRadius,
+                      i32* goalQueries = nullptr) {
+  struct Scoring {
+    explicit Scoring(const Vehicle* v) {
+      if (v && Map_TerrainHeld()) HeldEntries::Begin(v);
+    }
+    ~Scoring() { HeldEntries::End(); }
+  } scoring(vehicle);
   const bool settingUp = g_battleSettingUp != 0;
   // A soldier's scoring only reads the map; a vehicle's entry test touches its own mark.
   const bool deferStepCost = settingUp && soldier && !vehicle;
@@ -400,10 +682,15 @@ i32 COM_ScorePosition(Team* team, Soldier* soldier, Vehicle* vehicle, u32* place
 
   i32 radiusByDirection[256];
   std::fill(std::begin(radiusByDirection), std::end(radiusByDirection), -1);
+  // Only ring 1's first eight tiles have a place in the kept geometry.
+  const HeldGeometry::Around* geometry =
+      g_tileRings[0].count <= 1 && g_tileRings[1].count <= 8
+          ? HeldGeometry::Of(centreTile, centreSub)
+          : nullptr;
   i32 best = 0;
-  for (i32 ring = 0; ring <= 1; ++ring) {
+  for (i32 ring = 0, index = 0; ring <= 1; ++ring) {
     const TileRing& r = g_tileRings[ring];
-    for (i32 k = 0; k < r.count && k < 24; ++k) {
+    for (i32 k = 0; k < r.count && k < 24; ++k, index += 16) {
       const i32 ti = OffsetTile(centreTile, r.offsets[k][0], r.offsets[k][1]);
       if (ti < 0) continue;
       const u32 t = static_cast<u32>(ti);
@@ -418,17 +705,22 @@ i32 COM_ScorePosition(Team* team, Soldier* soldier, Vehicle* vehicle, u32* place
                       : Map_PositionDistance(ti, static_cast<i8>(s), static_cast<i32>(fromTile),
                                              static_cast<i8>(fromSub), 1);
         if ((ElementFlags(t, s) & 128) && !bridgeGoal) continue;
-        const i16 dc = Map_PositionDistance(ti, static_cast<i8>(s), static_cast<i32>(centreTile),
-                                            static_cast<i8>(centreSub), 1);
+        const i16 dc = geometry ? geometry->distance[index + s]
+                                : Map_PositionDistance(ti, static_cast<i8>(s),
+                                                       static_cast<i32>(centreTile),
+                                                       static_cast<i8>(centreSub), 1);
         if (tightRadius && dc > 3) continue;
         // The goal radius depends on the candidate only through its direction from the
         // centre, so it is asked once a direction: the goal query is dear.
         i32 state = -1;
-        const u8 dir = Map_DirectionToPosition(static_cast<i32>(centreTile),
-                                               static_cast<i8>(centreSub), ti,
-                                               static_cast<i8>(s), &state);
-        if (radiusByDirection[dir] < 0)
+        const u8 dir = geometry ? geometry->direction[index + s]
+                                : Map_DirectionToPosition(static_cast<i32>(centreTile),
+                                                          static_cast<i8>(centreSub), ti,
+                                                          static_cast<i8>(s), &state);
+        if (radiusByDirection[dir] < 0) {
           radiusByDirection[dir] = COM_GoalRadius(team, centreTile, centreSub, t, s, 0);
+          if (goalQueries) ++*goalQueries;
+        }
         if (dc > radiusByDirection[dir]) continue;
         // A soldier scores nothing on an element taken or one he cannot stand on (the cover
         // score's first tests): the step cost and the sight line are not worked out for it.
@@ -467,9 +759,10 @@ i32 COM_ScorePosition(Team* team, Soldier* soldier, Vehicle* vehicle, u32* place
                                      fromTile, 0);
         const i32 base = dc + penalty;
 
-        i32 score = COM_PlaceCoverScore(soldier, vehicle, fromTile, fromSub, t, s, maskA, maskB,
-                                        weight, flagA, flagB, sight, flagD, base, stance,
-                                        wantInterior);
+        // A soldier was found just above to be free to stand there.
+        i32 score = PlaceCoverScore(soldier, vehicle, fromTile, fromSub, t, s, maskA, maskB,
+                                    weight, flagA, flagB, sight, flagD, base, stance,
+                                    wantInterior, soldier != nullptr);
         if (!vehicleTeam && soldier) {
           for (i32 k2 = 0; k2 < otherCount; ++k2)
             if (others[k2].tile == t && others[k2].sub == s) score /= 4;
@@ -502,6 +795,217 @@ i32 COM_ScorePosition(Team* team, Soldier* soldier, Vehicle* vehicle, u32* place
         }
       }
     }
+  }
+  return best;
+}
+
+}  // namespace
+
+namespace {
+
+// A soldier's scoring while setting up draws nothing and writes nothing but the place it
+// finds. While the visibility build holds the terrain, its answer is kept under every
+// other input it reads: the team's and the soldier's fields, the live answers of the team
+// queries it asks, where the other members are bound on the candidates' tiles, and the
+// occupancy of the tiles within two of the centre, as far as a candidate's cover reaches.
+// The store is scoped to the hold (emptied when the build holds the terrain and when it
+// lets go). Of the queries the scoring asks only the goal radius's own one is recorded
+// (INT_TeamReachedGoal), once a radius: a kept answer asks it again as many times while
+// calls are recorded. It stands aside where an element answers for the side present (a
+// fortification).
+class ScoreMemo {
+ public:
+  struct Answer {
+    i32 best;
+    u32 place;
+    u8 placeSub;
+    i32 goalQueries;
+  };
+
+  static bool Applies(Team* team, Soldier* soldier, Vehicle* vehicle, u32 centreTile, u8 flagA,
+                      u8 flagB, Team* threatTeam) {
+    if (!Map_TerrainHeld() || !g_battleSettingUp || !soldier || vehicle || flagA || flagB ||
+        threatTeam)
+      return false;
+    if (IsVehicleTeam(*team) || TeamOfSoldier(*soldier) != team || soldier->threatMask == 0)
+      return false;
+    if (!registered_) registered_ = Map_OnTerrainHold(Empty);
+    if (!registered_ || !g_elementTypes) return false;
+    if (!PlainTiles::Within(static_cast<i32>(centreTile), 1)) return false;
+    return true;
+  }
+
+  // Everything the scoring reads besides the held terrain, in a fixed order.
+  static void Key(std::string* key, Team* team, Soldier* soldier, u32 centreTile, u8 centreSub,
+                  i32 crowdWeight, u8 flagD, u8 nearMode, u8 tightRadius) {
+    // At most some 60 bytes of the team's and the soldier's, 5 a member bound near and
+    // 8 a tile: well within the buffer.
+    char bytes[1024];
+    size_t n = 0;
+    const auto put = [&bytes, &n](auto v) {
+      static_assert(sizeof v <= 8);
+      if (n + sizeof v <= sizeof bytes) std::memcpy(bytes + n, &v, sizeof v);
+      n += sizeof v;
+    };
+    put(reinterpret_cast<uintptr_t>(team));
+    put(reinterpret_cast<uintptr_t>(soldier));
+    put(centreTile);
+    put(centreSub);
+    put(crowdWeight);
+    put(flagD);
+    put(nearMode);
+    put(tightRadius);
+    put(g_placementTrial);
+    put(g_placementPass);
+    put(g_numSides);
+    put(g_gameState ? g_gameState->networkGame : u8{0});
+    put(g_gameState ? g_gameState->localPlayer : u8{0});
+
+    put(team->player);
+    put(team->side);
+    put(team->teamKind);
+    put(team->teamType);
+    put(team->vehicle);
+    put(team->facing);
+    put(team->contactMask);
+    put(team->avoidMask);
+    put(team->newOrder);
+    put(team->goalTile);
+    put(team->goalSubElement);
+    put(team->memberCount);
+    put(team->weaponHolder);
+    put(team->currentActivity.preciseGoal);
+    put(INT_PlayerSlotToSide(static_cast<i8>(team->player)));
+    // What INT_TeamReachedGoal reads, without its call (and its record).
+    const AiGoal* aiGoal = Ai_UnitGoal(team->aiUnit);
+    put(team->routeIndex);
+    put(team->routeCount);
+    put(Ai_GoalType(aiGoal));
+    put(Ai_GoalTileIndex(aiGoal));
+    put(centreTile == team->goalTile && TAI_TeamCanLeaveMap(team, centreTile));
+    u16 range = 0;
+    put(TAI_OrderWeaponRange(team, 2, &range, 255));
+    const TeamType* type = TypeOf(*team);
+    put(type ? type->teamClass : u8{0});
+    put(type ? type->snowGear : u8{0});
+    put(type ? type->experienceRating : i8{0});
+    put(TileOnMap(team->goalTile) ? ElementFlags(team->goalTile, team->goalSubElement) : u8{0});
+
+    // Of the soldier, what his cover and his crowding read, as far as it can matter: his
+    // facing only within his arc, his stance only beside a vehicle.
+    const bool facingArc = soldier->stance == 0 && soldier->legAction.code == 1;
+    put(soldier->side);
+    put(soldier->player);
+    put(facingArc);
+    if (facingArc) put(soldier->facing);
+    put(soldier->state == 2);
+    put(soldier->suppression);
+    put(soldier->fireStatus == 15);
+    put(soldier->attrE);
+    put(std::max<i8>(soldier->moraleState, 4));
+    put(soldier->threatMask);
+
+    // The other members bound to a candidate's tile, in member order.
+    u8 cursor = 0;
+    while (Soldier* other = TAI_NextTeamMember(team, &cursor)) {
+      if (other == soldier || !WithinOne(other->destTile, centreTile)) continue;
+      put(other->destTile);
+      put(other->destSubElement);
+    }
+    put(u8{0xFF});
+    const i8 regionPlayer = g_numSides <= 2 ? static_cast<i8>(team->side)
+                                            : INT_PlayerSlotToSide(static_cast<i8>(team->player));
+    const u8 regionSide = team->side == 0 ? 1 : 0;
+    bool vehicleNear = false;
+    for (i32 dy = -2; dy <= 2; ++dy)
+      for (i32 dx = -2; dx <= 2; ++dx) {
+        const i32 t = OffsetTile(centreTile, dx, dy);
+        if (t < 0) continue;
+        // Beyond the candidates' tiles a vehicle's mark only counts for the shelter it
+        // gives a soldier of its side; on them any mark takes the element.
+        const MapTile& m = g_mapTiles[t];
+        const u16 sideMarks = soldier->side == 1 ? m.occupantSideMask : ~m.occupantSideMask;
+        const u16 shelter = static_cast<u16>(m.vehicleMask & sideMarks);
+        put(shelter);
+        vehicleNear = vehicleNear || shelter != 0;
+        if (std::abs(dx) <= 1 && std::abs(dy) <= 1) {
+          put(m.vehicleMask);
+          put(m.occupantMask1);
+          put(m.occupantMask2);
+          put(m.fire);
+          put(COM_IsRegionOpenToSide(Column(static_cast<u32>(t)) / 3,
+                                     Row(static_cast<u32>(t)) / 3, regionPlayer, regionSide));
+        }
+      }
+    if (vehicleNear) put(soldier->stance);
+    key->assign(bytes, std::min(n, sizeof bytes));
+    // A key that did not fit would name another scoring: none is kept under it.
+    if (n > sizeof bytes) key->clear();
+  }
+
+  static const Answer* Find(const std::string& key) {
+    const auto it = answers_.find(key);
+    return it == answers_.end() ? nullptr : &it->second;
+  }
+
+  static void Keep(const std::string& key, const Answer& answer) {
+    // A bound on the memory: emptying only costs the answers again.
+    if (answers_.size() >= kMostAnswers) answers_.clear();
+    answers_.emplace(key, answer);
+  }
+
+ private:
+  static constexpr size_t kMostAnswers = size_t{1} << 20;
+
+  static bool WithinOne(u32 tile, u32 centre) {
+    return TileOnMap(tile) && std::abs(Column(tile) - Column(centre)) <= 1 &&
+           std::abs(Row(tile) - Row(centre)) <= 1;
+  }
+
+  static void Empty() { std::unordered_map<std::string, Answer>().swap(answers_); }
+
+  static inline bool registered_ = false;
+  static inline std::unordered_map<std::string, Answer> answers_;
+};
+
+}  // namespace
+
+i32 COM_ScorePosition(Team* team, Soldier* soldier, Vehicle* vehicle, u32* place, u8* placeSub,
+                      u32 centreTile, u8 centreSub, u8 flagA, u8 flagB, i32 crowdWeight,
+                      Team* threatTeam, u32 threatTile, u8 flagD, u8 nearMode,
+                      u8 tightRadius) {
+  if (!team || !place || !placeSub || !TileOnMap(centreTile) || g_mapWidth <= 0) return 0;
+  if (!ScoreMemo::Applies(team, soldier, vehicle, centreTile, flagA, flagB, threatTeam))
+    return ScorePositionLive(team, soldier, vehicle, place, placeSub, centreTile, centreSub,
+                             flagA, flagB, crowdWeight, threatTeam, threatTile, flagD, nearMode,
+                             tightRadius);
+  static std::string key;  // its room is kept from call to call
+  ScoreMemo::Key(&key, team, soldier, centreTile, centreSub, crowdWeight, flagD, nearMode,
+                 tightRadius);
+  if (key.empty())
+    return ScorePositionLive(team, soldier, vehicle, place, placeSub, centreTile, centreSub,
+                             flagA, flagB, crowdWeight, threatTeam, threatTile, flagD, nearMode,
+                             tightRadius);
+  if (const ScoreMemo::Answer* kept = ScoreMemo::Find(key)) {
+    // The query answers as it did; asked again only for its records.
+    if (g_keepCallLines || sys::trace_open())
+      for (i32 k = 0; k < kept->goalQueries; ++k) INT_TeamReachedGoal(team);
+    if (kept->best > 0) {
+      *place = kept->place;
+      *placeSub = kept->placeSub;
+    }
+    return kept->best;
+  }
+  u32 found = *place;
+  u8 foundSub = *placeSub;
+  i32 goalQueries = 0;
+  const i32 best = ScorePositionLive(team, soldier, vehicle, &found, &foundSub, centreTile,
+                                     centreSub, flagA, flagB, crowdWeight, threatTeam,
+                                     threatTile, flagD, nearMode, tightRadius, &goalQueries);
+  ScoreMemo::Keep(key, {best, found, foundSub, goalQueries});
+  if (best > 0) {
+    *place = found;
+    *placeSub = foundSub;
   }
   return best;
 }

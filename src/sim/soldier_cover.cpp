@@ -18,10 +18,13 @@ void SmoothDiagonals(i32 (&values)[10]) {
 
 void SOL_StanceChanged(Soldier* s) {
   const bool mounted = team_access::IsMounted(team_access::TeamOf(*s));
-  for (u8 d = 0; d < 10; ++d) {
-    if (mounted)
-      SOL_VehicleCoverFor(s, d, &s->cover[d], &s->protection[d]);
-    else
+  if (mounted) {
+    for (u8 d = 0; d < 10; ++d) SOL_VehicleCoverFor(s, d, &s->cover[d], &s->protection[d]);
+  } else {
+    // The compass directions at once, as each would come alone; then up and down.
+    SOL_ElementCoverAround(s, static_cast<i32>(s->tile), s->subElement,
+                           static_cast<u8>(s->stance), 0, s->cover, s->protection);
+    for (u8 d = 8; d < 10; ++d)
       SOL_ElementCoverFor(s, static_cast<i32>(s->tile), s->subElement, static_cast<u8>(s->stance),
                           d, 0, &s->cover[d], &s->protection[d]);
   }
@@ -96,6 +99,11 @@ struct CoverPlace {
     return true;
   }
 
+  // Whether the facing arc counts toward the direction.
+  bool InArc(u8 direction) const {
+    return facingArc && (direction == s->facing || direction == left || direction == right);
+  }
+
   void Toward(u8 direction, i32* cover, i32* protection) const {
     const u8 r = Map_CoverAtPosition(tile, sub, static_cast<i8>(stance),
                                      static_cast<i8>(direction), s->side, cover, protection);
@@ -109,8 +117,7 @@ struct CoverPlace {
     if (direction >= 8) return;
     i32 c = Modify(*cover, 30 * s->suppression);
     if (s->fireStatus == 15) c = COM_ModifyTrait(c, 150);  // "Hiding"
-    if (facingArc && (direction == s->facing || direction == left || direction == right))
-      c = COM_ModifyTrait(c, 100);
+    if (InArc(direction)) c = COM_ModifyTrait(c, 100);
     c = Modify(c, (s->attrE >> 1) - 128);
     if (s->moraleState > 4) c = COM_ModifyTrait(c, 102 * (s->moraleState - 4));
     c = Modify(c, 200 * r * (3 - static_cast<i32>(s->stance)));
@@ -148,7 +155,24 @@ void SOL_ElementCoverAround(Soldier* s, i32 tile, u8 subElement, u8 stance, u32 
   u8 sheltered[8];
   Map_CoverAroundPosition(tile, subElement, static_cast<i8>(stance), s->side, cover, protection,
                           sheltered);
-  for (u8 d = 0; d < 8; ++d) place.Adjust(d, sheltered[d], &cover[d], &protection[d]);
+  // Unsheltered and outside the arc, the soldier's part depends on the terrain's cover
+  // alone: a value met again takes the answer it had.
+  bool known = false;
+  i32 knownIn = 0, knownOut = 0;
+  for (u8 d = 0; d < 8; ++d) {
+    const bool plain = !sheltered[d] && !place.InArc(d);
+    if (plain && known && cover[d] == knownIn) {
+      cover[d] = knownOut;
+      continue;
+    }
+    const i32 in = cover[d];
+    place.Adjust(d, sheltered[d], &cover[d], &protection[d]);
+    if (plain) {
+      known = true;
+      knownIn = in;
+      knownOut = cover[d];
+    }
+  }
 }
 
 i32 SOL_AverageCover(Soldier* s) {

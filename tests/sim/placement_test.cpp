@@ -4,6 +4,8 @@
 #include "sim/positions_world.h"
 
 #include <cstdlib>
+#include <cstring>
+#include <functional>
 #include <ostream>
 #include <vector>
 
@@ -393,6 +395,135 @@ TEST_F(Placement, RegatheringBringsAStrayMemberBackNearTheGoal) {
   EXPECT_TRUE(Within(stray.tile, 5, 5));
   EXPECT_EQ(Map_OccupancyAt(static_cast<i32>(TileAt(10, 1)), 0, 0), 0);
   EXPECT_EQ(MarksAround(5, 5), 3);
+}
+
+// ---------------------------------------------------------------------------
+// Trial placements while the visibility build holds the terrain: whatever is kept, the
+// trials leave every mark and every record as they do live.
+
+class HeldTrials : public Placement {
+ protected:
+  void SetUp() override {
+    Placement::SetUp();
+    // A tank two elements long: another vehicle within 2 x (2 + 2) of a place blocks it.
+    g_vehicleTypes[0].size = 2;
+    // Setting up, a step that costs nothing is barred: every tile takes 10 to cross.
+    for (i32 t = 0; t < kMapSide * kMapSide; ++t) {
+      MapTile& m = TileNo(static_cast<u32>(t));
+      m.soldierMove = 10;
+      for (i32& v : m.vehicleMove) v = 10;
+    }
+    g_battleSettingUp = 1;
+    g_placementTrial = 1;
+  }
+  void TearDown() override {
+    g_vehicleTypes[0].size = 0;
+    g_battleSettingUp = 0;
+    Placement::TearDown();
+  }
+
+  // Every byte the trials may change: the tiles, and the soldier, team and vehicle records.
+  std::vector<unsigned char> State() {
+    std::vector<unsigned char> bytes;
+    const auto add = [&bytes](const auto& record) {
+      const auto* at = reinterpret_cast<const unsigned char*>(&record);
+      bytes.insert(bytes.end(), at, at + sizeof record);
+    };
+    for (i32 t = 0; t < kMapSide * kMapSide; ++t) add(TileNo(static_cast<u32>(t)));
+    for (i32 p = 0; p < 2; ++p) {
+      for (i32 i = 0; i < team_test::kSoldiers; ++i) add(SoldierNo(i, p));
+      for (i32 i = 0; i < team_test::kTeamSlots; ++i) add(TeamNo(i, p));
+      for (i32 i = 0; i < 2; ++i) add(VehicleNo(i, p));
+    }
+    return bytes;
+  }
+  void Restore(const std::vector<unsigned char>& bytes) {
+    size_t at = 0;
+    const auto put = [&](auto& record) {
+      std::memcpy(static_cast<void*>(&record), bytes.data() + at, sizeof record);
+      at += sizeof record;
+    };
+    for (i32 t = 0; t < kMapSide * kMapSide; ++t) put(TileNo(static_cast<u32>(t)));
+    for (i32 p = 0; p < 2; ++p) {
+      for (i32 i = 0; i < team_test::kSoldiers; ++i) put(SoldierNo(i, p));
+      for (i32 i = 0; i < team_test::kTeamSlots; ++i) put(TeamNo(i, p));
+      for (i32 i = 0; i < 2; ++i) put(VehicleNo(i, p));
+    }
+  }
+
+  // The state the trials leave, held or live, from the same start.
+  std::vector<unsigned char> After(const std::function<void()>& trials, bool held) {
+    const std::vector<unsigned char> start = State();
+    if (held) Map_HoldTerrain(true);
+    trials();
+    if (held) Map_HoldTerrain(false);
+    std::vector<unsigned char> end = State();
+    Restore(start);
+    return end;
+  }
+
+  // The team tried at each place in turn, lifted after each.
+  static void TryAt(Team& team, std::initializer_list<u32> tiles) {
+    for (const u32 tile : tiles) {
+      TAI_PlaceTeam(&team, tile, 5, 0);
+      TAI_LiftTeam(&team);
+    }
+  }
+
+  // Vehicle 1 of player 1 (of the other side) standing at the element, marked.
+  void OtherVehicleAt(u32 tile, u8 sub) {
+    Vehicle& other = VehicleNo(1, 1);
+    other.tile = tile;
+    other.subElement = sub;
+    Map_SetOccupied(static_cast<i32>(tile), static_cast<i8>(sub), 3, 1);
+  }
+};
+
+TEST_F(HeldTrials, AFootTeamTriedAgainAtAPlaceEndsAsLive) {
+  Team& team = FootTeam();
+  const auto trials = [&] { TryAt(team, {TileAt(5, 5), TileAt(6, 5), TileAt(5, 5), TileAt(5, 5)}); };
+  EXPECT_EQ(After(trials, true), After(trials, false));
+}
+
+TEST_F(HeldTrials, AFootTeamBesideAVehicleOfItsSideEndsAsLive) {
+  Team& team = FootTeam();
+  const auto trials = [&] {
+    TryAt(team, {TileAt(5, 5)});
+    Map_SetOccupied(static_cast<i32>(TileAt(5, 6)), 1, 3, 0);
+    TryAt(team, {TileAt(5, 5), TileAt(5, 5)});
+  };
+  EXPECT_EQ(After(trials, true), After(trials, false));
+}
+
+// The entry test puts a lifted tank's mark back where it stood last: each trial leaves
+// its mark at the place tried before.
+TEST_F(HeldTrials, ATankTriedAgainLeavesTheMarksItLeavesLive) {
+  Team& team = TankTeam();
+  const auto trials = [&] { TryAt(team, {TileAt(5, 5), TileAt(8, 5), TileAt(5, 5), TileAt(8, 8)}); };
+  const std::vector<unsigned char> live = After(trials, false);
+  EXPECT_EQ(After(trials, true), live);
+  Restore(live);
+  EXPECT_GT(MarksAround(5, 5, 1), 0);
+}
+
+// Another vehicle at element 0 blocks every place nearer than 2 x (2 + 2) = 8 to it (and
+// nearer than where the tank stood before, far off): the centre, 3 away, among them.
+TEST_F(HeldTrials, ATankBesideAnotherVehicleEndsAsLive) {
+  Team& team = TankTeam();
+  const auto alone = [&] { TryAt(team, {TileAt(8, 8), TileAt(5, 5)}); };
+  const auto beside = [&] {
+    OtherVehicleAt(TileAt(5, 5), 0);
+    TryAt(team, {TileAt(8, 8), TileAt(5, 5)});
+  };
+  const std::vector<unsigned char> live = After(beside, false);
+  EXPECT_EQ(After(beside, true), live);
+  // The other vehicle changes where the tank goes: the case is one the kept test must see.
+  const Vehicle& tank = VehicleNo(0);
+  alone();
+  const u32 aloneTile = tank.tile;
+  const u8 aloneSub = tank.subElement;
+  Restore(live);
+  EXPECT_FALSE(tank.tile == aloneTile && tank.subElement == aloneSub);
 }
 
 }  // namespace
