@@ -727,4 +727,25 @@ TEST_F(CommanderRun, TheComputerPlaysItsSideUnordered) {
   EXPECT_TRUE(engaged);
 }
 
+// The commander on side 0 of the meeting, which gives Army one Plane: the computer's Plane
+// slot fires through the battle screen's pass starter, whose Plane call the simulation
+// takes: the side's one call is spent and a target set, with no script or player to
+// make the call.
+TEST_F(CommanderRun, TheComputersPlaneReachesTheSimulationsPlaneCall) {
+  BattleRunOptions options = Options("VelmontMeeting", 1);
+  i32 callsAtStart = -1, callsLeft = -1;
+  bool targetSet = false;
+  options.observe = [&](i32 clock) {
+    const SideSupport& army = g_battle->mapBlock.support[0];
+    if (clock == 0) callsAtStart = army.planeCalls;
+    callsLeft = army.planeCalls;
+    targetSet = targetSet || army.planeTarget >= 0;
+  };
+  const BattleOutcome outcome = Run(options);
+  ASSERT_TRUE(outcome.started);
+  EXPECT_EQ(callsAtStart, 1);
+  EXPECT_EQ(callsLeft, 0);
+  EXPECT_TRUE(targetSet);
+}
+
 }  // namespace
