@@ -13,6 +13,9 @@ constexpr u32 kAiNoWay = 2000;  // tile and step cost of no way
 constexpr u8 kAiNobody = 10;    // objective owner, cell occupancy of both players
 constexpr u32 kAiDefaultDuration = 3000;
 
+// Sides 0 and 1: the computer's per-side tables have no others.
+inline bool Ai_IsSide(i32 v) { return v == 0 || v == 1; }
+
 // ===========================================================================
 // hooks.cpp: the record of calls from outside the layer, and the strategic trace
 

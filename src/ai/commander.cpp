@@ -21,8 +21,6 @@ constexpr i32 kNoAiSideReplan = 1000;
 constexpr i32 kSupportRestAtReset = -10;
 constexpr i32 kNearestMemberLimit = 480;  // tiles
 
-bool IsSide(i32 side) { return side == 0 || side == 1; }
-bool IsSlot(i32 slot) { return slot >= 0 && slot < kAiPlayers; }
 bool IsHeavyTaskType(i32 t) { return t >= 17 && t <= 19; }
 bool HasGoodMorale(const AiUnit* unit) { return unit && unit->goodMorale == 1; }
 
@@ -215,7 +213,7 @@ void SAI_CommanderInit() {
     ForceCount& start = c.startForces[s];
     start.player = static_cast<i8>(s);
     start.side = static_cast<i8>(SideOfSlot(s));
-    if (IsSide(start.side)) {
+    if (Ai_IsSide(start.side)) {
       start.countedAt = g_aiClock - 1;
       Ai_CountForces(&start);
     }
@@ -225,7 +223,7 @@ void SAI_CommanderInit() {
   Ai_BuildCellValues();
   c.doctrinePosture[0] = SAI_DoctrinePosture(0);
   c.doctrinePosture[1] = SAI_DoctrinePosture(1);
-  Ai_FillSectorForces(IsSide(c.aiSide) ? c.aiSide : 0);
+  Ai_FillSectorForces(Ai_IsSide(c.aiSide) ? c.aiSide : 0);
   SAI_FormGroups();
 
   const u32 kind = g_gameState ? g_gameState->gameKind : 0;
@@ -238,7 +236,7 @@ void SAI_CommanderInit() {
     c.startPosture[s] = p;
   }
 
-  if (IsSide(c.aiSide))
+  if (Ai_IsSide(c.aiSide))
     c.replanInterval =
         static_cast<i16>(c.profile[c.aiSide].tempo + 30 - Rand_Next() % 7);
   else
@@ -277,7 +275,7 @@ void Ai_CountForces(ForceCount* count) {
   // Each unit may carry firepower up to 3000: the sums are taken wide and kept at the
   // 16-bit limit rather than wrapping negative.
   i64 armour = 0, soft = 0, strength = 0;
-  if (IsSide(side)) {
+  if (Ai_IsSide(side)) {
     for (const AiUnit* u = g_aiSideUnits[side]; u; u = u->nextRealOfSide) {
       if (u->player != static_cast<u8>(player)) continue;
       ++count->units;
@@ -359,13 +357,13 @@ i32 Ai_PointsSteadyTime() {
 
 i16 Ai_PointsPercent(i32 side) {
   const PointsTracker& t = g_aiCommander.points;
-  if (!IsSide(side) || t.startTotal < 1) return 0;
+  if (!Ai_IsSide(side) || t.startTotal < 1) return 0;
   return static_cast<i16>(static_cast<i64>(t.current[side]) * 100 / t.startTotal);
 }
 
 i32 Ai_PointsShare(i32 side) {
   const PointsTracker& t = g_aiCommander.points;
-  if (!IsSide(side) || t.startTotal < 1) return 0;
+  if (!Ai_IsSide(side) || t.startTotal < 1) return 0;
   return static_cast<i32>(static_cast<i64>(t.current[side]) * 512 / t.startTotal);
 }
 
@@ -382,7 +380,7 @@ void SAI_UpdateLeadingSide() {
 void SAI_UpdatePhase() {
   AiCommander& c = g_aiCommander;
   const i32 a = c.aiSide;
-  if (!IsSide(a)) return;
+  if (!Ai_IsSide(a)) return;
   if (OtherSideFled(a)) {
     c.phase = 2;
     return;
@@ -411,7 +409,7 @@ bool SAI_FleeWhenBeaten() {
   const AiCommander& c = g_aiCommander;
   if (g_gameState && g_gameState->endBattleMorale) return false;
   // Phase 255 is the reset's: no battle phase at all.
-  if (c.phase != 3 || !IsSide(c.aiSide) || !g_battle) return false;
+  if (c.phase != 3 || !Ai_IsSide(c.aiSide) || !g_battle) return false;
   if (OtherSideFled(c.aiSide)) return false;
   if (g_battle->endRequest[c.enemySide]) return false;
   Battle_FleeSide(g_battle, c.aiSide, true);
@@ -429,7 +427,7 @@ void SAI_CommanderUpdate() {
   for (i32 s = 0; s < slots; ++s) Ai_CountForces(&c.forces[s]);
   SAI_UpdateLeadingSide();
   SAI_ArmSupport();
-  if (!IsSide(c.aiSide)) return;
+  if (!Ai_IsSide(c.aiSide)) return;
   const i32 a = c.aiSide;
   c.posture[a] = SAI_PostureScore(a, false);
   if (c.reserveCommitted[a] == 0 && SAI_ShouldCommitReserve(a)) SAI_CommitReserves(a);
@@ -444,7 +442,7 @@ void SAI_CommanderUpdate() {
 
 bool SAI_CommanderStep(u8 slot) {
   AiCommander& c = g_aiCommander;
-  if (slot != c.aiSide || !IsSide(slot)) return false;
+  if (slot != c.aiSide || !Ai_IsSide(slot)) return false;
   const AiProfileScope timed(kAiSlotCommanderStep);
   bool acted = false;
   for (i32 g = 0; g < kAiGroups; ++g) {
@@ -469,7 +467,7 @@ bool SAI_CommanderStep(u8 slot) {
 // Operations
 
 void SAI_ApplyOperation(i32 slot, i32 otherSide) {
-  if (!IsSlot(slot)) return;
+  if (!Ai_IsPlayerSlot(slot)) return;
   SAI_AssignGroupRoles(slot);
   SAI_MissionsForOperation(slot);
   for (AiGroup& group : g_aiCommander.groups[slot]) SAI_AssignMemberRoles(&group);
@@ -669,9 +667,9 @@ bool Ai_GroupMissionTimeUp(const AiGroup* group) {
 
 bool SAI_SplitAmongGroups(i32 slot, i32 n, i32 parts, i32 (&out)[3]) {
   out[0] = out[1] = out[2] = 0;
-  if (parts < 1 || parts > 3 || n < 0 || n > 5 * parts || !IsSlot(slot)) return false;
+  if (parts < 1 || parts > 3 || n < 0 || n > 5 * parts || !Ai_IsPlayerSlot(slot)) return false;
   const i32 side = SideOfSlot(slot);
-  if (!IsSide(side)) return false;
+  if (!Ai_IsSide(side)) return false;
   bool ok = true;
   i32 heavy = 0;
   for (const AiUnit* u = g_aiSideUnits[side]; u; u = u->nextRealOfSide) {
@@ -698,24 +696,24 @@ bool SAI_SplitAmongGroups(i32 slot, i32 n, i32 parts, i32 (&out)[3]) {
 u8 Ai_AiSide() { return g_aiCommander.aiSide; }
 
 bool Ai_SetAxisDirection(i32 slot, i32 side, i32 direction) {
-  if (!IsSide(side) || !IsSlot(slot)) return false;
+  if (!Ai_IsSide(side) || !Ai_IsPlayerSlot(slot)) return false;
   const bool valid = direction >= 0 && direction <= 7;
   g_aiCommander.axisDirection[slot] = valid ? static_cast<u8>(direction) : kNone;
   return valid;
 }
 
 AiGroup* Ai_GroupOf(i32 slot, i32 g) {
-  if (!IsSlot(slot) || !Ai_IsGroupIndex(g)) return nullptr;
+  if (!Ai_IsPlayerSlot(slot) || !Ai_IsGroupIndex(g)) return nullptr;
   return &g_aiCommander.groups[slot][g];
 }
 
 i32 Ai_GroupMission(i32 side, i32 slot, i32 g) {
-  const AiGroup* group = IsSide(side) ? Ai_GroupOf(slot, g) : nullptr;
+  const AiGroup* group = Ai_IsSide(side) ? Ai_GroupOf(slot, g) : nullptr;
   return group ? group->mission : -1;
 }
 
 AiLocation Ai_GroupCentreCopy(i32 side, i32 slot, i32 g) {
-  const AiGroup* group = IsSide(side) ? Ai_GroupOf(slot, g) : nullptr;
+  const AiGroup* group = Ai_IsSide(side) ? Ai_GroupOf(slot, g) : nullptr;
   AiLocation copy = UnsetLocation();
   if (group) Ai_LocationCopyInit(&copy, &group->centre);
   return copy;
@@ -726,20 +724,20 @@ AiLocation* Ai_GroupCentreOf(AiGroup* group) { return group ? &group->centre : n
 i32 Ai_GroupMissionOf(const AiGroup* group) { return group ? group->mission : -1; }
 
 u8 Ai_DoctrinePostureOf(i32 side) {
-  return IsSide(side) ? g_aiCommander.doctrinePosture[side] : 3;
+  return Ai_IsSide(side) ? g_aiCommander.doctrinePosture[side] : 3;
 }
 
 u8 Ai_BattleCopyByte() { return g_aiCommander.battleCopyByte; }
 
 AiLocation* Ai_ZoneCentreOf(i32 slot) {
-  return &g_aiCommander.zoneCentre[IsSlot(slot) ? slot : kAiPlayers];
+  return &g_aiCommander.zoneCentre[Ai_IsPlayerSlot(slot) ? slot : kAiPlayers];
 }
 
 void Ai_SetZoneCentreCell(i32 slot, i32 column, i32 row) {
   Ai_LocationSetCellOnly(Ai_ZoneCentreOf(slot), column, row);
 }
 
-bool Ai_IsPlayerSlot(i32 v) { return IsSlot(v); }
+bool Ai_IsPlayerSlot(i32 v) { return v >= 0 && v < kAiPlayers; }
 bool Ai_IsDirectionOrNone(i32 v) { return v >= -1 && v <= 7; }
 bool Ai_IsGroupIndex(i32 v) { return v >= 0 && v < kAiGroups; }
 bool Ai_IsMission(i32 v) { return v >= 0 && v <= 8; }

@@ -15,8 +15,6 @@ constexpr i8 kRolePool = 10;
 constexpr i8 kRoleCommitted = 12;
 constexpr i32 kNoScore = 5000;
 
-bool IsSlot(i32 p) { return p >= 0 && p < kAiPlayers; }
-bool IsSide(i32 s) { return s == 0 || s == 1; }
 bool IsBand(i32 b) { return b >= 0 && b <= 2; }
 bool IsMissionCode(i32 m) { return m >= 0 && m <= 8; }
 
@@ -189,7 +187,7 @@ i8 BestSubTile(const AiCell* cell, i32 k) {
 // ---------------------------------------------------------------------------
 
 void SAI_AssignGroupRoles(i32 player) {
-  if (!IsSlot(player)) return;
+  if (!Ai_IsPlayerSlot(player)) return;
   AiCommander& c = g_aiCommander;
   const i32 r = Rand_Next() % 4;
   const i8 v = static_cast<i8>(static_cast<u8>(r + c.profile[player].tempo));
@@ -208,7 +206,7 @@ void SAI_AssignGroupRoles(i32 player) {
 }
 
 void SAI_MissionsForOperation(i32 player) {
-  if (!IsSlot(player)) return;
+  if (!Ai_IsPlayerSlot(player)) return;
   const AiCommander& c = g_aiCommander;
   const i32 op = c.operation[player];
   const i32 pool = c.groupsRole10[player];
@@ -244,7 +242,7 @@ void SAI_MissionsForOperation(i32 player) {
 }
 
 void SAI_ChooseGroupAnchors(i32 player, const SectorLists* lists) {
-  if (!IsSlot(player) || !lists || !g_aiCells) return;
+  if (!Ai_IsPlayerSlot(player) || !lists || !g_aiCells) return;
   AiCommander& c = g_aiCommander;
   const AiLocation* centre = &c.zoneCentre[player];
   const i32 axis = c.axisDirection[player];
@@ -321,7 +319,7 @@ void SAI_ChooseGroupAnchors(i32 player, const SectorLists* lists) {
 }
 
 void SAI_AssignGroupTargets(i32 player, i32 enemy, const SectorLists* lists) {
-  if (!IsSlot(player) || !lists || !g_aiCells) return;
+  if (!Ai_IsPlayerSlot(player) || !lists || !g_aiCells) return;
   AiCommander& c = g_aiCommander;
   const i32 op = c.operation[player];
   const i32 pAxis = c.axisDirection[player];
@@ -447,7 +445,7 @@ void SAI_AssignGroupTargets(i32 player, i32 enemy, const SectorLists* lists) {
 }
 
 void SAI_ChooseGroupMission(i32 player, i32 g) {
-  if (!IsSlot(player) || g < 0 || g >= kAiGroups) return;
+  if (!Ai_IsPlayerSlot(player) || g < 0 || g >= kAiGroups) return;
   const i32 m = SAI_NextGroupMission(player, g);
   if (!IsMissionCode(m)) return;
   AiGroup* group = GroupAt(player, g);
@@ -465,7 +463,7 @@ void SAI_ChooseGroupMission(i32 player, i32 g) {
 void SAI_Replan() {
   ++g_aiReplanCalls;
   const i32 p = g_aiCommander.aiSide;
-  if (!IsSide(p)) return;
+  if (!Ai_IsSide(p)) return;
   // The rear group is never asked; reserves wait for their commitment.
   for (i32 g = 0; g < 4; ++g) {
     AiGroup* group = GroupAt(p, g);
@@ -476,8 +474,8 @@ void SAI_Replan() {
 
 bool SAI_ShouldCommitReserve(i32 player) {
   const i32 side = g_aiSim.playerToSide(static_cast<i8>(player));
-  if (!IsSide(side)) return false;
-  if (!IsSide(player)) return true;
+  if (!Ai_IsSide(side)) return false;
+  if (!Ai_IsSide(player)) return true;
   const AiCommander& c = g_aiCommander;
   if (c.points.current[player] < 1) return true;
   const i32 clock = g_aiSim.battleClock();
@@ -495,10 +493,10 @@ bool SAI_ShouldCommitReserve(i32 player) {
 }
 
 void SAI_CommitReserves(i32 player) {
-  if (!IsSlot(player)) return;
+  if (!Ai_IsPlayerSlot(player)) return;
   AiCommander& c = g_aiCommander;
   c.reserveCommitted[player] = 1;
-  if (!IsSide(player)) return;
+  if (!Ai_IsSide(player)) return;
   for (i32 g = 0; g < kAiGroups; ++g) {
     AiGroup* group = GroupAt(player, g);
     if (!group->reserve) continue;
@@ -511,7 +509,7 @@ void SAI_CommitReserves(i32 player) {
 }
 
 void SAI_RechooseOperation(i32 player, i32 enemy, i32 posture) {
-  if (!IsSlot(player)) return;
+  if (!Ai_IsPlayerSlot(player)) return;
   AiCommander& c = g_aiCommander;
   const CommanderProfile& profile = c.profile[player];
   const bool postureKnown = posture >= 0 && posture <= 4;
@@ -542,7 +540,7 @@ void SAI_RechooseOperation(i32 player, i32 enemy, i32 posture) {
 }
 
 void SAI_ReleaseGroupsToPool(i32 player) {
-  if (!IsSide(player)) return;
+  if (!Ai_IsSide(player)) return;
   // Back to the pool: at the next step each asks for a mission of its own.
   for (i32 g = 0; g < kAiGroups; ++g) {
     AiGroup* group = GroupAt(player, g);
@@ -570,7 +568,7 @@ bool Ai_CeaseFireAnswer() {
       const bool singleBattle = g_gameState && g_gameState->gameKind == 1;
       if (noLimit && singleBattle && Ai_PointsSteadyTime() > 30) {
         accept = true;
-      } else if (c.points.startTotal >= 1 && IsSide(c.aiSide)) {
+      } else if (c.points.startTotal >= 1 && Ai_IsSide(c.aiSide)) {
         accept = c.points.current[c.aiSide] * 100 / c.points.startTotal >= 100;
       }
     }

@@ -8,7 +8,6 @@
 
 namespace {
 
-bool IsSide(i32 s) { return s == 0 || s == 1; }
 bool IsHeavy(i32 taskType) { return taskType >= 17 && taskType <= 19; }
 
 // The groups of every slot in use; the table has ten.
@@ -24,7 +23,7 @@ class Former {
   // The units of the player not yet in a group, in list order.
   template <class Visit>
   void ForUnassigned(Visit visit) const {
-    if (!IsSide(side_)) return;
+    if (!Ai_IsSide(side_)) return;
     for (AiUnit* u = g_aiSideUnits[side_]; u; u = u->nextRealOfSide)
       if (u->isReal && u->player == player_ && u->groupIndex == -1 && !visit(u)) return;
   }
@@ -71,7 +70,7 @@ class Former {
 
   // The player's units of task type 17..19 standing in groups 1..3.
   i32 HeavyInLineGroups() const {
-    if (!IsSide(side_)) return 0;
+    if (!Ai_IsSide(side_)) return 0;
     i32 n = 0;
     for (const AiUnit* u = g_aiSideUnits[side_]; u; u = u->nextRealOfSide)
       if (u->isReal && u->player == player_ && IsHeavy(u->taskType) && u->groupIndex >= 1 &&
@@ -197,7 +196,7 @@ void FormPlayerGroups(i32 p) {
   const i32 h4 = FillGroupFour(f, units);
 
   const i32 rest = units - h1 - h0 - h4;
-  if (n >= 1 && n <= 3 && rest >= 1 && rest <= 5 * n && IsSide(side)) {
+  if (n >= 1 && n <= 3 && rest >= 1 && rest <= 5 * n && Ai_IsSide(side)) {
     const i32 total = rest + f.HeavyInLineGroups();
     i32 quota[4] = {0, 0, 0, 0};
     for (i32 g = 1; g <= n; ++g) {

@@ -16,7 +16,6 @@ constexpr u32 kLoadMask = 0xFFu << kLoadShift;
 constexpr i32 kExposedDefence = 53;  // a defence level below it leaves a unit exposed
 constexpr i32 kReserveFirepowerLimit = 3000;
 
-bool ValidSide(i32 side) { return side == 0 || side == 1; }
 i32 EnemyOf(const AiUnit* unit) { return 1 - (unit->side & 1); }
 bool InContact(const AiUnit* unit) { return (unit->senseFlags & AIS_IN_CONTACT) != 0; }
 i32 Defence(const AiUnit* unit) {
@@ -380,7 +379,7 @@ i32 SAI_PickReserves(i32 player) {
   // The commander's operations keep their reserve in group 0; until they exist no player
   // has an operation and every side picks its own.
   const i32 side = g_aiSim.playerToSide(static_cast<i8>(player));
-  if (!ValidSide(side)) return 0;
+  if (!Ai_IsSide(side)) return 0;
   auto eligible = [player](const AiUnit* u) {
     return u->player == player && (u->taskType == 1 || u->taskType == 2) && u->goodMorale;
   };
@@ -551,7 +550,7 @@ void Ai_UpdateCellLoads(AiUnit* unit) {
   for (i32 x = 0; x < g_aiGridWidth; ++x)
     for (i32 y = 0; y < g_aiGridHeight; ++y)
       if (AiCell* cell = Ai_CellAt(x, y)) cell->cellFlags &= ~kLoadMask;
-  if (!unit || !ValidSide(unit->side)) return;
+  if (!unit || !Ai_IsSide(unit->side)) return;
   for (const AiUnit* u = g_aiSideUnits[unit->side]; u; u = u->nextRealOfSide) {
     if (u == unit || !u->location) continue;
     const AiLocation* here = u->location;
@@ -569,7 +568,7 @@ void Ai_UpdateCellLoads(AiUnit* unit) {
 }
 
 i32 Ai_SoldiersHeadingTo(i32 player, i32 side, const AiLocation* place, const AiUnit* except) {
-  if (!ValidSide(side) || !place) return 0;
+  if (!Ai_IsSide(side) || !place) return 0;
   i32 n = 0;
   for (const AiUnit* u = g_aiSideUnits[side]; u; u = u->nextRealOfSide)
     if (u != except && u->player == player && Ai_SameCell(BoundFor(u), place)) n += u->soldierCount;

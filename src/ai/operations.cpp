@@ -279,7 +279,6 @@ i8 Evaluate17(i32 o) {
 }
 
 bool IsOperation(i32 code) { return code >= 0 && code < kAiOperations; }
-bool IsSlot(i32 v) { return v >= 0 && v < kAiPlayers; }
 
 // ---------------------------------------------------------------------------
 // Target sector
@@ -471,7 +470,7 @@ i8 SAI_EvaluateOperation(i32 slot, i32 other, i32 operation) {
 }
 
 void SAI_AssessSectors(i32 k, i32 o, SectorLists* lists) {
-  if (!lists || !IsSlot(k)) return;
+  if (!lists || !Ai_IsPlayerSlot(k)) return;
   const i32 op = g_aiCommander.operation[k];
   if (!IsOperation(op)) return;
   const i32 posture = g_aiCommander.posture[k];
@@ -540,7 +539,7 @@ void SAI_AssessSectors(i32 k, i32 o, SectorLists* lists) {
 
 void SAI_ChooseSectors(i32 k, i32 o, SectorLists* lists) {
   (void)o;
-  if (!lists || !IsSlot(k)) return;
+  if (!lists || !Ai_IsPlayerSlot(k)) return;
   const i32 op = g_aiCommander.operation[k];
   if (!IsOperation(op)) return;
   for (i32 e = 0; e < kAiGroups; ++e) lists->side[e] = B(k);
@@ -754,7 +753,7 @@ void SAI_ChooseSectors(i32 k, i32 o, SectorLists* lists) {
 }
 
 i8 SAI_NextGroupMission(i32 k, i32 g) {
-  if (!IsSlot(k) || g < 0 || g >= kAiGroups) return kNone;
+  if (!Ai_IsPlayerSlot(k) || g < 0 || g >= kAiGroups) return kNone;
   const AiGroup& group = g_aiCommander.groups[k][g];
   const i32 m = group.mission;
   if (IsLate(k)) return m >= 0 && m <= 3 ? 6 : 4;
@@ -781,7 +780,7 @@ i8 SAI_NextGroupMission(i32 k, i32 g) {
 }
 
 AiLocation* SAI_MissionTarget(i32 k, i32 g, i32 mission) {
-  if (!IsSlot(k) || g < 0 || g >= kAiGroups) return nullptr;
+  if (!Ai_IsPlayerSlot(k) || g < 0 || g >= kAiGroups) return nullptr;
   const bool late = IsLate(k);
   i32 radius, costDivisor, distanceWeight, ownCellBonus, axisBonus, objectiveDivisor;
   if (mission == 0 || mission == 1) {

@@ -35,8 +35,6 @@ void SetMoveSettings(AiGoal* goal, const AiUnit* unit, u32 pace) {
 
 i32 OtherSide(i32 side) { return side == 0 ? 1 : 0; }
 
-bool ValidSide(i32 side) { return side == 0 || side == 1; }
-
 // Both ways "known and seen" in the simulation's contact table.
 bool TeamsInContact(const Team* a, const Team* b) {
   return Ai_TeamKnownAndSeen(a, b) && Ai_TeamKnownAndSeen(b, a);
@@ -55,7 +53,7 @@ u32 BestLevelAt(const AiUnit* unit, const AiLocation* place) {
 
 template <class Test>
 bool KnownEnemyTargetInView(const AiUnit* unit, Test typeMatches) {
-  if (!unit || !ValidSide(unit->side)) return false;
+  if (!unit || !Ai_IsSide(unit->side)) return false;
   for (AiUnit* e = g_aiSideUnits[OtherSide(unit->side)]; e; e = e->nextRealOfSide)
     if (Ai_IsKnown(e) && typeMatches(e->taskType) && Ai_UnitsSeeEachOther(unit, e) &&
         LevelOn(unit, e) >= 26)
@@ -207,7 +205,7 @@ bool SAI_UnitHasContact(const AiUnit* unit, u8* out) {
     const i16 code = SAI_UnitVisibilityToLocal(unit, out);
     if (code >= 1 && code <= 4) return true;
     *out = 0;
-    if (!(unit->senseFlags & AIS_IN_CONTACT) || !ValidSide(unit->side)) return false;
+    if (!(unit->senseFlags & AIS_IN_CONTACT) || !Ai_IsSide(unit->side)) return false;
     for (AiUnit* e = g_aiSideUnits[OtherSide(unit->side)]; e; e = e->nextRealOfSide)
       if (Ai_UnitsSeeEachOther(unit, e)) return true;
     return false;
@@ -222,14 +220,14 @@ bool SAI_UnitHasContact(const AiUnit* unit, u8* out) {
 }
 
 AiUnit* SAI_FindThreatToUnit(const AiUnit* unit) {
-  if (!unit || !ValidSide(unit->side)) return nullptr;
+  if (!unit || !Ai_IsSide(unit->side)) return nullptr;
   for (AiUnit* e = g_aiSideAllUnits[OtherSide(unit->side)]; e; e = e->nextOfSide)
     if (Ai_IsKnown(e) && Ai_UnitsSeeEachOther(unit, e) && LevelOn(e, unit) > 7) return e;
   return nullptr;
 }
 
 AiUnit* SAI_FindThreatToLocation(i32 side, const AiLocation* location) {
-  if (!ValidSide(side) || !location) return nullptr;
+  if (!Ai_IsSide(side) || !location) return nullptr;
   for (AiUnit* u = g_aiSideAllUnits[side]; u; u = u->nextOfSide)
     if (Ai_IsKnown(u) && Ai_CellsSeeEachOther(location, u->location, 0, u->isVehicle) &&
         BestLevelAt(u, location) > 7)
@@ -248,7 +246,7 @@ i32 SAI_CountObjectivesUnderFire(const AiUnit* unit) {
 }
 
 bool Ai_UnitIsEngaged(const AiUnit* unit) {
-  if (!unit || !ValidSide(unit->side)) return false;
+  if (!unit || !Ai_IsSide(unit->side)) return false;
   for (AiUnit* e = g_aiSideUnits[OtherSide(unit->side)]; e; e = e->nextRealOfSide) {
     const AiGoal* task = e->taskGoal;
     if (!task) continue;
@@ -268,21 +266,21 @@ bool Ai_EnemyFiresNear(const AiUnit* enemy, const AiUnit* unit, const AiLocation
 }
 
 AiUnit* Ai_KnownUnitInCell(i32 side, const AiLocation* location) {
-  if (!ValidSide(side) || !location) return nullptr;
+  if (!Ai_IsSide(side) || !location) return nullptr;
   for (AiUnit* u = g_aiSideAllUnits[side]; u; u = u->nextOfSide)
     if (Ai_IsKnown(u) && Ai_SameCell(u->location, location)) return u;
   return nullptr;
 }
 
 bool Ai_SideHasKnownUnits(i32 side) {
-  if (!ValidSide(side)) return false;
+  if (!Ai_IsSide(side)) return false;
   for (AiUnit* u = g_aiSideAllUnits[side]; u; u = u->nextOfSide)
     if (Ai_IsKnown(u)) return true;
   return false;
 }
 
 i32 Ai_CountUnitsInContact(i32 side) {
-  if (!ValidSide(side)) return 0;
+  if (!Ai_IsSide(side)) return 0;
   i32 n = 0;
   for (AiUnit* u = g_aiSideUnits[side]; u; u = u->nextRealOfSide)
     if (u->senseFlags & AIS_IN_CONTACT) ++n;
@@ -290,7 +288,7 @@ i32 Ai_CountUnitsInContact(i32 side) {
 }
 
 i32 Ai_CountPlayerUnitsInContact(i32 player, i32 side) {
-  if (!ValidSide(side)) return 0;
+  if (!Ai_IsSide(side)) return 0;
   i32 n = 0;
   for (AiUnit* u = g_aiSideUnits[side]; u; u = u->nextRealOfSide)
     if (u->player == player && (u->senseFlags & AIS_IN_CONTACT)) ++n;
@@ -298,7 +296,7 @@ i32 Ai_CountPlayerUnitsInContact(i32 player, i32 side) {
 }
 
 i32 Ai_CountUnitsOfPlayer(i32 player, i32 side) {
-  if (!ValidSide(side)) return 0;
+  if (!Ai_IsSide(side)) return 0;
   i32 n = 0;
   for (AiUnit* u = g_aiSideUnits[side]; u; u = u->nextRealOfSide)
     if (u->player == player) ++n;

@@ -56,9 +56,6 @@ u8 Preference(const u8 (&table)[kAiOperations][5], i32 posture, i32 operation) {
   return table[operation][posture];
 }
 
-bool IsSide(i32 v) { return v == 0 || v == 1; }
-bool IsSlot(i32 v) { return v >= 0 && v < kAiPlayers; }
-
 i32 SideOfSlot(i32 slot) { return g_aiSim.playerToSide(static_cast<i8>(slot)); }
 
 // The kind of the battle group the side's roster was made from; -1 when there is none or
@@ -86,7 +83,7 @@ bool Below1(i16 n) { return n <= 0; }
 }  // namespace
 
 u8 SAI_DoctrinePosture(i32 side) {
-  if (!IsSide(side)) return 3;
+  if (!Ai_IsSide(side)) return 3;
   const i32 own = BattleGroupKind(side);
   const i32 enemy = BattleGroupKind(1 - side);
   // Without both battle groups the doctrine has nothing to go on: as for no side.
@@ -103,7 +100,7 @@ u8 SAI_RechoicePreference(i32 posture, i32 operation) {
 }
 
 i16 SAI_FirepowerRatio(i32 slot) {
-  if (!IsSlot(slot)) return 0;
+  if (!Ai_IsPlayerSlot(slot)) return 0;
   const ForceCount* f = g_aiCommander.forces;
   const i32 other = SideOfSlot(slot) == 0 ? 1 : 0;
   const i32 armour = f[slot].firepowerArmour;
@@ -113,13 +110,13 @@ i16 SAI_FirepowerRatio(i32 slot) {
 }
 
 bool Ai_IsOutgunned(i32 side) {
-  if (!IsSide(side)) return false;
+  if (!Ai_IsSide(side)) return false;
   const ForceCount* f = g_aiCommander.forces;
   return static_cast<i32>(f[side].firepowerArmour) < 3 * static_cast<i32>(f[1 - side].firepowerArmour);
 }
 
 i16 SAI_SoldierLossPercent(i32 side, i32 slot) {
-  if (!IsSide(side) || !IsSlot(slot)) return 100;
+  if (!Ai_IsSide(side) || !Ai_IsPlayerSlot(slot)) return 100;
   const i32 start = g_aiCommander.startForces[slot].soldiers;
   // A slot that started with nobody has lost nothing measurable.
   if (start == 0) return 0;
@@ -128,7 +125,7 @@ i16 SAI_SoldierLossPercent(i32 side, i32 slot) {
 }
 
 i16 SAI_FirepowerLossPercent(i32 side, i32 slot) {
-  if (!IsSide(side) || !IsSlot(slot)) return 100;
+  if (!Ai_IsSide(side) || !Ai_IsPlayerSlot(slot)) return 100;
   const ForceCount& s = g_aiCommander.startForces[slot];
   const ForceCount& f = g_aiCommander.forces[slot];
   const i32 a = (s.firepowerArmour + s.firepowerSoft) / 2;
@@ -146,9 +143,9 @@ bool Ai_IsPosture34(i32 posture) { return posture == 3 || posture == 4; }
 bool Ai_IsPosture012(i32 posture) { return posture >= 0 && posture <= 2; }
 
 u8 SAI_PostureScore(i32 slot, bool firstTime) {
-  if (!IsSlot(slot)) return kNoEntry;
+  if (!Ai_IsPlayerSlot(slot)) return kNoEntry;
   const i32 s = SideOfSlot(slot);
-  if (!IsSide(s)) return kNoEntry;
+  if (!Ai_IsSide(s)) return kNoEntry;
   const i32 o = 1 - s;
   AiCommander& c = g_aiCommander;
   if (firstTime) c.posture[slot] = c.doctrinePosture[s];
@@ -206,9 +203,9 @@ u8 SAI_PostureScore(i32 slot, bool firstTime) {
 }
 
 void SAI_ChooseOperation(i32 slot, i32 otherSide, i32 posture) {
-  if (!IsSlot(slot)) return;
+  if (!Ai_IsPlayerSlot(slot)) return;
   AiCommander& c = g_aiCommander;
-  if (!IsSide(SideOfSlot(slot)) || !IsSide(otherSide) || posture < 0 || posture > 4) {
+  if (!Ai_IsSide(SideOfSlot(slot)) || !Ai_IsSide(otherSide) || posture < 0 || posture > 4) {
     c.operation[slot] = 0;
     return;
   }

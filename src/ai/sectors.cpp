@@ -13,7 +13,6 @@ constexpr i32 kNoZone = kAiPlayers;  // the zone-centre entry of the cells in no
 
 bool IsBand(i32 b) { return b >= 0 && b <= 2; }
 bool IsClass(i32 k) { return k >= 0 && k <= 4; }
-bool IsSide(i32 s) { return s == 0 || s == 1; }
 
 // A cell's zone slot (0..9, kNoZone for none) and zone side. The records are read as the
 // cell-value build leaves them; a slot or side out of range counts as no zone.
@@ -23,7 +22,7 @@ void ZoneOf(const AiLocation* location, i32* slot, i32* side) {
   if (!g_aiCellValues || !Ai_CellInGrid(location)) return;
   const AiCellValue& v =
       g_aiCellValues[location->cellY * g_aiGridWidth + location->cellX];
-  if (v.zoneSlot < 0 || v.zoneSlot >= kAiPlayers || !IsSide(v.zoneSide)) return;
+  if (v.zoneSlot < 0 || v.zoneSlot >= kAiPlayers || !Ai_IsSide(v.zoneSide)) return;
   *slot = v.zoneSlot;
   *side = v.zoneSide;
 }
@@ -58,7 +57,7 @@ i32 NeutralBandsTotal(Neutral neutral) {
 template <class Sector, class Neutral>
 i32 FlankBand(i32 f, i32 side, bool mean, Sector sector, Neutral neutral) {
   if (!IsBand(f)) return -1;
-  if (!IsSide(side)) {
+  if (!Ai_IsSide(side)) {
     const i32 total = NeutralFlankTotal(f, sector, neutral);
     return mean ? total / 7 : total;
   }
@@ -67,7 +66,7 @@ i32 FlankBand(i32 f, i32 side, bool mean, Sector sector, Neutral neutral) {
 }
 template <class Sector, class Neutral>
 i32 DepthBand(i32 d, i32 side, bool mean, Sector sector, Neutral neutral) {
-  if (!IsSide(side)) {
+  if (!Ai_IsSide(side)) {
     const i32 total = NeutralBandsTotal(neutral);
     return mean ? total / 3 : total;
   }
@@ -78,7 +77,7 @@ i32 DepthBand(i32 d, i32 side, bool mean, Sector sector, Neutral neutral) {
 template <class Sector, class Neutral>
 i32 InSector(i32 f, i32 d, i32 side, Sector sector, Neutral neutral) {
   if (!IsBand(f)) return -1;
-  if (!IsSide(side)) return neutral(f);
+  if (!Ai_IsSide(side)) return neutral(f);
   if (!IsBand(d)) return -1;
   return sector(f, d, side);
 }
@@ -90,7 +89,7 @@ SectorForceTable& T() { return g_sectorForces; }
 void Ai_ResetSectorForceTable() { std::memset(&g_sectorForces, 0, sizeof g_sectorForces); }
 
 void Ai_FillSectorForces(i32 side) {
-  if (!IsSide(side)) {
+  if (!Ai_IsSide(side)) {
     Ai_ResetSectorForceTable();
     return;
   }
@@ -102,7 +101,7 @@ void Ai_FillSectorForces(i32 side) {
 }
 
 void Ai_FillSectorForcesNoObjectives(i32 side) {
-  if (!IsSide(side)) {
+  if (!Ai_IsSide(side)) {
     Ai_ResetSectorForceTable();
     return;
   }
@@ -113,7 +112,7 @@ void Ai_FillSectorForcesNoObjectives(i32 side) {
 }
 
 void Ai_AccumulateSectorCells(i32 a) {
-  if (!IsSide(a) || !g_aiCells) return;
+  if (!Ai_IsSide(a) || !g_aiCells) return;
   AiLocation centres[kAiPlayers + 1];
   for (i32 i = 0; i <= kAiPlayers; ++i) {
     Ai_LocationInit(&centres[i]);
@@ -198,7 +197,7 @@ void Ai_SectorClassMeans(i32) {
 }
 
 void Ai_AccumulateSectorObjectives(i32 a) {
-  if (!IsSide(a)) return;
+  if (!Ai_IsSide(a)) return;
   SectorForceTable& t = T();
   const u8* axis = g_aiCommander.axisDirection;
   for (const AiObjective* o = Ai_NextObjective(nullptr); o; o = Ai_NextObjective(o)) {
@@ -317,6 +316,6 @@ i32 Ai_SectorDepthObjectiveValue(i8 d, i32 side) {
 }
 
 i32 Ai_SectorCellsOfPlayer(i32 side, i32 p) {
-  if (!IsSide(side) || p < 0 || p >= kAiPlayers) return 0;
+  if (!Ai_IsSide(side) || p < 0 || p >= kAiPlayers) return 0;
   return g_sectorForces.cellsByPlayer[p];
 }

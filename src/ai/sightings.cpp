@@ -15,8 +15,6 @@ constexpr u32 kSightingShift = 20;
 constexpr u32 kSightingMask = 7u << kSightingShift;
 constexpr i32 kSightingRange = 6;  // octile cells
 
-bool ValidSide(i32 side) { return side == 0 || side == 1; }
-
 // A value put into the seven bits of a threat field: start values reach 128 on open
 // ground (256 for the vehicle class on buildings) and the combination gives 128, whose low
 // seven bits would read as no threat at all.
@@ -37,7 +35,7 @@ u32 ThreatOf(u32 threat, i32 side, i32 kind) { return (threat >> ThreatShift(sid
 // Real units of the side, in list order, taken before anything may rebuild the lists.
 std::vector<AiUnit*> RealUnitsOf(i32 side) {
   std::vector<AiUnit*> units;
-  if (!ValidSide(side)) return units;
+  if (!Ai_IsSide(side)) return units;
   for (AiUnit* u = g_aiSideUnits[side]; u; u = u->nextRealOfSide) units.push_back(u);
   return units;
 }
@@ -67,7 +65,7 @@ u32 Ai_UnitSightings(const AiUnit* unit) {
 }
 
 u32 Ai_ThreatValue(const AiCell* cell, i32 side, i32 kind) {
-  return cell && ValidSide(side) ? ThreatOf(cell->threat, side, kind) : 0;
+  return cell && Ai_IsSide(side) ? ThreatOf(cell->threat, side, kind) : 0;
 }
 
 void SAI_UpdateSightings() {
@@ -87,7 +85,7 @@ void SAI_UpdateSightings() {
   SAI_UpdateContacts();
   Ai_SetAllDeleteMarks(false);
   for (AiUnit* c = Ai_NextContactMark(nullptr); c; c = Ai_NextContactMark(c)) {
-    if (!ValidSide(c->side) || !c->location) continue;
+    if (!Ai_IsSide(c->side) || !c->location) continue;
     for (AiUnit* own = g_aiSideUnits[c->side]; own; own = own->nextRealOfSide)
       if (InContact(own) && own->location && Ai_SameCell(own->location, c->location)) {
         c->flags |= AIU_UNPLACED;
@@ -106,7 +104,7 @@ void SAI_UpdateSightings() {
 }
 
 void SAI_FadeFireMarks(const AiLocation* location, i32 side) {
-  if (!location || !ValidSide(side)) return;
+  if (!location || !Ai_IsSide(side)) return;
   const std::vector<AiUnit*> enemies = RealUnitsOf(1 - side);
   auto sees = [location](const AiUnit* e) {
     return e->location && Ai_CellsSeeEachOther(e->location, location, e->isVehicle, 1);
@@ -159,7 +157,7 @@ bool Ai_UpdateGridOccupancy() {
   std::vector<const AiLocation*> places;
   std::vector<u32> foot(cells.size()), armour(cells.size());
   for (const AiUnit* u = g_aiUnits; u; u = u->next) {
-    if (!ValidSide(u->side) || !u->location) continue;
+    if (!Ai_IsSide(u->side) || !u->location) continue;
     const bool mark = !u->isReal;
     if (!mark && !InContact(u)) continue;
     seen.clear();
@@ -217,7 +215,7 @@ bool Ai_UpdateGridOccupancy() {
 }
 
 i8 SAI_EnemySeesLocation(const AiUnit* unit, const AiLocation* location, bool needReal) {
-  if (!unit || !location || !ValidSide(unit->side)) return -1;
+  if (!unit || !location || !Ai_IsSide(unit->side)) return -1;
   if (needReal && !unit->isReal) return -1;
   for (AiUnit* e = g_aiSideAllUnits[1 - unit->side]; e; e = e->nextOfSide) {
     if (!Ai_IsKnown(e) || !e->location) continue;

@@ -12,8 +12,6 @@ namespace {
 constexpr i32 kBuckets = 10;  // 0 (no possible target) .. 9 and more
 constexpr u32 kLowestLevel = 7;
 
-bool ValidSide(i32 side) { return side == 0 || side == 1; }
-
 // Below half of the maximum, exactly (no truncated half).
 bool BelowHalf(i32 value, i32 max) { return 2 * value < max; }
 
@@ -66,7 +64,7 @@ std::vector<AiUnit*> AllUnits() {
 
 std::vector<AiUnit*> SideUnits(i32 side) {
   std::vector<AiUnit*> units;
-  if (!ValidSide(side)) return units;
+  if (!Ai_IsSide(side)) return units;
   for (AiUnit* u = g_aiSideAllUnits[side]; u; u = u->nextOfSide) units.push_back(u);
   return units;
 }
@@ -163,7 +161,7 @@ AiUnit* SAI_ChooseTargets(AiUnit* unit, i32 player, i32 knownChoosers, i32 realO
 i32 SAI_ListTargets(AiUnit* unit, i32 realOnly, i32 knownChoosers) {
   if (!unit) return 0;
   Ai_FreeTargetList(unit);
-  if (!ValidSide(unit->side)) return 0;
+  if (!Ai_IsSide(unit->side)) return 0;
   const AiLocation* here = &unit->assumedLocation;
   i32 count = 0;
   for (AiUnit* e = g_aiSideAllUnits[1 - unit->side]; e; e = e->nextOfSide) {
@@ -239,7 +237,7 @@ AiUnit* SAI_EvaluateAt(AiUnit* unit, const AiLocation* location, i32* out1, i32*
                        i32* out3, i32* out4) {
   for (i32* out : {out1, out2, out3, out4})
     if (out) *out = 0;
-  if (!unit || !ValidSide(unit->side)) return nullptr;
+  if (!unit || !Ai_IsSide(unit->side)) return nullptr;
   const AiLocation savedPlace = unit->assumedLocation;
   const i16 savedFacing = unit->assumedFacing;
   SetAssumedCell(unit, location);
@@ -318,7 +316,7 @@ void SAI_CountTargetedUnits(i32 side, i32* own, i32* other) {
 }
 
 bool SAI_FriendInLineOfFire(AiUnit* unit, const AiLocation* location) {
-  if (!unit || !location || !ValidSide(unit->side)) return false;
+  if (!unit || !location || !Ai_IsSide(unit->side)) return false;
   const AiLocation* from = &unit->assumedLocation;
   if (Ai_SameCell(location, from)) return false;
   const bool here = unit->location && Ai_SameCell(from, unit->location);
