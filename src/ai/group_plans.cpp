@@ -6,6 +6,8 @@
 #include "data/data.h"
 #include "front/front.h"
 
+#include <algorithm>
+
 i32 g_aiReplanCalls = 0;
 
 namespace {
@@ -318,6 +320,20 @@ void SAI_ChooseGroupAnchors(i32 player, const SectorLists* lists) {
   }
 }
 
+namespace {
+
+// One depth band forward of the default; in front of the forward band lies the ground of
+// no zone, which has no depth.
+void BandForward(i32 defaultDepth, i32* side, i32* depth) {
+  *depth = defaultDepth - 1;
+  if (*depth < 0) {
+    *side = -1;
+    *depth = -1;
+  }
+}
+
+}  // namespace
+
 void SAI_AssignGroupTargets(i32 player, i32 enemy, const SectorLists* lists) {
   if (!Ai_IsPlayerSlot(player) || !lists || !g_aiCells) return;
   AiCommander& c = g_aiCommander;
@@ -337,36 +353,26 @@ void SAI_AssignGroupTargets(i32 player, i32 enemy, const SectorLists* lists) {
     switch (m) {
       case 2:
         t = player;
-        d = lists->depth[g] + 1 > 2 ? 2 : lists->depth[g] + 1;
+        d = std::min(lists->depth[g] + 1, 2);
         break;
       case 4:
       case 5:
         t = targetSide;
         d = defaultDepth;
         if (op == 11 && m == 4) l = 1;
-        if (op == 15 && m == 4) {
-          d = defaultDepth - 1;
-          if (d < 0) {
-            t = -1;
-            d = -1;
-          }
-        }
+        if (op == 15 && m == 4) BandForward(defaultDepth, &t, &d);
         break;
       case 6:
       case 7:
         t = targetSide;
         if (l == defaultFlank && op >= 8 && op <= 17) {
-          d = defaultDepth + 1 > 2 ? 2 : defaultDepth + 1;
+          d = std::min(defaultDepth + 1, 2);
           if (t != enemy) {
             t = enemy;
             d = 0;
           }
         } else {
-          d = defaultDepth - 1;
-          if (d < 0) {
-            t = -1;
-            d = -1;
-          }
+          BandForward(defaultDepth, &t, &d);
         }
         break;
       case 8:
