@@ -55,9 +55,7 @@ class DecisionTurns : public meeting_test::Meeting {
   void SetUp() override {
     Meeting::SetUp();
     if (HasFatalFailure()) return;
-    const std::filesystem::path map = std::filesystem::path(tqvm_test::EnvOr("TQVM_DATA_DIR")) /
-                                      "maps" / (std::string(scenario_.GetMapName()) + ".txt");
-    ASSERT_EQ(Map_LoadMapTileData(map.c_str()), 1) << g_errorText;
+    ASSERT_NO_FATAL_FAILURE(LoadMap());
     meeting_test::PlaceSides();
     ASSERT_EQ(COM_AllocTeamContactTables(), 1);
     g_battleSettingUp = 0;

@@ -123,9 +123,7 @@ class Determinism : public meeting_test::Meeting {
   // The engagement's map, and the units placed by the test where the start placement
   // would put them.
   void LoadMapAndPlace() {
-    const std::filesystem::path map = std::filesystem::path(tqvm_test::EnvOr("TQVM_DATA_DIR")) /
-                                      "maps" / (std::string(scenario_.GetMapName()) + ".txt");
-    ASSERT_EQ(Map_LoadMapTileData(map.c_str()), 1) << g_errorText;
+    ASSERT_NO_FATAL_FAILURE(LoadMap());
     ASSERT_GE(g_mapWidth, 60);
     ASSERT_GE(g_mapHeight, 40);
     meeting_test::PlaceSides();

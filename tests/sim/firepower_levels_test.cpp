@@ -48,9 +48,7 @@ class FirepowerLevels : public Meeting {
  protected:
   // The engagement's map, the units placed where the start placement would put them.
   void LoadMapAndPlace() {
-    const std::filesystem::path map = std::filesystem::path(tqvm_test::EnvOr("TQVM_DATA_DIR")) /
-                                      "maps" / (std::string(scenario_.GetMapName()) + ".txt");
-    ASSERT_EQ(Map_LoadMapTileData(map.c_str()), 1) << g_errorText;
+    ASSERT_NO_FATAL_FAILURE(LoadMap());
     ASSERT_GE(g_mapTileCount, 60 * 40);
     meeting_test::PlaceSides();
   }

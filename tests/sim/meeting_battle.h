@@ -100,6 +100,12 @@ class Meeting : public ::testing::Test {
     g_firstStepPending = 0;
     g_simHooks.clear();
   }
+  // The engagement's map from the sample data (under ASSERT_NO_FATAL_FAILURE).
+  void LoadMap() {
+    const std::filesystem::path map = std::filesystem::path(tqvm_test::EnvOr("TQVM_DATA_DIR")) /
+                                      "maps" / (std::string(scenario_.GetMapName()) + ".txt");
+    ASSERT_EQ(Map_LoadMapTileData(map.c_str()), 1) << g_errorText;
+  }
   void TearDown() override {
     g_clockStep = savedClockStep_;
     g_battleClock = 0;

@@ -32,9 +32,7 @@ class Engagement : public meeting_test::Meeting {
     SetUp();
     fs::current_path(folder);
     g_combatLogTracing = tracing;
-    const fs::path map = fs::path(tqvm_test::EnvOr("TQVM_DATA_DIR")) / "maps" /
-                         (std::string(scenario_.GetMapName()) + ".txt");
-    ASSERT_EQ(Map_LoadMapTileData(map.c_str()), 1) << g_errorText;
+    ASSERT_NO_FATAL_FAILURE(LoadMap());
     meeting_test::PlaceSides();
     // Every hand record fires, and the first soldier of each side has a place to fire at:
     // the ground two tiles ahead of him.
