@@ -184,13 +184,18 @@ void App_RecordCall(std::string& lines, const char* format, ...)
     __attribute__((format(printf, 2, 3)));
 void App_RecordCallV(std::string& lines, const char* format, va_list args);
 
-// A record as a call line names it: "player:index", "-" for none.
+// Whether a call line would go anywhere: kept or traced.
+bool App_CallLinesWanted();
+
+// A record as a call line names it: "player:index", "-" for none; left empty when no call
+// line is wanted (the formatting is dear on the hot paths that record calls).
 struct CallRef {
   char text[16];
 };
 template <class Record>
 CallRef App_CallRef(const Record* record) {
   CallRef r{};
+  if (!App_CallLinesWanted()) return r;
   if (!record)
     std::snprintf(r.text, sizeof r.text, "-");
   else

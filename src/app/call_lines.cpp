@@ -3,6 +3,8 @@
 
 bool g_keepCallLines = true;
 
+bool App_CallLinesWanted() { return g_keepCallLines || sys::trace_open(); }
+
 void App_RecordCallV(std::string& lines, const char* format, va_list args) {
   const bool tracing = sys::trace_open();
   if (!g_keepCallLines && !tracing) return;

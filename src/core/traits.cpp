@@ -4,16 +4,6 @@
 #include "core/int_helpers.h"
 #include "core/random.h"
 
-namespace {
-
-i32 ClampTrait(i64 v) {
-  if (v < 0) return 0;
-  if (v > 511) return 511;
-  return static_cast<i32>(v);
-}
-
-}  // namespace
-
 i32 COM_RollDice512() {
   i32 first = Rand_Next() % 256;
   i32 second = Rand_Next() % 256;
@@ -28,13 +18,6 @@ i32 COM_GradeRoll(i32 d, i32 v) {
   if (d < ((3 * value) >> 1)) return 4;
   if (d < 2 * value) return 3;
   return 2;
-}
-
-i32 COM_ModifyTrait(i32 v, i32 p) {
-  // Wide arithmetic only keeps absurd arguments defined; within the scale it changes nothing.
-  i64 value = v;
-  if (p >= 1) return ClampTrait(value + (((512 - value) * p) >> 9));
-  return ClampTrait(value - ((value * -static_cast<i64>(p)) >> 9));
 }
 
 i32 COM_AdjustByAttribute(i32 v, i32 attribute, i32 k) {

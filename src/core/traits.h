@@ -10,7 +10,14 @@ i32 COM_RollDice512();
 // Quality 2..7 (7 best) of die d against value v.
 i32 COM_GradeRoll(i32 d, i32 v);
 // Moves v by p 512ths of the way to 511 (p >= 1) or to 0 (p <= 0); clamped to 0..511.
-i32 COM_ModifyTrait(i32 v, i32 p);
+// Inline: the cover scoring asks it tens of millions of times a visibility build.
+inline i32 COM_ModifyTrait(i32 v, i32 p) {
+  // Wide arithmetic only keeps absurd arguments defined; within the scale it changes nothing.
+  const i64 value = v;
+  const i64 moved = p >= 1 ? value + (((512 - value) * p) >> 9)
+                           : value - ((value * -static_cast<i64>(p)) >> 9);
+  return moved < 0 ? 0 : moved > 511 ? 511 : static_cast<i32>(moved);
+}
 // v weighted by an attribute with strength k (k = 64: v * (attribute + 256) / 512 as
 // target); k = 0 leaves v.
 i32 COM_AdjustByAttribute(i32 v, i32 attribute, i32 k);

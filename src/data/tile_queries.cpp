@@ -305,15 +305,26 @@ class HeldCovers {
     u8 walkedCount[8] = {};
     u16 reach[9] = {};  // the elements any walk looks at, by tile around (0..8)
 
-    // Whether a vehicle of the side stands on an element some walk looks at.
-    bool AnyShelter(i32 tile, u8 side) const {
+    // The elements some walk looks at that hold a vehicle of the side, by tile around;
+    // false when there are none.
+    bool ShelterMarks(i32 tile, u8 side, u16 marks[9]) const {
+      u16 any = 0;
       for (i32 around = 0; around < 9; ++around) {
+        marks[around] = 0;
         if (!reach[around]) continue;
         const MapTile& m = g_mapTiles[tile + (around / 3 - 1) * g_mapWidth + around % 3 - 1];
         const u16 sideMarks = side == 1 ? m.occupantSideMask : side == 0 ? ~m.occupantSideMask : 0;
-        if (m.vehicleMask & sideMarks & reach[around]) return true;
+        marks[around] = static_cast<u16>(m.vehicleMask & sideMarks & reach[around]);
+        any = static_cast<u16>(any | marks[around]);
       }
-      return false;
+      return any != 0;
+    }
+
+    // Whether the walk toward the direction meets one of those.
+    u8 ShelteredBy(const u16 marks[9], i32 direction) const {
+      for (i32 i = 0; i < walkedCount[direction]; ++i)
+        if (marks[walked[direction][i] / 16] & Bit(walked[direction][i] % 16)) return 1;
+      return 0;
     }
 
     u8 Sheltered(i32 tile, i32 direction, u8 side) const {
@@ -402,11 +413,12 @@ void Map_CoverAroundPosition(i32 tile, u8 element, i8 stance, u8 side, i32 cover
     return;
   }
   if (const HeldCovers::Covers* kept = HeldCovers::At(tile, element, stance)) {
-    const bool shelter = kept->AnyShelter(tile, side);
+    u16 marks[9];
+    const bool shelter = kept->ShelterMarks(tile, side, marks);
     for (i32 d = 0; d < 8; ++d) {
       cover[d] = kept->cover[d];
       protection[d] = kept->protection[d];
-      sheltered[d] = shelter ? kept->Sheltered(tile, d, side) : 0;
+      sheltered[d] = shelter ? kept->ShelteredBy(marks, d) : 0;
     }
     return;
   }

@@ -341,13 +341,14 @@ class HeldEntries {
  public:
   static bool MayEnter(Vehicle* vehicle, Team* team, u32 tile, u8 sub, u32 hull, u8* blocked,
                        u16* score) {
+    const bool placed = TileOnMap(vehicle->tile);
+    const bool standsThere = placed && vehicle->tile == tile && vehicle->subElement == sub &&
+                             static_cast<u32>(Map_FacingToDirection(vehicle->hullFacing)) == hull;
+    if (placed && !standsThere && TileOnMap(tile)) ++ownMarkTouches_;
     const Entry* kept = Find(vehicle, team, tile, sub, hull);
     if (!kept) return Veh_MayEnter(vehicle, static_cast<i32>(tile), sub, hull, blocked, score);
     *blocked = 0;
-    const bool placed = TileOnMap(vehicle->tile);
-    if (placed && vehicle->tile == tile && vehicle->subElement == sub &&
-        static_cast<u32>(Map_FacingToDirection(vehicle->hullFacing)) == hull)
-      return true;
+    if (standsThere) return true;
     if (placed) {
       Map_ClearOccupied(static_cast<i32>(vehicle->tile), static_cast<i8>(vehicle->subElement), 3);
       Map_SetOccupied(static_cast<i32>(vehicle->tile), static_cast<i8>(vehicle->subElement), 3,
@@ -414,6 +415,8 @@ class HeldEntries {
       }
   }
   static void End() { scoring_ = nullptr; }
+  // How often an entry test lifted the vehicle's own mark and put it back.
+  static i32 OwnMarkTouches() { return ownMarkTouches_; }
 
  private:
   static void Empty() { std::unordered_map<u64, Entry>().swap(entries_); }
@@ -422,12 +425,15 @@ class HeldEntries {
   static inline std::unordered_map<u64, Entry> entries_;
   static inline const Vehicle* scoring_ = nullptr;
   static inline std::vector<u32> others_;
+  static inline i32 ownMarkTouches_ = 0;
 };
 
-// standChecked: the caller found just now that the soldier may stand there.
+// standChecked: the caller found just now that the soldier may stand there. mortar, when
+// given, keeps whether the team holds a mortar (-1 not yet asked) for a caller that scores
+// many places for one soldier or vehicle: the weapon search is dear.
 i32 PlaceCoverScore(Soldier* soldier, Vehicle* vehicle, u32 fromTile, u8 fromSub, u32 tile,
                     u8 sub, u8 maskA, u8 maskB, i16 weight, u8 a, u8 b, u8 c, u8 d, i32 base,
-                    i8 stance, u8 wantInterior, bool standChecked) {
+                    i8 stance, u8 wantInterior, bool standChecked, i8* mortar = nullptr) {
   if (!TileOnMap(tile) || (!soldier && !vehicle)) return 0;
   const ElementType* element = ElementAt(tile, sub);
   Team* team = nullptr;
@@ -499,7 +505,14 @@ i32 PlaceCoverScore(Soldier* soldier, Vehicle* vehicle, u32 fromTile, u8 fromSub
   i32 roofShift = 0;
   if (team && !wantInterior && element && (element->flags & 64)) {
     u16 range = 0;
-    if (TAI_OrderWeaponRange(team, 2, &range, 255)) {
+    bool holds;
+    if (mortar && *mortar >= 0) {
+      holds = *mortar == 1;
+    } else {
+      holds = TAI_OrderWeaponRange(team, 2, &range, 255);
+      if (mortar) *mortar = holds ? 1 : 0;
+    }
+    if (holds) {
       roofShift = Map_BuildingCodeAt(static_cast<i32>(tile), sub) != 0 ? 3 : 1;
       if (team->contactMask == 0) roofShift += 2;
     }
@@ -680,6 +693,7 @@ i32 ScorePositionLive(Team* team, Soldier* soldier, Vehicle* vehicle, u32* place
         others[otherCount++] = {other->destTile, other->destSubElement};
   }
 
+  i8 mortar = -1;  // whether the team holds a mortar, once asked
   i32 radiusByDirection[256];
   std::fill(std::begin(radiusByDirection), std::end(radiusByDirection), -1);
   // Only ring 1's first eight tiles have a place in the kept geometry.
@@ -762,7 +776,7 @@ i32 ScorePositionLive(Team* team, Soldier* soldier, Vehicle* vehicle, u32* place
         // A soldier was found just above to be free to stand there.
         i32 score = PlaceCoverScore(soldier, vehicle, fromTile, fromSub, t, s, maskA, maskB,
                                     weight, flagA, flagB, sight, flagD, base, stance,
-                                    wantInterior, soldier != nullptr);
+                                    wantInterior, soldier != nullptr, &mortar);
         if (!vehicleTeam && soldier) {
           for (i32 k2 = 0; k2 < otherCount; ++k2)
             if (others[k2].tile == t && others[k2].sub == s) score /= 4;
@@ -968,13 +982,217 @@ class ScoreMemo {
   static inline std::unordered_map<std::string, Answer> answers_;
 };
 
+bool g_checkKeptScorings = false;
+i32 g_keptScoringsChecked = 0;
+i32 g_keptScoringMismatches = 0;
+
+// A vehicle's scoring while setting up draws nothing; of what it writes, only the entry
+// test's lifting and putting back of the vehicle's own mark reaches beyond the place it
+// finds (where the vehicle stood, it leaves a mark). While the visibility build holds the
+// terrain its answer is kept under what it reads besides the terrain: the team record (all
+// but where the team stands), the vehicle record (all but the places it came from or makes
+// for, and what its own place alone decides: ground heights, cover), the marks around the
+// centre and the other vehicles near it. Of the queries it asks, only the goal radius's is
+// recorded, as for a soldier. Live under a move order (the entry test asks one of its own)
+// and where an element answers for the side present.
+class VehicleScoreMemo {
+ public:
+  struct Answer {
+    i32 best;
+    u32 place;
+    u8 placeSub;
+    bool touchedMark;  // an entry test lifted and put back the vehicle's own mark
+    i32 goalQueries;
+  };
+
+  static bool Applies(Team* team, Soldier* soldier, Vehicle* vehicle, u32 centreTile, u8 flagA,
+                      u8 flagB, Team* threatTeam, u8 nearMode) {
+    if (!Map_TerrainHeld() || !g_battleSettingUp || soldier || !vehicle || flagA || flagB ||
+        threatTeam || !nearMode)
+      return false;
+    const u32 order = team->currentActivity.kind;
+    if (order == 11 || order == 14 || order == 18) return false;
+    if (VehicleOf(*team) != vehicle || !VehicleTypeOf(*vehicle)) return false;
+    if (!registered_) registered_ = Map_OnTerrainHold(Empty);
+    if (!registered_ || !g_elementTypes) return false;
+    return PlainTiles::Within(static_cast<i32>(centreTile), kReach);
+  }
+
+  static void Key(std::string* key, Team* team, Vehicle* vehicle, u32 centreTile, u8 centreSub,
+                  i32 crowdWeight, u8 flagD, u8 nearMode, u8 tightRadius) {
+    key->clear();
+    const auto put = [key](const auto& v) {
+      key->append(reinterpret_cast<const char*>(&v), sizeof v);
+    };
+    put(reinterpret_cast<uintptr_t>(team));
+    put(reinterpret_cast<uintptr_t>(vehicle));
+    put(centreTile);
+    put(centreSub);
+    put(crowdWeight);
+    put(flagD);
+    put(nearMode);
+    put(tightRadius);
+    put(g_placementTrial);
+    put(g_placementPass);
+    put(g_numSides);
+    put(g_regionsAllOpen);
+    put(g_gameState ? g_gameState->networkGame : u8{0});
+    put(g_gameState ? g_gameState->localPlayer : u8{0});
+    put(INT_PlayerSlotToSide(static_cast<i8>(team->player)));
+    const AiGoal* aiGoal = Ai_UnitGoal(team->aiUnit);
+    put(Ai_GoalType(aiGoal));
+    put(Ai_GoalTileIndex(aiGoal));
+    put(centreTile == team->goalTile && TAI_TeamCanLeaveMap(team, centreTile));
+    u16 range = 0;
+    put(TAI_OrderWeaponRange(team, 2, &range, 255));
+
+    // Copied byte for byte, so that the padding is the record's own.
+    Team t;
+    std::memcpy(static_cast<void*>(&t), team, sizeof t);
+    t.tile = 0;
+    t.subElement = 0;
+    put(t);
+    if (const TeamType* type = TypeOf(*team)) put(*type);
+    Vehicle v;
+    std::memcpy(static_cast<void*>(&v), vehicle, sizeof v);
+    v.frontTile = v.previousTile = v.destTile = 0;
+    v.frontSubElement = v.previousSubElement = v.destSubElement = 0;
+    std::memset(v.groundHeights, 0, sizeof v.groundHeights);
+    std::memset(v.cover, 0, sizeof v.cover);
+    std::memset(v.protection, 0, sizeof v.protection);
+    put(v);
+    put(*VehicleTypeOf(*vehicle));
+
+    // Another vehicle near may block a place: where it stands and how long it is.
+    for (i32 p = 0; p < kMaxPlayers; ++p)
+      for (i32 i = 0; g_vehicles[p] && i < g_vehicleCount[p]; ++i) {
+        const Vehicle& other = g_vehicles[p][i];
+        if (&other == vehicle || other.vehicleType < 0 || !Near(other.tile, centreTile)) continue;
+        put(p);
+        put(i);
+        put(other.vehicleType);
+        put(other.tile);
+        put(other.subElement);
+        const VehicleType* otherType = VehicleTypeOf(other);
+        put(otherType ? otherType->size : i32{0});
+      }
+    put(i32{-1});
+    const i8 regionPlayer = g_numSides <= 2 ? static_cast<i8>(team->side)
+                                            : INT_PlayerSlotToSide(static_cast<i8>(team->player));
+    const u8 regionSide = team->side == 0 ? 1 : 0;
+    for (i32 dy = -kReach; dy <= kReach; ++dy)
+      for (i32 dx = -kReach; dx <= kReach; ++dx) {
+        const i32 at = OffsetTile(centreTile, dx, dy);
+        if (at < 0) continue;
+        const MapTile& m = g_mapTiles[at];
+        put(m.vehicleMask);
+        put(m.occupantMask1);
+        put(m.occupantMask2);
+        put(m.occupantSideMask);
+        put(m.fire);
+        put(m.mined);
+        if (std::abs(dx) <= 1 && std::abs(dy) <= 1)
+          put(COM_IsRegionOpenToSide(Column(static_cast<u32>(at)) / 3,
+                                     Row(static_cast<u32>(at)) / 3, regionPlayer, regionSide));
+      }
+  }
+
+  static const Answer* Find(const std::string& key) {
+    const auto it = answers_.find(key);
+    return it == answers_.end() ? nullptr : &it->second;
+  }
+
+  static void Keep(const std::string& key, const Answer& answer) {
+    if (answers_.size() >= kMostAnswers) answers_.clear();
+    answers_.emplace(key, answer);
+  }
+
+ private:
+  static constexpr i32 kReach = 3;
+  static constexpr size_t kMostAnswers = size_t{1} << 18;
+
+  static bool Near(u32 tile, u32 centre) {
+    return TileOnMap(tile) && std::abs(Column(tile) - Column(centre)) <= kReach &&
+           std::abs(Row(tile) - Row(centre)) <= kReach;
+  }
+
+  static void Empty() { std::unordered_map<std::string, Answer>().swap(answers_); }
+
+  static inline bool registered_ = false;
+  static inline std::unordered_map<std::string, Answer> answers_;
+};
+
 }  // namespace
+
+void COM_CheckKeptScorings(bool check) {
+  g_checkKeptScorings = check;
+  g_keptScoringsChecked = 0;
+  g_keptScoringMismatches = 0;
+}
+
+i32 COM_KeptScoringsChecked() { return g_keptScoringsChecked; }
+i32 COM_KeptScoringMismatches() { return g_keptScoringMismatches; }
 
 i32 COM_ScorePosition(Team* team, Soldier* soldier, Vehicle* vehicle, u32* place, u8* placeSub,
                       u32 centreTile, u8 centreSub, u8 flagA, u8 flagB, i32 crowdWeight,
                       Team* threatTeam, u32 threatTile, u8 flagD, u8 nearMode,
                       u8 tightRadius) {
   if (!team || !place || !placeSub || !TileOnMap(centreTile) || g_mapWidth <= 0) return 0;
+  if (VehicleScoreMemo::Applies(team, soldier, vehicle, centreTile, flagA, flagB, threatTeam,
+                                nearMode)) {
+    static std::string vehicleKey;  // its room is kept from call to call
+    VehicleScoreMemo::Key(&vehicleKey, team, vehicle, centreTile, centreSub, crowdWeight, flagD,
+                          nearMode, tightRadius);
+    const VehicleScoreMemo::Answer* kept = VehicleScoreMemo::Find(vehicleKey);
+    if (kept && g_checkKeptScorings) {
+      u32 found = *place;
+      u8 foundSub = *placeSub;
+      const i32 touches = HeldEntries::OwnMarkTouches();
+      i32 goalQueries = 0;
+      const i32 best = ScorePositionLive(team, soldier, vehicle, &found, &foundSub, centreTile,
+                                         centreSub, flagA, flagB, crowdWeight, threatTeam,
+                                         threatTile, flagD, nearMode, tightRadius, &goalQueries);
+      const bool touched = HeldEntries::OwnMarkTouches() != touches;
+      ++g_keptScoringsChecked;
+      if (best != kept->best || touched != kept->touchedMark || goalQueries != kept->goalQueries ||
+          (best > 0 && (found != kept->place || foundSub != kept->placeSub)))
+        ++g_keptScoringMismatches;
+      if (best > 0) {
+        *place = found;
+        *placeSub = foundSub;
+      }
+      return best;
+    }
+    if (kept) {
+      if (g_keepCallLines || sys::trace_open())
+        for (i32 k = 0; k < kept->goalQueries; ++k) INT_TeamReachedGoal(team);
+      if (kept->touchedMark) {
+        Map_ClearOccupied(static_cast<i32>(vehicle->tile), static_cast<i8>(vehicle->subElement),
+                          3);
+        Map_SetOccupied(static_cast<i32>(vehicle->tile), static_cast<i8>(vehicle->subElement), 3,
+                        static_cast<u8>(vehicle->side));
+      }
+      if (kept->best > 0) {
+        *place = kept->place;
+        *placeSub = kept->placeSub;
+      }
+      return kept->best;
+    }
+    u32 found = *place;
+    u8 foundSub = *placeSub;
+    const i32 touches = HeldEntries::OwnMarkTouches();
+    i32 goalQueries = 0;
+    const i32 best = ScorePositionLive(team, soldier, vehicle, &found, &foundSub, centreTile,
+                                       centreSub, flagA, flagB, crowdWeight, threatTeam,
+                                       threatTile, flagD, nearMode, tightRadius, &goalQueries);
+    VehicleScoreMemo::Keep(vehicleKey, {best, found, foundSub,
+                                        HeldEntries::OwnMarkTouches() != touches, goalQueries});
+    if (best > 0) {
+      *place = found;
+      *placeSub = foundSub;
+    }
+    return best;
+  }
   if (!ScoreMemo::Applies(team, soldier, vehicle, centreTile, flagA, flagB, threatTeam))
     return ScorePositionLive(team, soldier, vehicle, place, placeSub, centreTile, centreSub,
                              flagA, flagB, crowdWeight, threatTeam, threatTile, flagD, nearMode,
@@ -986,7 +1204,24 @@ i32 COM_ScorePosition(Team* team, Soldier* soldier, Vehicle* vehicle, u32* place
     return ScorePositionLive(team, soldier, vehicle, place, placeSub, centreTile, centreSub,
                              flagA, flagB, crowdWeight, threatTeam, threatTile, flagD, nearMode,
                              tightRadius);
-  if (const ScoreMemo::Answer* kept = ScoreMemo::Find(key)) {
+  const ScoreMemo::Answer* kept = ScoreMemo::Find(key);
+  if (kept && g_checkKeptScorings) {
+    const ScoreMemo::Answer answer = *kept;
+    u32 found = *place;
+    u8 foundSub = *placeSub;
+    const i32 best = ScorePositionLive(team, soldier, vehicle, &found, &foundSub, centreTile,
+                                       centreSub, flagA, flagB, crowdWeight, threatTeam,
+                                       threatTile, flagD, nearMode, tightRadius);
+    ++g_keptScoringsChecked;
+    if (best != answer.best || (best > 0 && (found != answer.place || foundSub != answer.placeSub)))
+      ++g_keptScoringMismatches;
+    if (best > 0) {
+      *place = found;
+      *placeSub = foundSub;
+    }
+    return best;
+  }
+  if (kept) {
     // The query answers as it did; asked again only for its records.
     if (g_keepCallLines || sys::trace_open())
       for (i32 k = 0; k < kept->goalQueries; ++k) INT_TeamReachedGoal(team);

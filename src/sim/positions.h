@@ -44,6 +44,12 @@ void COM_PlanTeamRoute(Team* team, u32 targetTile);
 i32 COM_PlaceCoverScore(Soldier* soldier, Vehicle* vehicle, u32 fromTile, u8 fromSub,
                         u32 tile, u8 sub, u8 maskA, u8 maskB, i16 weight, u8 a, u8 b, u8 c,
                         u8 d, i32 base, i8 stance, u8 wantInterior);
+// While set, every set-up scoring answered from what the terrain's hold kept is worked out
+// live as well, and a differing answer counted (for tests; the live answer stands). Setting
+// or clearing it starts both counts afresh.
+void COM_CheckKeptScorings(bool check);
+i32 COM_KeptScoringsChecked();
+i32 COM_KeptScoringMismatches();
 // The best score of the places of rings 0 and 1 around the centre (0 for none, the place
 // then unchanged); (place, placeSub) is the present place on entry.
 i32 COM_ScorePosition(Team* team, Soldier* soldier, Vehicle* vehicle, u32* place, u8* placeSub,

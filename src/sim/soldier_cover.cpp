@@ -68,8 +68,7 @@ struct CoverPlace {
   u8 stance;
   bool snow = false;
   i32 snowMove = 0;
-  bool facingArc = false;
-  i32 left = 0, right = 0;
+  u8 arc = 0;  // the directions of the facing arc, a bit each
 
   // False when the place gives nothing to look at (off the map or no element type); with
   // noFooting set the soldier cannot stand there and every direction gives 0.
@@ -89,20 +88,16 @@ struct CoverPlace {
       const TeamType* type = team ? team_access::TypeOf(*team) : nullptr;
       snowMove = type && type->snowGear ? 25 * type->experienceRating : -50;
     }
-    if (s->stance == 0 && s->legAction.code == 1) {
-      facingArc = true;
-      i32 none = -1;
-      left = Map_NextSweepDirection(s->facing, &none, 0);
-      none = -1;
-      right = Map_NextSweepDirection(s->facing, &none, 1);
-    }
+    // The facing and the directions either side of it; a facing outside the compass has
+    // none of the compass directions in its arc.
+    if (s->stance == 0 && s->legAction.code == 1 && s->facing < 8)
+      arc = static_cast<u8>((1u << s->facing) | (1u << ((s->facing + 7) & 7)) |
+                            (1u << ((s->facing + 1) & 7)));
     return true;
   }
 
   // Whether the facing arc counts toward the direction.
-  bool InArc(u8 direction) const {
-    return facingArc && (direction == s->facing || direction == left || direction == right);
-  }
+  bool InArc(u8 direction) const { return direction < 8 && (arc & (1u << direction)); }
 
   void Toward(u8 direction, i32* cover, i32* protection) const {
     const u8 r = Map_CoverAtPosition(tile, sub, static_cast<i8>(stance),

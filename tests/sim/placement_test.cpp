@@ -526,4 +526,109 @@ TEST_F(HeldTrials, ATankBesideAnotherVehicleEndsAsLive) {
   EXPECT_FALSE(tank.tile == aloneTile && tank.subElement == aloneSub);
 }
 
+// A tank tried so that it meets places again from where it stood before: what was kept
+// answers, and answers as live.
+class HeldTankTrials : public HeldTrials {
+ protected:
+  void SetUp() override {
+    HeldTrials::SetUp();
+    keptCallLines_ = g_keepCallLines;
+  }
+  void TearDown() override {
+    COM_CheckKeptScorings(false);
+    g_keepCallLines = keptCallLines_;
+    HeldTrials::TearDown();
+  }
+
+  // The trials held and live leave the same state; held once more with every kept answer
+  // worked out live too, some were kept and none differs.
+  void ExpectKeptAsLive(const std::function<void()>& trials) {
+    const std::vector<unsigned char> live = After(trials, false);
+    EXPECT_EQ(After(trials, true), live);
+    COM_CheckKeptScorings(true);
+    EXPECT_EQ(After(trials, true), live);
+    EXPECT_GT(COM_KeptScoringsChecked(), 0);
+    EXPECT_EQ(COM_KeptScoringMismatches(), 0);
+  }
+
+ private:
+  bool keptCallLines_ = false;
+};
+
+// Far apart, where the tank stood counts only through the turn to each place; each trial
+// still leaves its mark where the one before put it.
+TEST_F(HeldTankTrials, TriedBackAndForthFarApartEndsAsLive) {
+  Team& team = TankTeam();
+  ExpectKeptAsLive([&] {
+    TryAt(team, {TileAt(2, 2), TileAt(9, 9), TileAt(2, 2), TileAt(9, 9), TileAt(2, 2)});
+  });
+  const std::vector<unsigned char> start = State();
+  TryAt(team, {TileAt(2, 2), TileAt(9, 9), TileAt(2, 2), TileAt(9, 9), TileAt(2, 2)});
+  EXPECT_GT(MarksAround(9, 9, 1), 0);
+  Restore(start);
+}
+
+// Near, the place it stood on is one it may take as entered.
+TEST_F(HeldTankTrials, TriedBackAndForthCloseByEndsAsLive) {
+  Team& team = TankTeam();
+  ExpectKeptAsLive([&] {
+    TryAt(team, {TileAt(5, 5), TileAt(6, 5), TileAt(5, 5), TileAt(6, 5), TileAt(5, 5)});
+  });
+}
+
+// A lifted vehicle leaves no mark of its own, yet on a marked tile it still blocks the
+// places near it: tried from the same place while it stands there and after it is moved
+// away, the tank finds none and then one.
+TEST_F(HeldTankTrials, TriedBesideALiftedVehicleThatIsMovedEndsAsLive) {
+  Team& team = TankTeam();
+  Vehicle& other = VehicleNo(1, 1);
+  const Vehicle& tank = VehicleNo(0);
+  const auto backAndForth = [&] {
+    TryAt(team, {TileAt(9, 9), TileAt(5, 5), TileAt(9, 9), TileAt(5, 5), TileAt(9, 9),
+                 TileAt(5, 5)});
+  };
+  ExpectKeptAsLive([&] {
+    Map_SetOccupied(static_cast<i32>(TileAt(5, 5)), 0, 3, 1);
+    other.tile = TileAt(5, 5);
+    other.subElement = 5;
+    backAndForth();
+    EXPECT_FALSE(Within(tank.tile, 5, 5));
+    other.tile = TileAt(0, 11);
+    backAndForth();
+    EXPECT_TRUE(Within(tank.tile, 5, 5));
+  });
+}
+
+TEST_F(HeldTankTrials, RecordedCallsAreMadeAsWithoutTheHold) {
+  Team& team = TankTeam();
+  const auto trials = [&] {
+    TryAt(team, {TileAt(2, 2), TileAt(9, 9), TileAt(2, 2), TileAt(9, 9), TileAt(2, 2)});
+  };
+  g_keepCallLines = true;
+  g_simHooks.clear();
+  After(trials, false);
+  const std::string live = g_simHooks;
+  ASSERT_NE(live.find("hook INT_TeamReachedGoal"), std::string::npos);
+  g_simHooks.clear();
+  After(trials, true);
+  EXPECT_EQ(g_simHooks, live);
+}
+
+// Another vehicle on the place blocks all of it, and only while it stands there: tried
+// from the same place before and after it drives off, the tank finds none and then one.
+TEST_F(HeldTankTrials, TriedBesideAnotherVehicleThatDrivesOffEndsAsLive) {
+  Team& team = TankTeam();
+  const Vehicle& tank = VehicleNo(0);
+  ExpectKeptAsLive([&] {
+    OtherVehicleAt(TileAt(5, 5), 5);
+    TryAt(team, {TileAt(9, 9), TileAt(5, 5)});
+    EXPECT_NE(tank.tile, TileAt(5, 5));
+    Map_ClearOccupied(static_cast<i32>(TileAt(5, 5)), 5, 3);
+    OtherVehicleAt(TileAt(0, 11), 5);
+    TryAt(team, {TileAt(9, 9), TileAt(5, 5), TileAt(9, 9), TileAt(5, 5), TileAt(9, 9),
+                 TileAt(5, 5)});
+    EXPECT_TRUE(Within(tank.tile, 5, 5));
+  });
+}
+
 }  // namespace
