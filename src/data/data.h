@@ -684,7 +684,7 @@ void Map_ClearOccupied(i32 tile, i8 element, i32 kind);
 void Map_MoveOccupant(i32 newTile, i8 newElement, i32 oldTile, i8 oldElement, i32 kind,
                       u8 side);
 u8 Map_OccupantSideAt(i32 tile, i8 element);
-i16 Map_ElementTypeAt(i32 tile, u8 element);
+// Map_ElementTypeAt stands below the map's tiles (it is inline).
 u16 Map_BuildingCodeAt(i32 tile, u8 element);
 bool Map_TileHasMarkedElement(i32 tile);
 void Map_ElementCoverPair(i16 ownType, i16 neighbourType, i8 stance, i32* cover,
@@ -712,6 +712,17 @@ extern i32 g_mapTileCount;
 extern i32 g_mapWidth;
 extern i32 g_mapHeight;
 extern MapTile* g_mapTiles;
+// What Map_ElementTypeAt answers where the tile's own element answers for the side present
+// (a fortification): the side's set, or the tile's own without one.
+i16 Map_FortifiedElementTypeAt(i32 tile, u8 element);
+// The element type at the element; -1 off the map. Inline: the set-up scoring asks it for
+// every place it weighs.
+inline i16 Map_ElementTypeAt(i32 tile, u8 element) {
+  if (!g_mapTiles || tile < 0 || tile >= g_mapTileCount || element > 15) return -1;
+  const i16 id = g_mapTiles[tile].elementIds[element];
+  if (!(g_elementTypes[id].flags2 & (16 | 32))) return id;
+  return Map_FortifiedElementTypeAt(tile, element);
+}
 // One step in a direction (0 north, clockwise; -1 and 8 stay) at element (resolution 1)
 // or tile resolution: 1, or -1 when it leaves the map.
 i32 Map_StepPosition(i8 direction, i32* tile, u8* element, i32 resolution);

@@ -111,10 +111,9 @@ u8 Map_OccupantSideAt(i32 tile, i8 element) {
   return (g_mapTiles[tile].occupantSideMask & Bit(element)) ? 1 : 0;
 }
 
-i16 Map_ElementTypeAt(i32 tile, u8 element) {
+i16 Map_FortifiedElementTypeAt(i32 tile, u8 element) {
   if (!OnMap(tile) || element > 15) return -1;
   const i16 id = g_mapTiles[tile].elementIds[element];
-  if (!(TypeOf(id).flags2 & (16 | 32))) return id;
   const i32 side = Map_OccupantSideAt(tile, static_cast<i8>(element));
   const i32 mTile = (tile / g_mapWidth / 3) * (g_mapWidth / 3) + (tile % g_mapWidth) / 3;
   if ((tile % g_mapWidth) / 3 >= g_mapWidth / 3 || mTile >= g_mTileCount) return id;
@@ -304,6 +303,7 @@ class HeldCovers {
     u8 walked[8][3] = {};
     u8 walkedCount[8] = {};
     u16 reach[9] = {};  // the elements any walk looks at, by tile around (0..8)
+    u8 through[9] = {};  // the directions whose walks look at the tile around, a bit each
 
     // The elements some walk looks at that hold a vehicle of the side, by tile around;
     // false when there are none.
@@ -320,11 +320,22 @@ class HeldCovers {
       return any != 0;
     }
 
-    // Whether the walk toward the direction meets one of those.
-    u8 ShelteredBy(const u16 marks[9], i32 direction) const {
-      for (i32 i = 0; i < walkedCount[direction]; ++i)
-        if (marks[walked[direction][i] / 16] & Bit(walked[direction][i] % 16)) return 1;
-      return 0;
+    // The directions whose walks meet one of those, a bit each: only the walks through a
+    // tile with such a mark are looked at.
+    u8 ShelteredBy(const u16 marks[9]) const {
+      u8 maybe = 0;
+      for (i32 around = 0; around < 9; ++around)
+        if (marks[around]) maybe = static_cast<u8>(maybe | through[around]);
+      u8 sheltered = 0;
+      for (i32 d = 0; d < 8; ++d) {
+        if (!(maybe & (1u << d))) continue;
+        for (i32 i = 0; i < walkedCount[d]; ++i)
+          if (marks[walked[d][i] / 16] & Bit(walked[d][i] % 16)) {
+            sheltered = static_cast<u8>(sheltered | (1u << d));
+            break;
+          }
+      }
+      return sheltered;
     }
 
     u8 Sheltered(i32 tile, i32 direction, u8 side) const {
@@ -342,11 +353,12 @@ class HeldCovers {
   // The kept covers at (tile, element, stance) while the terrain is held; null otherwise.
   static const Covers* At(i32 tile, u8 element, i8 stance) {
     if (!Map_TerrainHeld()) return nullptr;
-    if (!registered_) registered_ = Map_OnTerrainHold(Empty);
-    if (!registered_) return nullptr;
-    if (tiles_.size() != static_cast<size_t>(g_mapTileCount) * 4) {
+    if (tiles_.empty() || tiles_.size() != static_cast<size_t>(g_mapTileCount) * 4) {
+      if (!registered_) registered_ = Map_OnTerrainHold(Empty);
+      if (!registered_) return nullptr;
       if (!tiles_.empty()) return nullptr;  // the map cannot change while held
       tiles_.resize(static_cast<size_t>(g_mapTileCount) * 4);
+      if (tiles_.empty()) return nullptr;
     }
     const u8 e = element > 15 ? 5 : element;
     auto& block = tiles_[static_cast<size_t>(tile) * 4 + static_cast<size_t>(Stance(stance))];
@@ -357,9 +369,11 @@ class HeldCovers {
       for (i32 d = 0; d < 8; ++d) {
         origin.Toward(d, 0, &c.cover[d], &c.protection[d], StepElement, &c.walked[d],
                       &c.walkedCount[d]);
-        for (i32 i = 0; i < c.walkedCount[d]; ++i)
-          c.reach[c.walked[d][i] / 16] = static_cast<u16>(c.reach[c.walked[d][i] / 16] |
-                                                          Bit(c.walked[d][i] % 16));
+        for (i32 i = 0; i < c.walkedCount[d]; ++i) {
+          const i32 around = c.walked[d][i] / 16;
+          c.reach[around] = static_cast<u16>(c.reach[around] | Bit(c.walked[d][i] % 16));
+          c.through[around] = static_cast<u8>(c.through[around] | (1u << d));
+        }
       }
       c.kept = true;
     }
@@ -414,11 +428,11 @@ void Map_CoverAroundPosition(i32 tile, u8 element, i8 stance, u8 side, i32 cover
   }
   if (const HeldCovers::Covers* kept = HeldCovers::At(tile, element, stance)) {
     u16 marks[9];
-    const bool shelter = kept->ShelterMarks(tile, side, marks);
+    const u8 shelter = kept->ShelterMarks(tile, side, marks) ? kept->ShelteredBy(marks) : 0;
     for (i32 d = 0; d < 8; ++d) {
       cover[d] = kept->cover[d];
       protection[d] = kept->protection[d];
-      sheltered[d] = shelter ? kept->ShelteredBy(marks, d) : 0;
+      sheltered[d] = (shelter >> d) & 1;
     }
     return;
   }

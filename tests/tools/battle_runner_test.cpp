@@ -668,7 +668,9 @@ TEST_F(CommanderRun, TheStartDeploysBothSidesInTheirZonesAndGivesTheGroupsTheirP
     EXPECT_EQ(s.anchorZone[g], 1) << "group " << g;
   for (i32 g = 0; g < 5; ++g) {
     const i8 m = v.groups[g].mission;
-    if (m == 2 || (m >= 4 && m <= 8)) EXPECT_GE(v.groups[g].targetTile, 0) << "group " << g;
+    if (m == 2 || (m >= 4 && m <= 8)) {
+      EXPECT_GE(v.groups[g].targetTile, 0) << "group " << g;
+    }
   }
 
   // The same seed deploys alike; another draws other cell values.
