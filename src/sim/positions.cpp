@@ -416,7 +416,7 @@ class HeldEntries {
   }
   static void End() { scoring_ = nullptr; }
   // How often an entry test lifted the vehicle's own mark and put it back.
-  static i32 OwnMarkTouches() { return ownMarkTouches_; }
+  static u32 OwnMarkTouches() { return ownMarkTouches_; }
 
  private:
   static void Empty() { std::unordered_map<u64, Entry>().swap(entries_); }
@@ -425,7 +425,7 @@ class HeldEntries {
   static inline std::unordered_map<u64, Entry> entries_;
   static inline const Vehicle* scoring_ = nullptr;
   static inline std::vector<u32> others_;
-  static inline i32 ownMarkTouches_ = 0;
+  static inline u32 ownMarkTouches_ = 0;  // wraps round: only differences are read
 };
 
 // standChecked: the caller found just now that the soldier may stand there. mortar, when
@@ -817,24 +817,91 @@ i32 ScorePositionLive(Team* team, Soldier* soldier, Vehicle* vehicle, u32* place
 
 namespace {
 
+// What a kept set-up scoring answers, and what a kept answer repeats of the live scoring:
+// the goal radius queries it asked (for their records) and, for a vehicle, the entry test's
+// putting back of the vehicle's own mark where it stood.
+struct KeptScoring {
+  i32 best = 0;
+  u32 place = 0;
+  u8 placeSub = 0;
+  i32 goalQueries = 0;
+  bool touchedMark = false;
+};
+
+// The kept set-up scorings of soldiers and vehicles, by key, scoped to the terrain's hold
+// (emptied when the build holds the terrain and when it lets go).
+class KeptScorings {
+ public:
+  // False when nothing can be kept (the store could not register with the hold).
+  static bool Ready() {
+    if (!registered_) registered_ = Map_OnTerrainHold(Empty);
+    return registered_ && g_elementTypes;
+  }
+
+  static const KeptScoring* Find(const std::string& key) {
+    const auto it = answers_.find(key);
+    return it == answers_.end() ? nullptr : &it->second;
+  }
+
+  static void Keep(const std::string& key, const KeptScoring& answer) {
+    // A bound on the memory: emptying only costs the answers again.
+    if (answers_.size() >= kMostAnswers) answers_.clear();
+    answers_.emplace(key, answer);
+  }
+
+ private:
+  static constexpr size_t kMostAnswers = size_t{1} << 20;
+
+  static void Empty() { std::unordered_map<std::string, KeptScoring>().swap(answers_); }
+
+  static inline bool registered_ = false;
+  static inline std::unordered_map<std::string, KeptScoring> answers_;
+};
+
+// The start of both keys below: which scoring it is (kind, team, scorer), the call's
+// operands, the placement switches and the session, and the live answers of the team
+// queries every set-up scoring asks (what INT_TeamReachedGoal reads, without its call and
+// its record; whether the team holds a mortar).
+template <class Put>
+void PutScoringCall(const Put& put, char kind, Team* team, const void* scorer, u32 centreTile,
+                    u8 centreSub, i32 crowdWeight, u8 flagD, u8 nearMode, u8 tightRadius) {
+  put(kind);
+  put(reinterpret_cast<uintptr_t>(team));
+  put(reinterpret_cast<uintptr_t>(scorer));
+  put(centreTile);
+  put(centreSub);
+  put(crowdWeight);
+  put(flagD);
+  put(nearMode);
+  put(tightRadius);
+  put(g_placementTrial);
+  put(g_placementPass);
+  put(g_numSides);
+  put(g_regionsAllOpen);
+  put(g_gameState ? g_gameState->networkGame : u8{0});
+  put(g_gameState ? g_gameState->localPlayer : u8{0});
+  put(INT_PlayerSlotToSide(static_cast<i8>(team->player)));
+  const AiGoal* aiGoal = Ai_UnitGoal(team->aiUnit);
+  put(team->routeIndex);
+  put(team->routeCount);
+  put(Ai_GoalType(aiGoal));
+  put(Ai_GoalTileIndex(aiGoal));
+  put(centreTile == team->goalTile && TAI_TeamCanLeaveMap(team, centreTile));
+  u16 range = 0;
+  put(TAI_OrderWeaponRange(team, 2, &range, 255));
+}
+
 // A soldier's scoring while setting up draws nothing and writes nothing but the place it
 // finds. While the visibility build holds the terrain, its answer is kept under every
 // other input it reads: the team's and the soldier's fields, the live answers of the team
 // queries it asks, where the other members are bound on the candidates' tiles, and the
 // occupancy of the tiles within two of the centre, as far as a candidate's cover reaches.
-// The store is scoped to the hold (emptied when the build holds the terrain and when it
-// lets go). Of the queries the scoring asks only the goal radius's own one is recorded
+// Of the queries the scoring asks only the goal radius's own one is recorded
 // (INT_TeamReachedGoal), once a radius: a kept answer asks it again as many times while
 // calls are recorded. It stands aside where an element answers for the side present (a
 // fortification).
 class ScoreMemo {
  public:
-  struct Answer {
-    i32 best;
-    u32 place;
-    u8 placeSub;
-    i32 goalQueries;
-  };
 
   static bool Applies(Team* team, Soldier* soldier, Vehicle* vehicle, u32 centreTile, u8 flagA,
                       u8 flagB, Team* threatTeam) {
@@ -843,10 +910,7 @@ class ScoreMemo {
       return false;
     if (IsVehicleTeam(*team) || TeamOfSoldier(*soldier) != team || soldier->threatMask == 0)
       return false;
-    if (!registered_) registered_ = Map_OnTerrainHold(Empty);
-    if (!registered_ || !g_elementTypes) return false;
-    if (!PlainTiles::Within(static_cast<i32>(centreTile), 1)) return false;
-    return true;
+    return KeptScorings::Ready() && PlainTiles::Within(static_cast<i32>(centreTile), 1);
   }
 
   // Everything the scoring reads besides the held terrain, in a fixed order.
@@ -861,19 +925,8 @@ class ScoreMemo {
       if (n + sizeof v <= sizeof bytes) std::memcpy(bytes + n, &v, sizeof v);
       n += sizeof v;
     };
-    put(reinterpret_cast<uintptr_t>(team));
-    put(reinterpret_cast<uintptr_t>(soldier));
-    put(centreTile);
-    put(centreSub);
-    put(crowdWeight);
-    put(flagD);
-    put(nearMode);
-    put(tightRadius);
-    put(g_placementTrial);
-    put(g_placementPass);
-    put(g_numSides);
-    put(g_gameState ? g_gameState->networkGame : u8{0});
-    put(g_gameState ? g_gameState->localPlayer : u8{0});
+    PutScoringCall(put, 'S', team, soldier, centreTile, centreSub, crowdWeight, flagD, nearMode,
+                   tightRadius);
 
     put(team->player);
     put(team->side);
@@ -889,16 +942,6 @@ class ScoreMemo {
     put(team->memberCount);
     put(team->weaponHolder);
     put(team->currentActivity.preciseGoal);
-    put(INT_PlayerSlotToSide(static_cast<i8>(team->player)));
-    // What INT_TeamReachedGoal reads, without its call (and its record).
-    const AiGoal* aiGoal = Ai_UnitGoal(team->aiUnit);
-    put(team->routeIndex);
-    put(team->routeCount);
-    put(Ai_GoalType(aiGoal));
-    put(Ai_GoalTileIndex(aiGoal));
-    put(centreTile == team->goalTile && TAI_TeamCanLeaveMap(team, centreTile));
-    u16 range = 0;
-    put(TAI_OrderWeaponRange(team, 2, &range, 255));
     const TeamType* type = TypeOf(*team);
     put(type ? type->teamClass : u8{0});
     put(type ? type->snowGear : u8{0});
@@ -957,29 +1000,12 @@ class ScoreMemo {
     if (n > sizeof bytes) key->clear();
   }
 
-  static const Answer* Find(const std::string& key) {
-    const auto it = answers_.find(key);
-    return it == answers_.end() ? nullptr : &it->second;
-  }
-
-  static void Keep(const std::string& key, const Answer& answer) {
-    // A bound on the memory: emptying only costs the answers again.
-    if (answers_.size() >= kMostAnswers) answers_.clear();
-    answers_.emplace(key, answer);
-  }
 
  private:
-  static constexpr size_t kMostAnswers = size_t{1} << 20;
-
   static bool WithinOne(u32 tile, u32 centre) {
     return TileOnMap(tile) && std::abs(Column(tile) - Column(centre)) <= 1 &&
            std::abs(Row(tile) - Row(centre)) <= 1;
   }
-
-  static void Empty() { std::unordered_map<std::string, Answer>().swap(answers_); }
-
-  static inline bool registered_ = false;
-  static inline std::unordered_map<std::string, Answer> answers_;
 };
 
 bool g_checkKeptScorings = false;
@@ -997,14 +1023,6 @@ i32 g_keptScoringMismatches = 0;
 // and where an element answers for the side present.
 class VehicleScoreMemo {
  public:
-  struct Answer {
-    i32 best;
-    u32 place;
-    u8 placeSub;
-    bool touchedMark;  // an entry test lifted and put back the vehicle's own mark
-    i32 goalQueries;
-  };
-
   static bool Applies(Team* team, Soldier* soldier, Vehicle* vehicle, u32 centreTile, u8 flagA,
                       u8 flagB, Team* threatTeam, u8 nearMode) {
     if (!Map_TerrainHeld() || !g_battleSettingUp || soldier || !vehicle || flagA || flagB ||
@@ -1013,9 +1031,7 @@ class VehicleScoreMemo {
     const u32 order = team->currentActivity.kind;
     if (order == 11 || order == 14 || order == 18) return false;
     if (VehicleOf(*team) != vehicle || !VehicleTypeOf(*vehicle)) return false;
-    if (!registered_) registered_ = Map_OnTerrainHold(Empty);
-    if (!registered_ || !g_elementTypes) return false;
-    return PlainTiles::Within(static_cast<i32>(centreTile), kReach);
+    return KeptScorings::Ready() && PlainTiles::Within(static_cast<i32>(centreTile), kReach);
   }
 
   static void Key(std::string* key, Team* team, Vehicle* vehicle, u32 centreTile, u8 centreSub,
@@ -1024,27 +1040,8 @@ class VehicleScoreMemo {
     const auto put = [key](const auto& v) {
       key->append(reinterpret_cast<const char*>(&v), sizeof v);
     };
-    put(reinterpret_cast<uintptr_t>(team));
-    put(reinterpret_cast<uintptr_t>(vehicle));
-    put(centreTile);
-    put(centreSub);
-    put(crowdWeight);
-    put(flagD);
-    put(nearMode);
-    put(tightRadius);
-    put(g_placementTrial);
-    put(g_placementPass);
-    put(g_numSides);
-    put(g_regionsAllOpen);
-    put(g_gameState ? g_gameState->networkGame : u8{0});
-    put(g_gameState ? g_gameState->localPlayer : u8{0});
-    put(INT_PlayerSlotToSide(static_cast<i8>(team->player)));
-    const AiGoal* aiGoal = Ai_UnitGoal(team->aiUnit);
-    put(Ai_GoalType(aiGoal));
-    put(Ai_GoalTileIndex(aiGoal));
-    put(centreTile == team->goalTile && TAI_TeamCanLeaveMap(team, centreTile));
-    u16 range = 0;
-    put(TAI_OrderWeaponRange(team, 2, &range, 255));
+    PutScoringCall(put, 'V', team, vehicle, centreTile, centreSub, crowdWeight, flagD, nearMode,
+                   tightRadius);
 
     // Copied byte for byte, so that the padding is the record's own.
     Team t;
@@ -1097,29 +1094,15 @@ class VehicleScoreMemo {
       }
   }
 
-  static const Answer* Find(const std::string& key) {
-    const auto it = answers_.find(key);
-    return it == answers_.end() ? nullptr : &it->second;
-  }
-
-  static void Keep(const std::string& key, const Answer& answer) {
-    if (answers_.size() >= kMostAnswers) answers_.clear();
-    answers_.emplace(key, answer);
-  }
 
  private:
   static constexpr i32 kReach = 3;
-  static constexpr size_t kMostAnswers = size_t{1} << 18;
 
   static bool Near(u32 tile, u32 centre) {
     return TileOnMap(tile) && std::abs(Column(tile) - Column(centre)) <= kReach &&
            std::abs(Row(tile) - Row(centre)) <= kReach;
   }
 
-  static void Empty() { std::unordered_map<std::string, Answer>().swap(answers_); }
-
-  static inline bool registered_ = false;
-  static inline std::unordered_map<std::string, Answer> answers_;
 };
 
 }  // namespace
@@ -1138,109 +1121,55 @@ i32 COM_ScorePosition(Team* team, Soldier* soldier, Vehicle* vehicle, u32* place
                       Team* threatTeam, u32 threatTile, u8 flagD, u8 nearMode,
                       u8 tightRadius) {
   if (!team || !place || !placeSub || !TileOnMap(centreTile) || g_mapWidth <= 0) return 0;
-  if (VehicleScoreMemo::Applies(team, soldier, vehicle, centreTile, flagA, flagB, threatTeam,
-                                nearMode)) {
-    static std::string vehicleKey;  // its room is kept from call to call
-    VehicleScoreMemo::Key(&vehicleKey, team, vehicle, centreTile, centreSub, crowdWeight, flagD,
-                          nearMode, tightRadius);
-    const VehicleScoreMemo::Answer* kept = VehicleScoreMemo::Find(vehicleKey);
-    if (kept && g_checkKeptScorings) {
-      u32 found = *place;
-      u8 foundSub = *placeSub;
-      const i32 touches = HeldEntries::OwnMarkTouches();
-      i32 goalQueries = 0;
-      const i32 best = ScorePositionLive(team, soldier, vehicle, &found, &foundSub, centreTile,
-                                         centreSub, flagA, flagB, crowdWeight, threatTeam,
-                                         threatTile, flagD, nearMode, tightRadius, &goalQueries);
-      const bool touched = HeldEntries::OwnMarkTouches() != touches;
-      ++g_keptScoringsChecked;
-      if (best != kept->best || touched != kept->touchedMark || goalQueries != kept->goalQueries ||
-          (best > 0 && (found != kept->place || foundSub != kept->placeSub)))
-        ++g_keptScoringMismatches;
-      if (best > 0) {
-        *place = found;
-        *placeSub = foundSub;
-      }
-      return best;
-    }
-    if (kept) {
-      if (g_keepCallLines || sys::trace_open())
-        for (i32 k = 0; k < kept->goalQueries; ++k) INT_TeamReachedGoal(team);
-      if (kept->touchedMark) {
-        Map_ClearOccupied(static_cast<i32>(vehicle->tile), static_cast<i8>(vehicle->subElement),
-                          3);
-        Map_SetOccupied(static_cast<i32>(vehicle->tile), static_cast<i8>(vehicle->subElement), 3,
-                        static_cast<u8>(vehicle->side));
-      }
-      if (kept->best > 0) {
-        *place = kept->place;
-        *placeSub = kept->placeSub;
-      }
-      return kept->best;
-    }
-    u32 found = *place;
-    u8 foundSub = *placeSub;
-    const i32 touches = HeldEntries::OwnMarkTouches();
-    i32 goalQueries = 0;
-    const i32 best = ScorePositionLive(team, soldier, vehicle, &found, &foundSub, centreTile,
-                                       centreSub, flagA, flagB, crowdWeight, threatTeam,
-                                       threatTile, flagD, nearMode, tightRadius, &goalQueries);
-    VehicleScoreMemo::Keep(vehicleKey, {best, found, foundSub,
-                                        HeldEntries::OwnMarkTouches() != touches, goalQueries});
-    if (best > 0) {
-      *place = found;
-      *placeSub = foundSub;
-    }
-    return best;
-  }
-  if (!ScoreMemo::Applies(team, soldier, vehicle, centreTile, flagA, flagB, threatTeam))
-    return ScorePositionLive(team, soldier, vehicle, place, placeSub, centreTile, centreSub,
-                             flagA, flagB, crowdWeight, threatTeam, threatTile, flagD, nearMode,
-                             tightRadius);
   static std::string key;  // its room is kept from call to call
-  ScoreMemo::Key(&key, team, soldier, centreTile, centreSub, crowdWeight, flagD, nearMode,
-                 tightRadius);
+  key.clear();
+  if (VehicleScoreMemo::Applies(team, soldier, vehicle, centreTile, flagA, flagB, threatTeam,
+                                nearMode))
+    VehicleScoreMemo::Key(&key, team, vehicle, centreTile, centreSub, crowdWeight, flagD,
+                          nearMode, tightRadius);
+  else if (ScoreMemo::Applies(team, soldier, vehicle, centreTile, flagA, flagB, threatTeam))
+    ScoreMemo::Key(&key, team, soldier, centreTile, centreSub, crowdWeight, flagD, nearMode,
+                   tightRadius);
   if (key.empty())
     return ScorePositionLive(team, soldier, vehicle, place, placeSub, centreTile, centreSub,
                              flagA, flagB, crowdWeight, threatTeam, threatTile, flagD, nearMode,
                              tightRadius);
-  const ScoreMemo::Answer* kept = ScoreMemo::Find(key);
-  if (kept && g_checkKeptScorings) {
-    const ScoreMemo::Answer answer = *kept;
-    u32 found = *place;
-    u8 foundSub = *placeSub;
-    const i32 best = ScorePositionLive(team, soldier, vehicle, &found, &foundSub, centreTile,
-                                       centreSub, flagA, flagB, crowdWeight, threatTeam,
-                                       threatTile, flagD, nearMode, tightRadius);
-    ++g_keptScoringsChecked;
-    if (best != answer.best || (best > 0 && (found != answer.place || foundSub != answer.placeSub)))
-      ++g_keptScoringMismatches;
-    if (best > 0) {
-      *place = found;
-      *placeSub = foundSub;
+
+  const auto answer = [place, placeSub](const KeptScoring& a) {
+    if (a.best > 0) {
+      *place = a.place;
+      *placeSub = a.placeSub;
     }
-    return best;
-  }
-  if (kept) {
-    // The query answers as it did; asked again only for its records.
+    return a.best;
+  };
+  const KeptScoring* kept = KeptScorings::Find(key);
+  if (kept && !g_checkKeptScorings) {
+    // The queries answer as they did; asked again only for their records.
     if (g_keepCallLines || sys::trace_open())
       for (i32 k = 0; k < kept->goalQueries; ++k) INT_TeamReachedGoal(team);
-    if (kept->best > 0) {
-      *place = kept->place;
-      *placeSub = kept->placeSub;
+    if (kept->touchedMark) {
+      Map_ClearOccupied(static_cast<i32>(vehicle->tile), static_cast<i8>(vehicle->subElement), 3);
+      Map_SetOccupied(static_cast<i32>(vehicle->tile), static_cast<i8>(vehicle->subElement), 3,
+                      static_cast<u8>(vehicle->side));
     }
-    return kept->best;
+    return answer(*kept);
   }
-  u32 found = *place;
-  u8 foundSub = *placeSub;
-  i32 goalQueries = 0;
-  const i32 best = ScorePositionLive(team, soldier, vehicle, &found, &foundSub, centreTile,
-                                     centreSub, flagA, flagB, crowdWeight, threatTeam,
-                                     threatTile, flagD, nearMode, tightRadius, &goalQueries);
-  ScoreMemo::Keep(key, {best, found, foundSub, goalQueries});
-  if (best > 0) {
-    *place = found;
-    *placeSub = foundSub;
+  KeptScoring live;
+  live.place = *place;
+  live.placeSub = *placeSub;
+  const u32 touches = HeldEntries::OwnMarkTouches();
+  live.best = ScorePositionLive(team, soldier, vehicle, &live.place, &live.placeSub, centreTile,
+                                centreSub, flagA, flagB, crowdWeight, threatTeam, threatTile,
+                                flagD, nearMode, tightRadius, &live.goalQueries);
+  live.touchedMark = HeldEntries::OwnMarkTouches() != touches;
+  if (kept) {
+    ++g_keptScoringsChecked;
+    if (live.best != kept->best || live.goalQueries != kept->goalQueries ||
+        live.touchedMark != kept->touchedMark ||
+        (live.best > 0 && (live.place != kept->place || live.placeSub != kept->placeSub)))
+      ++g_keptScoringMismatches;
+  } else {
+    KeptScorings::Keep(key, live);
   }
-  return best;
+  return answer(live);
 }

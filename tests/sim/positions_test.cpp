@@ -525,6 +525,36 @@ TEST_F(ScoreSearch, TheGoalRadiusGoesByTheCandidatesDirection) {
   EXPECT_TRUE(score == 50 || score == 51) << score;
 }
 
+// Elements 8 and 9 are covered (flag 64) with cover and protection 300 each way, element 2
+// open with 100 each way. Without a mortar a covered place wins; with a loaded mortar and
+// no contact every covered place's values lose three bits (1, and 2 more without contact):
+// 300 >> 3 = 37 against 100, so the open element 2 wins (one bit, 150, would not do). The
+// rule holds for each covered place weighed, not just the first.
+TEST_F(ScoreSearch, AMortarTeamWithoutContactKeepsOutFromUnderCover) {
+  ElementType open = elements_[positions_test::kGround];
+  open.kind = 2;
+  for (i32 st = 0; st < 4; ++st) open.cover[st] = open.protection[st] = 100;
+  ElementType covered = open;
+  covered.flags = 64;
+  for (i32 st = 0; st < 4; ++st) covered.cover[st] = covered.protection[st] = 300;
+  elements_.push_back(open);
+  elements_.push_back(covered);
+  g_elementTypes = elements_.data();
+  g_elementTypeCount = static_cast<i16>(elements_.size());
+  const i16 openType = static_cast<i16>(elements_.size() - 2);
+  const i16 coveredType = static_cast<i16>(elements_.size() - 1);
+  SetElement(TileAt(5, 5), 2, openType);
+  SetElement(TileAt(5, 5), 8, coveredType);
+  SetElement(TileAt(5, 5), 9, coveredType);
+  Search();
+  EXPECT_TRUE(sub_ == 8 || sub_ == 9) << static_cast<int>(sub_);
+  WeaponItem& mortar = Give(*soldier_, 0, 2);  // class 8
+  mortar.loadedAmmo = 1;
+  sub_ = 5;
+  Search();
+  EXPECT_EQ(sub_, 2);
+}
+
 TEST_F(ScoreSearch, NearModeKeepsToRegionsTheSideHoldsAlone) {
   EXPECT_EQ(Search(1), 0);
   EXPECT_EQ(sub_, 5);
