@@ -127,10 +127,12 @@ i32 TAI_PlaceVehicleTeam(Team* team, u32 tile, u8 subElement) {
   vehicle->turretFacing = vehicle->turretGoalFacing = facing;
   u32 place = vehicle->tile;
   u8 placeSub = vehicle->subElement;
+  // A lifted vehicle has no footprint to mark again: it would stand where nothing is.
+  const bool stood = Stands(*vehicle);
   const i32 score = COM_ScorePosition(team, nullptr, vehicle, &place, &placeSub, tile, subElement,
                                       0, 0, 256, nullptr, kNoTile, 0, 1, 0);
   if (score <= 0) {
-    if (g_placementTrial)
+    if (g_placementTrial && stood)
       Map_SetOccupied(static_cast<i32>(vehicle->tile), static_cast<i8>(vehicle->subElement), 3,
                       static_cast<u8>(vehicle->side));
     return 0;
@@ -165,11 +167,9 @@ void TAI_LiftMembers(Team* team) {
 void TAI_LiftVehicle(Team* team) {
   Vehicle* vehicle = VehicleOf(team);
   if (!vehicle) return;
-  const i32 tile = static_cast<i32>(vehicle->tile);
-  const i8 sub = static_cast<i8>(vehicle->subElement);
   // A vehicle without its mark stands nowhere, and nor does its crew.
-  if (Map_OccupancyAt(tile, sub, 1) != 3) return;
-  Map_ClearOccupied(tile, sub, 3);
+  if (!Stands(*vehicle)) return;
+  Map_ClearOccupied(static_cast<i32>(vehicle->tile), static_cast<i8>(vehicle->subElement), 3);
   if (IsGunCrew(*team)) Veh_SeatCrew(vehicle, 0, 0);
 }
 

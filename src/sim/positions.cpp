@@ -341,7 +341,7 @@ class HeldEntries {
  public:
   static bool MayEnter(Vehicle* vehicle, Team* team, u32 tile, u8 sub, u32 hull, u8* blocked,
                        u16* score) {
-    const bool placed = TileOnMap(vehicle->tile);
+    const bool placed = Stands(*vehicle);
     const bool standsThere = placed && vehicle->tile == tile && vehicle->subElement == sub &&
                              static_cast<u32>(Map_FacingToDirection(vehicle->hullFacing)) == hull;
     if (placed && !standsThere && TileOnMap(tile)) ++ownMarkTouches_;
@@ -410,7 +410,7 @@ class HeldEntries {
     for (i32 p = 0; p < kMaxPlayers; ++p)
       for (i32 i = 0; g_vehicles[p] && i < g_vehicleCount[p]; ++i) {
         const Vehicle& other = g_vehicles[p][i];
-        if (&other != vehicle && other.vehicleType >= 0 && TileOnMap(other.tile))
+        if (&other != vehicle && other.vehicleType >= 0 && Stands(other))
           others_.push_back(other.tile);
       }
   }
@@ -1058,13 +1058,16 @@ class VehicleScoreMemo {
     std::memset(v.cover, 0, sizeof v.cover);
     std::memset(v.protection, 0, sizeof v.protection);
     put(v);
+    put(Stands(*vehicle));
     put(*VehicleTypeOf(*vehicle));
 
     // Another vehicle near may block a place: where it stands and how long it is.
     for (i32 p = 0; p < kMaxPlayers; ++p)
       for (i32 i = 0; g_vehicles[p] && i < g_vehicleCount[p]; ++i) {
         const Vehicle& other = g_vehicles[p][i];
-        if (&other == vehicle || other.vehicleType < 0 || !Near(other.tile, centreTile)) continue;
+        if (&other == vehicle || other.vehicleType < 0 || !Near(other.tile, centreTile) ||
+            !Stands(other))
+          continue;
         put(p);
         put(i);
         put(other.vehicleType);

@@ -135,6 +135,13 @@ inline bool TileOnMap(u32 tile) {
   return g_mapTiles && tile < static_cast<u32>(g_mapTileCount > 0 ? g_mapTileCount : 0);
 }
 
+// A vehicle stands somewhere while its footprint is marked at its place: a lifted vehicle
+// keeps its last tile but stands nowhere.
+inline bool Stands(const Vehicle& vehicle) {
+  return TileOnMap(vehicle.tile) &&
+         Map_OccupancyAt(static_cast<i32>(vehicle.tile), static_cast<i8>(vehicle.subElement), 1) == 3;
+}
+
 // The MTile record holding the tile; null off the map.
 inline MTile* MTileOf(u32 tile) {
   if (!TileOnMap(tile) || !g_mTiles || g_mapWidth < 3) return nullptr;

@@ -1,6 +1,7 @@
 // A vehicle on the ground: which elements it may cross, whether its footprint fits at a
 // position, the heights under it, turning, the cover it finds, and what it sees.
 #include "sim/vehicles_local.h"
+#include "sim/team_access.h"
 
 #include "battle/battle.h"
 
@@ -134,7 +135,7 @@ bool Veh_MayEnter(Vehicle* vehicle, i32 tile, u8 sub, u32 hullDirection, u8* blo
                   u16* score) {
   *blocked = 0;
   if (!Veh_OnMap(tile)) return false;
-  const bool placed = Veh_OnMap(static_cast<i32>(vehicle->tile));
+  const bool placed = team_access::Stands(*vehicle);
   if (placed && vehicle->tile == static_cast<u32>(tile) && vehicle->subElement == sub &&
       static_cast<u32>(Veh_HullDirection(vehicle)) == hullDirection)
     return true;
@@ -156,7 +157,9 @@ bool Veh_MayEnter(Vehicle* vehicle, i32 tile, u8 sub, u32 hullDirection, u8* blo
       if (!g_vehicles[p]) continue;
       for (i32 i = 0; i < g_vehicleCount[p]; ++i) {
         const Vehicle& other = g_vehicles[p][i];
-        if (&other == vehicle || other.vehicleType < 0 || other.tile != static_cast<u32>(t)) continue;
+        if (&other == vehicle || other.vehicleType < 0 || other.tile != static_cast<u32>(t) ||
+            !team_access::Stands(other))
+          continue;
         const i32 reach = 2 * (size + TypeSize(&other));
         const i32 distance = Map_PositionDistance(tile, static_cast<i8>(sub), t,
                                                   static_cast<i8>(other.subElement), 0);

@@ -333,13 +333,16 @@ TEST_F(Placement, MembersPlacedBeforeAFailureLeaveNoMarksWhenTheTeamHadNoPlace) 
   EXPECT_EQ(MarksAround(0, 0), 0);
 }
 
-TEST_F(Placement, AVehicleWithoutASpotStaysOffTheMapAndIsMarkedAgainOnlyWhileTrying) {
+// Whatever the trial, a vehicle that stood keeps its footprint and a lifted one gets none.
+TEST_F(Placement, AVehicleWithoutASpotStaysWhereItWasMarkedOnlyIfItStood) {
+  for (const bool stood : {false, true})
   for (u8 trial : {0, 1}) {
-    SCOPED_TRACE(trial);
+    SCOPED_TRACE(testing::Message() << "trial " << int{trial} << " stood " << stood);
     Team& team = TankTeam();
     Vehicle& v = VehicleNo(0);
     v.tile = TileAt(2, 2);
     v.subElement = 5;
+    if (stood) Map_SetOccupied(static_cast<i32>(v.tile), 5, 3, 0);
     for (i32 r = 0; r < kMapSide; ++r)
       for (i32 c = 0; c < kMapSide; ++c) TileNo(TileAt(c, r)).fire = 0;
     // Every tile around the place burns: no spot is looked at there.
@@ -348,7 +351,8 @@ TEST_F(Placement, AVehicleWithoutASpotStaysOffTheMapAndIsMarkedAgainOnlyWhileTry
     g_placementTrial = trial;
     EXPECT_EQ(TAI_PlaceVehicleTeam(&team, TileAt(8, 8), 5), 0);
     EXPECT_EQ(v.tile, TileAt(2, 2));
-    EXPECT_EQ(Map_OccupancyAt(static_cast<i32>(TileAt(2, 2)), 5, 1), trial ? 3 : 0);
+    EXPECT_EQ(Map_OccupancyAt(static_cast<i32>(TileAt(2, 2)), 5, 1), stood ? 3 : 0);
+    EXPECT_EQ(MarksAround(2, 2, 1), stood ? 3 * 9 : 0);
     Map_ClearOccupied(static_cast<i32>(TileAt(2, 2)), 5, 3);
   }
 }
@@ -378,6 +382,22 @@ TEST_F(Placement, LiftingAVehicleTeamTakesItsFootprintAndLeavesSoldiersMarks) {
   EXPECT_EQ(Map_OccupancyAt(static_cast<i32>(v.tile), static_cast<i8>(v.subElement), 1), 0);
   EXPECT_EQ(MarksAround(6, 6, 1), 0);
   EXPECT_EQ(Map_OccupancyAt(static_cast<i32>(TileAt(1, 1)), 2, 0), 1);
+}
+
+// Lifted, the tank stands nowhere: placed again elsewhere, tried or for real, it leaves no
+// footprint where it stood.
+TEST_F(Placement, ALiftedVehiclePlacedElsewhereLeavesNothingWhereItStood) {
+  for (u8 trial : {0, 1}) {
+    SCOPED_TRACE(int{trial});
+    g_placementTrial = trial;
+    Team& team = TankTeam();
+    ASSERT_EQ(TAI_PlaceTeam(&team, TileAt(5, 5), 5, 0), 1);
+    TAI_LiftTeam(&team);
+    ASSERT_EQ(TAI_PlaceTeam(&team, TileAt(9, 9), 5, 0), 1);
+    EXPECT_EQ(MarksAround(5, 5, 1), 0);
+    EXPECT_EQ(MarksAround(9, 9, 1), 3 * 9);
+    TAI_LiftTeam(&team);
+  }
 }
 
 // ---------------------------------------------------------------------------
@@ -495,15 +515,14 @@ TEST_F(HeldTrials, AFootTeamBesideAVehicleOfItsSideEndsAsLive) {
   EXPECT_EQ(After(trials, true), After(trials, false));
 }
 
-// The entry test puts a lifted tank's mark back where it stood last: each trial leaves
-// its mark at the place tried before.
-TEST_F(HeldTrials, ATankTriedAgainLeavesTheMarksItLeavesLive) {
+// A lifted tank stands nowhere: no trial leaves a mark at a place tried before.
+TEST_F(HeldTrials, ATankTriedAgainLeavesNoMarkWhereItWasTried) {
   Team& team = TankTeam();
   const auto trials = [&] { TryAt(team, {TileAt(5, 5), TileAt(8, 5), TileAt(5, 5), TileAt(8, 8)}); };
   const std::vector<unsigned char> live = After(trials, false);
   EXPECT_EQ(After(trials, true), live);
   Restore(live);
-  EXPECT_GT(MarksAround(5, 5, 1), 0);
+  EXPECT_EQ(MarksAround(5, 5, 1) + MarksAround(8, 5, 1) + MarksAround(8, 8, 1), 0);
 }
 
 // Another vehicle at element 0 blocks every place nearer than 2 x (2 + 2) = 8 to it (and
@@ -524,6 +543,29 @@ TEST_F(HeldTrials, ATankBesideAnotherVehicleEndsAsLive) {
   const u8 aloneSub = tank.subElement;
   Restore(live);
   EXPECT_FALSE(tank.tile == aloneTile && tank.subElement == aloneSub);
+}
+
+// A vehicle blocks a place near it only while it stands: a lifted one keeps its tile, and
+// another vehicle's footprint on that tile does not make it stand there again.
+TEST_F(HeldTrials, ALiftedVehicleBlocksNoEntryOnAMarkedTile) {
+  TankTeam();
+  Vehicle& tank = VehicleNo(0);
+  Vehicle& lifted = VehicleNo(1, 1);
+  lifted.tile = TileAt(5, 5);
+  lifted.subElement = 6;
+  // A third vehicle marks the tile, 10 from the place tried: farther than 2 x (2 + 2).
+  Vehicle& third = VehicleNo(0, 1);
+  third.tile = TileAt(5, 5);
+  third.subElement = 0;
+  Map_SetOccupied(static_cast<i32>(third.tile), 0, 3, 1);
+  // The place tried is 6 from the lifted vehicle's element.
+  u8 blocked = 9;
+  u16 score = 0;
+  EXPECT_TRUE(Veh_MayEnter(&tank, static_cast<i32>(TileAt(6, 5)), 5, 2, &blocked, &score));
+  EXPECT_EQ(blocked, 0);
+  Map_SetOccupied(static_cast<i32>(lifted.tile), 6, 3, 1);
+  EXPECT_FALSE(Veh_MayEnter(&tank, static_cast<i32>(TileAt(6, 5)), 5, 2, &blocked, &score));
+  EXPECT_EQ(blocked, 1);
 }
 
 // A tank tried so that it meets places again from where it stood before: what was kept
@@ -555,17 +597,12 @@ class HeldTankTrials : public HeldTrials {
   bool keptCallLines_ = false;
 };
 
-// Far apart, where the tank stood counts only through the turn to each place; each trial
-// still leaves its mark where the one before put it.
+// Far apart, where the tank stood counts only through the turn to each place.
 TEST_F(HeldTankTrials, TriedBackAndForthFarApartEndsAsLive) {
   Team& team = TankTeam();
   ExpectKeptAsLive([&] {
     TryAt(team, {TileAt(2, 2), TileAt(9, 9), TileAt(2, 2), TileAt(9, 9), TileAt(2, 2)});
   });
-  const std::vector<unsigned char> start = State();
-  TryAt(team, {TileAt(2, 2), TileAt(9, 9), TileAt(2, 2), TileAt(9, 9), TileAt(2, 2)});
-  EXPECT_GT(MarksAround(9, 9, 1), 0);
-  Restore(start);
 }
 
 // Near, the place it stood on is one it may take as entered.
@@ -576,10 +613,23 @@ TEST_F(HeldTankTrials, TriedBackAndForthCloseByEndsAsLive) {
   });
 }
 
-// A lifted vehicle leaves no mark of its own, yet on a marked tile it still blocks the
-// places near it: tried from the same place while it stands there and after it is moved
-// away, the tank finds none and then one.
-TEST_F(HeldTankTrials, TriedBesideALiftedVehicleThatIsMovedEndsAsLive) {
+// Scored from the same place standing and then lifted, the tank touches its own mark only
+// the first time: what was kept standing does not answer for it lifted, what was kept
+// lifted does.
+TEST_F(HeldTankTrials, ScoredFromAPlaceStandingAndThenLiftedEndsAsLive) {
+  Team& team = TankTeam();
+  ExpectKeptAsLive([&] {
+    TAI_PlaceTeam(&team, TileAt(5, 5), 5, 0);
+    TAI_PlaceTeam(&team, TileAt(9, 9), 5, 0);
+    TAI_LiftTeam(&team);
+    TryAt(team, {TileAt(5, 5), TileAt(9, 9), TileAt(5, 5), TileAt(9, 9)});
+  });
+}
+
+// A footprint left behind by a vehicle that has moved away blocks nothing: tried from the
+// same place while the vehicle stands there and after it is moved off without its mark,
+// the tank finds none and then one.
+TEST_F(HeldTankTrials, TriedBesideAVehicleThatMovesOffLeavingItsMarkEndsAsLive) {
   Team& team = TankTeam();
   Vehicle& other = VehicleNo(1, 1);
   const Vehicle& tank = VehicleNo(0);
@@ -588,9 +638,7 @@ TEST_F(HeldTankTrials, TriedBesideALiftedVehicleThatIsMovedEndsAsLive) {
                  TileAt(5, 5)});
   };
   ExpectKeptAsLive([&] {
-    Map_SetOccupied(static_cast<i32>(TileAt(5, 5)), 0, 3, 1);
-    other.tile = TileAt(5, 5);
-    other.subElement = 5;
+    OtherVehicleAt(TileAt(5, 5), 5);
     backAndForth();
     EXPECT_FALSE(Within(tank.tile, 5, 5));
     other.tile = TileAt(0, 11);
