@@ -1013,10 +1013,10 @@ i32 g_keptScoringsChecked = 0;
 i32 g_keptScoringMismatches = 0;
 
 // A vehicle's scoring while setting up draws nothing; of what it writes, only the entry
-// test's lifting and putting back of the vehicle's own mark reaches beyond the place it
-// finds (where the vehicle stood, it leaves a mark). While the visibility build holds the
-// terrain its answer is kept under what it reads besides the terrain: the team record (all
-// but where the team stands), the vehicle record (all but the places it came from or makes
+// test's lifting and putting back of a standing vehicle's own mark reaches beyond the place
+// it finds. While the visibility build holds the terrain its answer is kept under what it
+// reads besides the terrain: the team record (all but where the team stands), whether the
+// vehicle stands, the vehicle record (all but the places it came from or makes
 // for, and what its own place alone decides: ground heights, cover), the marks around the
 // centre and the other vehicles near it. Of the queries it asks, only the goal radius's is
 // recorded, as for a soldier. Live under a move order (the entry test asks one of its own)

@@ -4,6 +4,7 @@
 #include "sim/soldier_world.h"
 
 #include <algorithm>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -228,6 +229,71 @@ TEST_F(TerrainCover, SnowHindersTeamsWithoutGear) {
   SOL_ElementCoverAround(&s, 4, 5, 2, 1, around, aroundProtection);
   EXPECT_EQ(around[0], 246);
   g_teamTypes[0] = saved;
+  g_teamTypeCount[0] = savedCount;
+}
+
+// While the terrain is held the eight directions answer as they do live, whatever changes
+// between two asks: the facing arc, each of the soldier's own fields, his snow gear on a
+// snowy element, a vehicle of his side beside him.
+TEST_F(TerrainCover, HeldTheEightDirectionsAnswerAsLive) {
+  std::vector<ElementType> elements(2, element_);
+  for (ElementType& e : elements)
+    for (i32 k = 0; k < 4; ++k) {
+      e.cover[k] = 120 + 40 * k;
+      e.protection[k] = 30 + k;
+    }
+  elements[1].flags2 = 1;
+  g_elementTypes = elements.data();
+  g_elementTypeCount = 2;
+  tiles_[4].elementIds[6] = 1;
+  TeamType types[1] = {};
+  types[0].experienceRating = 2;
+  TeamType* savedTypes = g_teamTypes[0];
+  const i16 savedCount = g_teamTypeCount[0];
+  g_teamTypes[0] = types;
+  g_teamTypeCount[0] = 1;
+  T(0, 0).teamType = 0;
+
+  Soldier& s = S(0, 0);
+  const Soldier start = s;
+  const std::vector<std::function<void()>> changes = {
+      [&] { s.stance = 2; },
+      [&] { s.stance = 0; s.legAction.code = 1; s.facing = 2; },
+      [&] { s.facing = 5; },
+      [&] { s.suppression = 3; },
+      [&] { s.fireStatus = 15; },
+      [&] { s.attrE = 356; },
+      [&] { s.moraleState = 5; },
+      [&] { types[0].snowGear = 1; },
+      [&] { Map_SetOccupied(4, 1, 3, 0); },
+      [&] { Map_ClearOccupied(4, 1, 3); s.facing = 2; },
+  };
+  const auto run = [&](bool held) {
+    s = start;
+    types[0].snowGear = 0;
+    if (held) Map_HoldTerrain(true);
+    std::vector<i32> answers;
+    for (const auto& change : changes) {
+      change();
+      for (const u8 element : {5, 6}) {
+        i32 cover[8] = {}, protection[8] = {};
+        SOL_ElementCoverAround(&s, 4, element, static_cast<u8>(s.stance), 1, cover, protection);
+        answers.insert(answers.end(), std::begin(cover), std::end(cover));
+        answers.insert(answers.end(), std::begin(protection), std::end(protection));
+      }
+    }
+    if (held) Map_HoldTerrain(false);
+    return answers;
+  };
+  const std::vector<i32> live = run(false);
+  EXPECT_EQ(run(true), live);
+  // Each change moved some answer: none of the cases is one the kept covers could miss.
+  for (size_t step = 1; step < changes.size(); ++step)
+    EXPECT_FALSE(std::equal(live.begin() + static_cast<std::ptrdiff_t>((step - 1) * 32),
+                            live.begin() + static_cast<std::ptrdiff_t>(step * 32),
+                            live.begin() + static_cast<std::ptrdiff_t>(step * 32)))
+        << "step " << step;
+  g_teamTypes[0] = savedTypes;
   g_teamTypeCount[0] = savedCount;
 }
 
