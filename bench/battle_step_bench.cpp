@@ -6,6 +6,7 @@
 #include "battle/battle.h"
 #include "core/random.h"
 #include "data/data.h"
+#include "data/map.h"
 #include "data/units_setup.h"
 #include "front/front.h"
 #include "net/net.h"
@@ -39,6 +40,13 @@ void BM_BattleStep(benchmark::State& state) {
   if (Battle_LoadEngagement(path.c_str(), g_battle, true) != 1 ||
       !units_test::FindSideRosters(&sides)) {
     state.SkipWithError("the meeting engagement did not load with a roster for each side");
+    return;
+  }
+  // The battle start loads the engagement's map before anyone steps on it.
+  char mapPath[kFilePathSize];
+  Map_BuildMapFileName(g_battleScenario->GetMapName(), mapPath, sizeof mapPath);
+  if (Map_LoadMapTileData(mapPath) != 1) {
+    state.SkipWithError("the meeting engagement's map did not load");
     return;
   }
   GameState gameState{};

@@ -9,7 +9,7 @@
 //
 // Under an X server (run it as `xvfb-run build/Release/bench/bench_idle`, or on a
 // desktop) the program uses that display; without DISPLAY it runs on SDL's dummy
-// driver, asked for by name.
+// driver, asked for by name, and without a sound card on SDL's dummy sound driver.
 #include "app/app.h"
 #include "support/install_fixture.h"
 
@@ -83,6 +83,8 @@ pid_t Start(const Installation& inst, const fs::path& trace, const fs::path& out
     env.erase("SDL_VIDEODRIVER");
   else
     env["SDL_VIDEODRIVER"] = "dummy";
+  // Without a sound card the program's "No Sound Device" notice would wait for a click.
+  if (!env.count("SDL_AUDIODRIVER") && !fs::exists("/dev/snd")) env["SDL_AUDIODRIVER"] = "dummy";
   env["TQVM_TRACE"] = trace.string();
   env["XDG_RUNTIME_DIR"] = inst.runtime.string();
   env["XDG_CONFIG_HOME"] = inst.config.string();
