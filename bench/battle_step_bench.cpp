@@ -6,7 +6,6 @@
 #include "battle/battle.h"
 #include "core/random.h"
 #include "data/data.h"
-#include "data/map.h"
 #include "data/units_setup.h"
 #include "front/front.h"
 #include "net/net.h"
@@ -43,9 +42,9 @@ void BM_BattleStep(benchmark::State& state) {
     return;
   }
   // The battle start loads the engagement's map before anyone steps on it.
-  char mapPath[kFilePathSize];
-  Map_BuildMapFileName(g_battleScenario->GetMapName(), mapPath, sizeof mapPath);
-  if (Map_LoadMapTileData(mapPath) != 1) {
+  const std::string map =
+      (g_install->game / "Maps" / (std::string(g_battleScenario->GetMapName()) + ".txt")).string();
+  if (Map_LoadMapTileData(map.c_str()) != 1) {
     state.SkipWithError("the meeting engagement's map did not load");
     return;
   }
