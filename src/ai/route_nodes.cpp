@@ -97,6 +97,18 @@ std::vector<CellMemo> g_cellMemo;
 u32 g_cellMemoStamp = 1;
 i32 g_cellMemoDepth = 0;
 
+// The same terms for tile nodes, in a small table by place: a tile search meets the
+// same tiles again from other parents.
+constexpr size_t kTileTermSlots = 4096;
+std::vector<GoalTerms> g_tileTerms;
+
+GoalTerms* TileTermsOf(const AiLocation* l) {
+  if (g_cellMemoDepth <= 0 || g_tileTerms.empty()) return nullptr;
+  const u32 h = static_cast<u32>(l->tileIndex) * 2654435761u ^
+                static_cast<u32>(l->tilePos + 16 * (l->subTile + 1)) * 40503u;
+  return &g_tileTerms[(h >> 8) % kTileTermSlots];
+}
+
 CellMemo* CellMemoOf(const AiLocation* l) {
   if (g_cellMemoDepth <= 0 || !Ai_CellOf(l)) return nullptr;
   const size_t i = static_cast<size_t>(l->cellY) * static_cast<size_t>(g_aiGridWidth) +
@@ -125,8 +137,12 @@ u16 NewNode(const AiLocation* location, u16 parent, const AiLocation* goal, u8 l
   Ai_LocationAssign(&n.location, location);
   CellMemo* memo = tileLevel ? nullptr : CellMemoOf(&n.location);
   GoalTerms* terms = nullptr;
-  if (memo && goal) {
+  if (tileLevel && goal) {
+    terms = TileTermsOf(&n.location);
+  } else if (memo && goal) {
     terms = &memo->goal;
+  }
+  if (terms) {
     const PlaceKey at = KeyOf(&n.location), to = KeyOf(goal);
     if (terms->stamp != g_cellMemoStamp || !(terms->at == at) || !(terms->goal == to) ||
         terms->moverClass != pool.moverClass || terms->moveWeight != pool.moveWeight ||
@@ -139,8 +155,10 @@ u16 NewNode(const AiLocation* location, u16 parent, const AiLocation* goal, u8 l
       terms->exposureWeight = pool.exposureWeight;
       terms->dirToGoal = Ai_DirectionTo(&n.location, goal);
       terms->estimateCost = Ai_StraightLineCost(&n.location, goal, pool.moverClass,
-                                                pool.moveWeight, pool.exposureWeight, false);
-      terms->estimate = static_cast<i16>(Ai_CellOctileDistance(&n.location, goal));
+                                                pool.moveWeight, pool.exposureWeight, tileLevel);
+      terms->estimate = static_cast<i16>(!Ai_CellOf(&n.location) ? 0
+                                         : tileLevel ? Ai_TileDistance(&n.location, goal)
+                                                     : Ai_CellOctileDistance(&n.location, goal));
       terms->stamp = g_cellMemoStamp;
     }
   }
@@ -334,6 +352,7 @@ void Ai_CellNodeMemoEnter() {
                            ? static_cast<size_t>(g_aiGridWidth) * static_cast<size_t>(g_aiGridHeight)
                            : 0;
   if (g_cellMemo.size() != cells) g_cellMemo.assign(cells, CellMemo{});
+  if (g_tileTerms.size() != kTileTermSlots) g_tileTerms.assign(kTileTermSlots, GoalTerms{});
   Ai_CellNodeMemoForget();
 }
 
@@ -348,6 +367,7 @@ void Ai_CellNodeMemoForget() {
       m.goal.stamp = 0;
       for (ParentDir& d : m.fromParent) d.stamp = 0;
     }
+    for (GoalTerms& t : g_tileTerms) t.stamp = 0;
     g_cellMemoStamp = 1;
   }
 }

@@ -8,6 +8,7 @@
 #include <iterator>
 #include <ostream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -202,6 +203,87 @@ TEST_P(CellNodeMemo, MakesTheSameNodeAsWithoutIt) {
 
 INSTANTIATE_TEST_SUITE_P(Nodes, CellNodeMemo, ::testing::ValuesIn(kCellNodes),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Tile nodes keep the same terms in a table by place: the same place with another goal,
+// or another position on the same tile, must not take them.
+struct TileNodeCase {
+  const char* name;
+  End at, parent, goal;
+};
+
+void PrintTo(const TileNodeCase& c, std::ostream* os) { *os << c.name; }
+
+class TileNodeMemo : public RouteMemo, public ::testing::WithParamInterface<TileNodeCase> {
+ protected:
+  struct Terms {
+    u8 dirToGoal;
+    u32 estimateCost, totalCost;
+    i16 estimate;
+    bool operator==(const Terms&) const = default;
+  };
+  static Terms Make(const End& at, const End& from, const End& to) {
+    const AiLocation parentPlace = TilePlace(from.x, from.y, from.tilePos);
+    const AiLocation place = TilePlace(at.x, at.y, at.tilePos);
+    const AiLocation goal = TilePlace(to.x, to.y, to.tilePos);
+    const u16 parent = SAI_NewTileRouteNode(&parentPlace, kAiNoNode, &goal, 0, 255);
+    const u16 n = SAI_NewTileRouteNode(&place, parent, &goal, 0, 2);
+    const RouteNode& node = *Ai_RouteNodeAt(n);
+    const Terms t{node.dirToGoal, node.estimateCost, node.totalCost, node.estimate};
+    Ai_ReleaseRouteNode(n);
+    Ai_ReleaseRouteNode(parent);
+    return t;
+  }
+};
+
+const TileNodeCase kTileNodes[] = {
+    {"TowardTheEast", {10, 10, 5}, {9, 10, 5}, {25, 10, 5}},
+    {"TowardTheNorthWest", {20, 20, 0}, {21, 21, 5}, {2, 3, 15}},
+    {"OnTheGoalsTile", {12, 12, 5}, {11, 12, 5}, {12, 12, 10}},
+    {"AtTheMapsCorner", {29, 29, 15}, {28, 28, 5}, {0, 0, 0}},
+};
+
+TEST_P(TileNodeMemo, MakesTheSameNodeAsWithoutIt) {
+  const TileNodeCase& c = GetParam();
+  // Dearer tiles in one cell, so that the straight line's cost is not the same for
+  // every goal.
+  for (auto& cost : g_aiCells[5 * g_aiGridWidth + 5].tileCost) cost[0] = 40;
+  const Terms plain = Make(c.at, c.parent, c.goal);
+  Ai_CellNodeMemoEnter();
+  Make(c.at, c.parent, {(c.goal.x + 15) % 30, c.goal.y, c.goal.tilePos});
+  Make({c.at.x, c.at.y, static_cast<u8>((c.at.tilePos + 5) % 16)}, c.parent, c.goal);
+  const Terms memo = Make(c.at, c.parent, c.goal);
+  const Terms again = Make(c.at, c.parent, c.goal);
+  Ai_CellNodeMemoLeave();
+  EXPECT_TRUE(memo == plain);
+  EXPECT_TRUE(again == plain);
+}
+
+INSTANTIATE_TEST_SUITE_P(Nodes, TileNodeMemo, ::testing::ValuesIn(kTileNodes),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// More places than the table has slots: places that share a slot keep their own terms.
+TEST_F(RouteMemo, EveryTilePlaceKeepsItsOwnTerms) {
+  for (auto& cost : g_aiCells[5 * g_aiGridWidth + 5].tileCost) cost[0] = 40;
+  const AiLocation goal = TilePlace(15, 15, 5);
+  const auto all = [&goal] {
+    std::vector<u32> terms;
+    for (i32 y = 0; y < 30; ++y)
+      for (i32 x = 0; x < 30; ++x)
+        for (const u8 tilePos : {0, 5}) {
+          const AiLocation place = TilePlace(x, y, tilePos);
+          const u16 n = SAI_NewTileRouteNode(&place, kAiNoNode, &goal, 0, 255);
+          const RouteNode& node = *Ai_RouteNodeAt(n);
+          terms.insert(terms.end(), {node.dirToGoal, node.estimateCost,
+                                     static_cast<u32>(node.estimate)});
+          Ai_ReleaseRouteNode(n);
+        }
+    return terms;
+  };
+  const std::vector<u32> plain = all();
+  Ai_CellNodeMemoEnter();
+  EXPECT_EQ(all(), plain);
+  Ai_CellNodeMemoLeave();
+}
 
 TEST_F(RouteMemo, AForgottenCellNodeSeesTheCellsNewCosts) {
   // East from (2, 3) to (5, 3): the line enters (3, 3), (4, 3) and (5, 3) from the west.
