@@ -113,11 +113,31 @@ class TerrainCover : public World, public ::testing::WithParamInterface<TerrainC
   void TearDown() override {
     g_elementTypes = savedTypes_;
     g_elementTypeCount = savedCount_;
+    if (teamTypeInUse_) {
+      g_teamTypes[0] = savedTeamTypes_;
+      g_teamTypeCount[0] = savedTeamTypeCount_;
+    }
     World::TearDown();
+  }
+  // Team 0 of player 0 takes the fixture's one team type: experience 2, no snow gear.
+  TeamType& UseOneTeamType() {
+    savedTeamTypes_ = g_teamTypes[0];
+    savedTeamTypeCount_ = g_teamTypeCount[0];
+    teamTypeInUse_ = true;
+    teamType_ = TeamType{};
+    teamType_.experienceRating = 2;
+    g_teamTypes[0] = &teamType_;
+    g_teamTypeCount[0] = 1;
+    T(0, 0).teamType = 0;
+    return teamType_;
   }
   ElementType element_{};
   ElementType* savedTypes_ = nullptr;
   i16 savedCount_ = 0;
+  TeamType teamType_{};
+  TeamType* savedTeamTypes_ = nullptr;
+  i16 savedTeamTypeCount_ = 0;
+  bool teamTypeInUse_ = false;
 };
 
 TEST_P(TerrainCover, TheProneBonusFacesForward) {
@@ -207,13 +227,7 @@ TEST_F(TerrainCover, SnowHindersTeamsWithoutGear) {
   s.stance = 2;
   element_.kind = 1;
   element_.cover[2] = 200;
-  TeamType types[1] = {};
-  types[0].experienceRating = 2;
-  TeamType* saved = g_teamTypes[0];
-  const i16 savedCount = g_teamTypeCount[0];
-  g_teamTypes[0] = types;
-  g_teamTypeCount[0] = 1;
-  T(0, 0).teamType = 0;
+  TeamType& type = UseOneTeamType();
   i32 cover = -1, protection = -1;
   SOL_ElementCoverFor(&s, 4, 5, 2, 0, 0, &cover, &protection);
   EXPECT_EQ(cover, 218);
@@ -223,13 +237,11 @@ TEST_F(TerrainCover, SnowHindersTeamsWithoutGear) {
   i32 around[8] = {}, aroundProtection[8] = {};
   SOL_ElementCoverAround(&s, 4, 5, 2, 1, around, aroundProtection);
   EXPECT_EQ(around[0], 200);
-  types[0].snowGear = 1;
+  type.snowGear = 1;
   SOL_ElementCoverFor(&s, 4, 5, 2, 0, 0, &cover, &protection);
   EXPECT_EQ(cover, 246);
   SOL_ElementCoverAround(&s, 4, 5, 2, 1, around, aroundProtection);
   EXPECT_EQ(around[0], 246);
-  g_teamTypes[0] = saved;
-  g_teamTypeCount[0] = savedCount;
 }
 
 // While the terrain is held the eight directions answer as they do live, whatever changes
@@ -246,13 +258,7 @@ TEST_F(TerrainCover, HeldTheEightDirectionsAnswerAsLive) {
   g_elementTypes = elements.data();
   g_elementTypeCount = 2;
   tiles_[4].elementIds[6] = 1;
-  TeamType types[1] = {};
-  types[0].experienceRating = 2;
-  TeamType* savedTypes = g_teamTypes[0];
-  const i16 savedCount = g_teamTypeCount[0];
-  g_teamTypes[0] = types;
-  g_teamTypeCount[0] = 1;
-  T(0, 0).teamType = 0;
+  TeamType& type = UseOneTeamType();
 
   Soldier& s = S(0, 0);
   const Soldier start = s;
@@ -264,13 +270,13 @@ TEST_F(TerrainCover, HeldTheEightDirectionsAnswerAsLive) {
       [&] { s.fireStatus = 15; },
       [&] { s.attrE = 356; },
       [&] { s.moraleState = 5; },
-      [&] { types[0].snowGear = 1; },
+      [&] { type.snowGear = 1; },
       [&] { Map_SetOccupied(4, 1, 3, 0); },
       [&] { Map_ClearOccupied(4, 1, 3); s.facing = 2; },
   };
   const auto run = [&](bool held) {
     s = start;
-    types[0].snowGear = 0;
+    type.snowGear = 0;
     if (held) Map_HoldTerrain(true);
     std::vector<i32> answers;
     for (const auto& change : changes) {
@@ -293,8 +299,6 @@ TEST_F(TerrainCover, HeldTheEightDirectionsAnswerAsLive) {
                             live.begin() + static_cast<std::ptrdiff_t>(step * 32),
                             live.begin() + static_cast<std::ptrdiff_t>(step * 32)))
         << "step " << step;
-  g_teamTypes[0] = savedTypes;
-  g_teamTypeCount[0] = savedCount;
 }
 
 // Average over the team's contact directions and its facing with its neighbours.
